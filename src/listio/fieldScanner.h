@@ -1,0 +1,38 @@
+// Reads whitespace-separated fields the way the scanf family does, while
+// keeping count of lines so that a bad field can be reported where it stands.
+#ifndef QUIRAN_FIELD_SCANNER_H
+#define QUIRAN_FIELD_SCANNER_H
+
+#include <string>
+
+// Reads a whole file into text; false when it cannot be opened or read.
+bool readWholeFile(const std::string& path, std::string& text);
+
+class FieldScanner {
+public:
+    explicit FieldScanner(std::string text);
+
+    // Skips white space (line ends included); true when nothing else is left.
+    bool atEnd();
+    // 1-based line number of the next unread character.
+    int line() const { return line_; }
+
+    // Each read skips white space first and converts the longest prefix that
+    // forms the field, as "%d", "%lf", "%f", "%c" and "%s" do. On failure
+    // nothing is consumed.
+    bool readInt(int& value);
+    bool readDouble(double& value);
+    bool readFloat(float& value);
+    bool readChar(char& value);
+    bool readWord(std::string& value);
+
+private:
+    void skipSpace();
+    void advance(size_t count);
+
+    std::string text_;
+    size_t pos_ = 0;
+    int line_ = 1;
+};
+
+#endif

@@ -1,0 +1,118 @@
+#include "objectList.h"
+
+namespace {
+
+// Tracks a record being read field by field: the first field may meet the
+// end of the file (the list ends), a later one may not.
+class RecordRead {
+public:
+    explicit RecordRead(FieldScanner& in) : in_(in) {}
+
+    template <typename Reader>
+    RecordRead& field(Reader read)
+    {
+        if (status_ != ReadStatus::Ok) return *this;
+        if (in_.atEnd()) {
+            status_ = fields_ == 0 ? ReadStatus::End : ReadStatus::Truncated;
+        } else if (!read()) {
+            status_ = ReadStatus::Malformed;
+        } else {
+            ++fields_;
+        }
+        return *this;
+    }
+    ReadStatus status() const { return status_; }
+
+private:
+    FieldScanner& in_;
+    int fields_ = 0;
+    ReadStatus status_ = ReadStatus::Ok;
+};
+
+} // namespace
+
+ReadStatus readCatalog(FieldScanner& in, catalog& r)
+{
+    return RecordRead(in)
+        .field([&] { return in.readInt(r.ID); })
+        .field([&] { return in.readDouble(r.ra); })
+        .field([&] { return in.readDouble(r.dec); })
+        .field([&] { return in.readFloat(r.x); })
+        .field([&] { return in.readFloat(r.y); })
+        .field([&] { return in.readFloat(r.d); })
+        .field([&] { return in.readChar(r.f); })
+        .status();
+}
+
+ReadStatus readSexagesimal(FieldScanner& in, sexagesimal_cat& r)
+{
+    return RecordRead(in)
+        .field([&] { return in.readInt(r.ID); })
+        .field([&] { return in.readWord(r.ra); })
+        .field([&] { return in.readWord(r.dec); })
+        .field([&] { return in.readFloat(r.x); })
+        .field([&] { return in.readFloat(r.y); })
+        .field([&] { return in.readFloat(r.d); })
+        .field([&] { return in.readChar(r.f); })
+        .status();
+}
+
+ReadStatus readArc(FieldScanner& in, arc_cat& r)
+{
+    return RecordRead(in)
+        .field([&] { return in.readInt(r.id); })
+        .field([&] { return in.readFloat(r.bezier_dy); })
+        .field([&] { return in.readFloat(r.bezier_ax); })
+        .field([&] { return in.readFloat(r.bezier_bx); })
+        .field([&] { return in.readFloat(r.bezier_cx); })
+        .field([&] { return in.readFloat(r.bezier_x0); })
+        .field([&] { return in.readFloat(r.bezier_ay); })
+        .field([&] { return in.readFloat(r.bezier_by); })
+        .field([&] { return in.readFloat(r.bezier_cy); })
+        .field([&] { return in.readFloat(r.bezier_y0); })
+        .status();
+}
+
+ReadStatus readSlit(FieldScanner& in, output_cat& r)
+{
+    return RecordRead(in)
+        .field([&] { return in.readInt(r.id); })
+        .field([&] { return in.readDouble(r.ra); })
+        .field([&] { return in.readDouble(r.dec); })
+        .field([&] { return in.readFloat(r.x); })
+        .field([&] { return in.readFloat(r.y); })
+        .field([&] { return in.readFloat(r.xslit); })
+        .field([&] { return in.readFloat(r.yslit); })
+        .field([&] { return in.readFloat(r.dxslit); })
+        .field([&] { return in.readFloat(r.dyslit); })
+        .field([&] { return in.readFloat(r.dx); })
+        .field([&] { return in.readChar(r.f); })
+        .status();
+}
+
+int writeCatalog(FILE* out, const catalog& r)
+{
+    return std::fprintf(out, "%d %.16g %.16g %g %g %g %c\n", r.ID, r.ra, r.dec,
+                        static_cast<double>(r.x), static_cast<double>(r.y),
+                        static_cast<double>(r.d), r.f);
+}
+
+int writeSlit(FILE* out, const output_cat& r)
+{
+    return std::fprintf(out, "%d\t%.16g\t%.16g\t%g\t%g\t%g\t%g\t%g\t%8.2f\t%8.2f\t%c\n", r.id,
+                        r.ra, r.dec, static_cast<double>(r.x), static_cast<double>(r.y),
+                        static_cast<double>(r.xslit), static_cast<double>(r.yslit),
+                        static_cast<double>(r.dxslit), static_cast<double>(r.dyslit),
+                        static_cast<double>(r.dx), r.f);
+}
+
+const char* readStatusText(ReadStatus status)
+{
+    switch (status) {
+    case ReadStatus::Ok: return "record read";
+    case ReadStatus::End: return "end of file";
+    case ReadStatus::Malformed: return "malformed record";
+    case ReadStatus::Truncated: return "record cut short by the end of the file";
+    }
+    return "unknown read status";
+}

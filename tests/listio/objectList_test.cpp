@@ -1,0 +1,196 @@
+#include "objectList.h"
+#include "outputFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string written(int (*write)(FILE*, const catalog&), const catalog& r)
+{
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&text, &size);
+    write(f, r);
+    std::fclose(f);
+    std::string result(text, size);
+    std::free(text);
+    return result;
+}
+
+TEST(ObjectList, ReadsRecordsUpToTheEnd)
+{
+    FieldScanner in("1 10.5 -20.25 100 200 5 R\n"
+                    "2 11 -21 300 400 6\nC\n"   // letter on the next line
+                    "3 12 -22 500 600 7 r");    // no line end
+    catalog r;
+    ASSERT_EQ(readCatalog(in, r), ReadStatus::Ok);
+    EXPECT_EQ(r.ID, 1);
+    EXPECT_DOUBLE_EQ(r.dec, -20.25);
+    EXPECT_EQ(r.f, 'R');
+    ASSERT_EQ(readCatalog(in, r), ReadStatus::Ok);
+    EXPECT_EQ(r.ID, 2);
+    EXPECT_EQ(r.f, 'C');
+    ASSERT_EQ(readCatalog(in, r), ReadStatus::Ok);
+    EXPECT_EQ(r.f, 'r');
+    EXPECT_EQ(readCatalog(in, r), ReadStatus::End);
+}
+
+struct BadInput {
+    const char* text;
+    ReadStatus status;  // of the second record
+    int line;
+};
+
+class ObjectListErrors : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(ObjectListErrors, TellsWhatAndWhere)
+{
+    FieldScanner in(GetParam().text);
+    catalog r;
+    ASSERT_EQ(readCatalog(in, r), ReadStatus::Ok);
+    EXPECT_EQ(readCatalog(in, r), GetParam().status);
+    EXPECT_EQ(in.line(), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, ObjectListErrors, ::testing::Values(
+    BadInput{"1 1 1 1 1 1 a\n2 1 1 1 1\n", ReadStatus::Truncated, 3},
+    BadInput{"1 1 1 1 1 1 a\n\n2 1 one 1 1 1 a\n", ReadStatus::Malformed, 3},
+    BadInput{"1 1 1 1 1 1 a\n# comment\n", ReadStatus::Malformed, 2}));
+
+TEST(ObjectList, NumbersEndWhereScanfWouldStop)
+{
+    FieldScanner in("7 1 2 3 4 5A");
+    catalog r;
+    ASSERT_EQ(readCatalog(in, r), ReadStatus::Ok);
+    EXPECT_FLOAT_EQ(r.d, 5);
+    EXPECT_EQ(r.f, 'A');
+}
+
+TEST(ObjectList, WritesSixSignificantDigitsForPixels)
+{
+    catalog r;
+    r.ID = 12;
+    r.ra = 150.0000000000001;
+    r.dec = -2.5;
+    r.x = 1234.5678f;
+    r.y = 2000;
+    r.d = 0.5f;
+    r.f = 'C';
+    EXPECT_EQ(written(writeCatalog, r), "12 150.0000000000001 -2.5 1234.57 2000 0.5 C\n");
+}
+
+TEST(CurveFile, ColumnsGoToTheirMembers)
+{
+    FieldScanner in("7 2 10 20 30 100 1 2 3 500\n");
+    arc_cat a;
+    ASSERT_EQ(readArc(in, a), ReadStatus::Ok);
+    EXPECT_EQ(a.id, 7);
+    EXPECT_EQ(a.bezier_dy, 2);
+    EXPECT_EQ(a.bezier_ax, 10);
+    EXPECT_EQ(a.bezier_bx, 20);
+    EXPECT_EQ(a.bezier_cx, 30);
+    EXPECT_EQ(a.bezier_x0, 100);
+    EXPECT_EQ(a.bezier_ay, 1);
+    EXPECT_EQ(a.bezier_by, 2);
+    EXPECT_EQ(a.bezier_cy, 3);
+    EXPECT_EQ(a.bezier_y0, 500);
+    EXPECT_EQ(readArc(in, a), ReadStatus::End);
+}
+
+TEST(SlitList, WritesAndReadsBackTheElevenColumns)
+{
+    output_cat s;
+    s.id = 4;
+    s.ra = 10.25;
+    s.dec = -30.5;
+    s.x = 500;
+    s.y = 1200.5f;
+    s.xslit = 510;
+    s.yslit = 1200.5f;
+    s.dxslit = 36;
+    s.dyslit = 1.2f;
+    s.dx = 5;
+    s.f = 'q';
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&text, &size);
+    writeSlit(f, s);
+    std::fclose(f);
+    const std::string line(text, size);
+    std::free(text);
+    EXPECT_EQ(line, "4\t10.25\t-30.5\t500\t1200.5\t510\t1200.5\t36\t    1.20\t    5.00\tq\n");
+
+    FieldScanner in(line);
+    output_cat back;
+    ASSERT_EQ(readSlit(in, back), ReadStatus::Ok);
+    EXPECT_EQ(back.id, 4);
+    EXPECT_FLOAT_EQ(back.dyslit, 1.2f);
+    EXPECT_EQ(back.f, 'q');
+}
+
+class OutputFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/outputfileXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+    std::string read(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    size_t entries()
+    {
+        size_t n = 0;
+        std::string command = "ls -A " + dir_ + " | wc -l";
+        FILE* p = popen(command.c_str(), "r");
+        if (p != nullptr) {
+            if (std::fscanf(p, "%zu", &n) != 1) n = 0;
+            pclose(p);
+        }
+        return n;
+    }
+    std::string dir_;
+};
+
+TEST_F(OutputFileTest, AppearsOnlyWhenCommitted)
+{
+    const std::string path = dir_ + "/list.dat";
+    {
+        std::ofstream(path) << "old\n";
+    }
+    {
+        OutputFile out;
+        ASSERT_TRUE(out.open(path));
+        std::fputs("half", out.stream());
+    }
+    EXPECT_EQ(read(path), "old\n");
+    EXPECT_EQ(entries(), 1u);
+
+    OutputFile out;
+    ASSERT_TRUE(out.open(path));
+    std::fputs("new\n", out.stream());
+    ASSERT_TRUE(out.commit());
+    EXPECT_EQ(read(path), "new\n");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(OutputFileTest, FailsInAMissingFolder)
+{
+    OutputFile out;
+    EXPECT_FALSE(out.open(dir_ + "/no/such/list.dat"));
+    EXPECT_FALSE(out.commit());
+}
+
+} // namespace
