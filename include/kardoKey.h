@@ -17,6 +17,12 @@
 #include <stddef.h>
 #include <stdio.h>
 
+#if defined(__GNUC__)
+#define KARDOKEY_API __attribute__((visibility("default")))
+#else
+#define KARDOKEY_API
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -25,15 +31,15 @@ extern "C" {
 #define KARDOKEY_MAX_VALUE 254
 
 /* Copies the value into val, which must hold KARDOKEY_MAX_VALUE + 1 bytes. */
-int kardoKeyString(FILE *inFile, const char *key, char *val);
+KARDOKEY_API int kardoKeyString(FILE *inFile, const char *key, char *val);
 
 /* Copies at most size - 1 bytes of the value into val and terminates it
  * (nothing is written when size is 0). */
-int kardoKeyStringN(FILE *inFile, const char *key, char *val, size_t size);
+KARDOKEY_API int kardoKeyStringN(FILE *inFile, const char *key, char *val, size_t size);
 
-int kardoKeyInt(FILE *inFile, const char *key, int *val);
-int kardoKeyFloat(FILE *inFile, const char *key, float *val);
-int kardoKeyDouble(FILE *inFile, const char *key, double *val);
+KARDOKEY_API int kardoKeyInt(FILE *inFile, const char *key, int *val);
+KARDOKEY_API int kardoKeyFloat(FILE *inFile, const char *key, float *val);
+KARDOKEY_API int kardoKeyDouble(FILE *inFile, const char *key, double *val);
 
 #ifdef __cplusplus
 }
