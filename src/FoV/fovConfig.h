@@ -1,0 +1,23 @@
+// The usable field of the four quadrants, from the global configuration.
+// All limits in pixels of the quadrant.
+#ifndef QUIRAN_FOV_CONFIG_H
+#define QUIRAN_FOV_CONFIG_H
+
+#include <cstdio>
+
+struct QuadrantLimits {
+    int xLeft = 0, xRight = 0;          // X bounds
+    int yDown = 0, yUp = 0;             // Y bounds
+    int yCornLeft = 0, yCornRight = 0;  // Y of the corner-cut lines at xLeft and xRight
+};
+
+struct FovConfig {
+    float m = 0;                // slope of the corner-cut lines, pixels of Y per pixel of X
+    QuadrantLimits quad[5];     // quadrants 1 to 4; entry 0 unused
+};
+
+// Reads M, then XLEFTn, XRIGHTn, YDOWNn, YUPn, YCORNLEFTn, YCORNRIGHTn for
+// n = 1 to 4, in that order. A missing key reads as 0.
+FovConfig readFovConfig(FILE* cfg);
+
+#endif

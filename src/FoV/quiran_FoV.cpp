@@ -1,0 +1,92 @@
+// quiran_FoV: copies the objects of an object list that lie in the usable
+// field of one quadrant, as set in $QUIRAN/config/quiran.cfg.
+//
+//   quiran_FoV <input list> <output list> <quadrant>
+#include "fieldScanner.h"
+#include "fovConfig.h"
+#include "fovTest.h"
+#include "objectList.h"
+#include "outputFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+static const char quiranFoVIdent[] __attribute__((used)) =
+    "@(#) $Id: quiran_FoV.cpp,v 1.6 2026/12/14 quadrant field-of-view filter $";
+
+namespace {
+
+const char* const kProgram = "quiran_FoV";
+
+int fail(const std::string& what)
+{
+    std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
+    return 1;
+}
+
+int failOpen(const std::string& path, const char* how)
+{
+    return fail(std::string("cannot ") + how + " " + path + ": " + std::strerror(errno));
+}
+
+// The quadrant argument as a decimal integer: leading digits count, the rest
+// is ignored, and text that is no number gives 0.
+int quadrantArgument(const char* text)
+{
+    const long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* root = std::getenv("QUIRAN");
+    if (root == nullptr) return fail("QUIRAN is not set");
+    const std::string cfgPath = std::string(root) + "/config/quiran.cfg";
+    FovConfig config;
+    {
+        std::unique_ptr<FILE, int (*)(FILE*)> cfg(std::fopen(cfgPath.c_str(), "r"), std::fclose);
+        if (!cfg) return failOpen(cfgPath, "read");
+        config = readFovConfig(cfg.get());
+    }
+
+    if (argc != 4) {
+        std::printf("WRONG INPUT COMMAND LINE: EXIT\n");
+        return 1;
+    }
+    const std::string inPath = argv[1], outPath = argv[2];
+    const int quadrant = quadrantArgument(argv[3]);
+
+    std::string text;
+    if (!readWholeFile(inPath, text)) return failOpen(inPath, "read");
+    OutputFile out;
+    if (!out.open(outPath)) return failOpen(outPath, "create");
+
+    if (quadrant >= 1 && quadrant <= 4) {
+        FieldScanner in(std::move(text));
+        for (;;) {
+            catalog record;
+            const ReadStatus status = readCatalog(in, record);
+            if (status == ReadStatus::End) break;
+            if (status != ReadStatus::Ok)
+                return fail(inPath + " line " + std::to_string(in.line()) + ": " +
+                            readStatusText(status));
+            if (insideField(config, quadrant, record.x, record.y) &&
+                writeCatalog(out.stream(), record) < 0)
+                break;  // commit() reports it
+        }
+    }
+
+    if (!out.commit()) return failOpen(outPath, "write");
+    std::printf("            PROGRAM NORMALY TERMINATED\n");
+    std::printf("%s\n", std::string(52, '-').c_str());
+    return 0;
+}
