@@ -1,0 +1,106 @@
+#include "maskRun.h"
+
+#include "gapFill.h"
+#include "maskPlan.h"
+#include "outputFile.h"
+#include "runParams.h"
+#include "slitList.h"
+#include "trombaError.h"
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+struct PlacedCounts {
+    int straight = 0;
+    int compulsory = 0;
+};
+
+void writeInputReport(std::FILE* report, const std::string& path, const ObjectTables& t)
+{
+    std::fprintf(report, "### %s ###\n", shortName(path).c_str());
+    std::fprintf(report, "total input objects: %d\n", count(t.obj) + count(t.ref) + count(t.arc));
+    std::fprintf(report, "reference objects: %d\n", count(t.ref));
+    std::fprintf(report, "compulsory objects: %d\n", count(t.comp));
+    std::fprintf(report, "curved objects: %d\n", count(t.arc));
+}
+
+void writePlacedReport(std::FILE* report, const PlacedCounts& placed, int nRef, int nArc)
+{
+    std::fprintf(report, "total placed slits: %d\n", placed.straight + nRef + nArc);
+    std::fprintf(report, "placed reference slits: %d\n", nRef);
+    std::fprintf(report, "placed compulsory slits: %d\n", placed.compulsory);
+    std::fprintf(report, "placed curved slits: %d\n", nArc);
+    writeDashes(report);
+}
+
+GapFill fillGap(std::FILE* out, const RecordTable& xObj, const RecordTable& xComp,
+                const RunParams& run, const Gap& gap)
+{
+    switch (run.option) {
+    case 'M':
+    case 'm': return algorithmM(out, xObj, count(xObj), xComp, count(xComp), run, gap);
+    case 'N':
+    case 'n': return algorithmN(out, xObj, count(xObj), xComp, count(xComp), run, gap);
+    default: return GapFill();
+    }
+}
+
+// Fills the gaps between neighbouring obstacles from left to right.
+PlacedCounts fillGaps(std::FILE* out, const RecordTable& refArc, const ObjectTables& t,
+                      const RunParams& run)
+{
+    PlacedCounts placed;
+    const YRange range = slitYRange(run);
+    for (int g = 0; g + 1 < static_cast<int>(refArc.size()); ++g) {
+        const Gap gap = gapBetween(refArc[g], refArc[g + 1], run);
+        if (gap.XSTART > gap.XEND) continue;
+        const RecordTable xObj = objectsInGap(t.obj, gap, range, run.sky);
+        if (count(xObj) == 0) continue;
+        const RecordTable xComp = objectsInGap(t.comp, gap, range, run.sky);
+        const GapFill fill = fillGap(out, xObj, xComp, run, gap);
+        placed.straight += fill.lines;
+        placed.compulsory += fill.compulsory;
+    }
+    return placed;
+}
+
+void writeLines(std::FILE* out, const RecordTable& table, int REFDIM, bool boxes)
+{
+    for (int i = 1; i <= count(table); ++i)
+        writeSlit(out, boxes ? boxLine(table[i], REFDIM) : curvedLine(table[i]));
+}
+
+} // namespace
+
+void runMask(int mask, ObjectTables& t, const RunParams& run, const std::string& root,
+             std::FILE* report)
+{
+    const std::string path = slitListName(root, mask, run.nQuad);
+    writeInputReport(report, path, t);
+
+    sortTables(t);
+    const RecordTable arcOrig = t.arc;
+    const RecordTable compOrig = t.comp;
+    thinByExtent(t.ref);
+    RecordTable arc = t.arc;
+    thinByExtent(arc);
+    dropClashingArcs(arc, t.ref);
+    const RecordTable refArc = buildRefArc(t.ref, arc, t.XLEFT, run);
+
+    OutputFile out;
+    errno = 0;
+    if (!out.open(path)) throw TrombaError(withSystemReason("cannot write slit list " + path, errno));
+    writeLines(out.stream(), t.ref, run.REFDIM, true);
+    const PlacedCounts placed = fillGaps(out.stream(), refArc, t, run);
+    writeLines(out.stream(), arc, run.REFDIM, false);
+    errno = 0;
+    if (!out.commit()) throw TrombaError(withSystemReason("cannot write slit list " + path, errno));
+    writePlacedReport(report, placed, count(t.ref), count(arc));
+
+    const std::unordered_set<int> ids = readPlacedIds(path);
+    t.obj = withoutPlaced(t.obj, ids);
+    t.arc = withoutPlaced(arcOrig, ids);
+    t.comp = withoutPlaced(compOrig, ids);
+}

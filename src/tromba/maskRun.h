@@ -1,0 +1,17 @@
+// Plans, writes and reports one mask, then removes the objects it placed.
+#ifndef QUIRAN_TROMBA_MASK_RUN_H
+#define QUIRAN_TROMBA_MASK_RUN_H
+
+#include "objectTables.h"
+
+#include <cstdio>
+#include <string>
+
+// Writes the slit list of mask number mask under root and its two report
+// blocks to report; leaves in tables what later masks still have to place.
+// Throws TrombaError when the slit list cannot be written (nothing of it is
+// left behind then) or read back.
+void runMask(int mask, ObjectTables& tables, const RunParams& run, const std::string& root,
+             std::FILE* report);
+
+#endif

@@ -1,0 +1,114 @@
+#include "runParams.h"
+
+#include "kardoKey.h"
+#include "trombaError.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+void readKey(std::FILE* file, const std::string& path, const char* key, int& value)
+{
+    value = 0;
+    kardoKeyInt(file, key, &value);
+    if (std::ferror(file)) throw TrombaError(withSystemReason("cannot read configuration " + path, errno));
+}
+
+size_t digitsAt(const char* text, size_t pos)
+{
+    size_t n = 0;
+    while (std::isdigit(static_cast<unsigned char>(text[pos + n]))) ++n;
+    return n;
+}
+
+} // namespace
+
+void readConfiguration(const char* quiranRoot, RunParams& run)
+{
+    if (quiranRoot == nullptr || *quiranRoot == '\0')
+        throw TrombaError("cannot find the configuration: QUIRAN is not set");
+    const std::string path = std::string(quiranRoot) + "/config/quiran.cfg";
+    errno = 0;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), std::fclose);
+    if (!file) throw TrombaError(withSystemReason("cannot open configuration " + path, errno));
+    readKey(file.get(), path, "REFDIM", run.REFDIM);
+    readKey(file.get(), path, "DSLIT", run.DSLIT);
+    readKey(file.get(), path, "DSPECT", run.DSPECT);
+}
+
+double decimalArgument(const char* text)
+{
+    size_t start = 0;
+    while (std::isspace(static_cast<unsigned char>(text[start]))) ++start;
+    size_t end = start;
+    if (text[end] == '+' || text[end] == '-') ++end;
+    const size_t whole = digitsAt(text, end);
+    end += whole;
+    size_t fraction = 0;
+    if (text[end] == '.') {
+        fraction = digitsAt(text, end + 1);
+        if (whole > 0 || fraction > 0) end += 1 + fraction;
+    }
+    if (whole == 0 && fraction == 0) return 0;
+    if (text[end] == 'e' || text[end] == 'E') {
+        size_t mark = end + 1;
+        if (text[mark] == '+' || text[mark] == '-') ++mark;
+        const size_t exponent = digitsAt(text, mark);
+        if (exponent > 0) end = mark + exponent;
+    }
+    const std::string number(text + start, text + end);
+    return std::strtod(number.c_str(), nullptr);
+}
+
+int truncateToInt(double v)
+{
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return INT_MAX;
+    if (v <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+void readArguments(char** argv, RunParams& run)
+{
+    run.wSlit = static_cast<float>(decimalArgument(argv[3]));
+    run.ySlit = truncateToInt(decimalArgument(argv[4]) + run.DSPECT + run.wSlit);
+    run.ExtraLArea = truncateToInt(decimalArgument(argv[5]) + 828);
+    run.ExtraHArea = truncateToInt(decimalArgument(argv[6]) + 828);
+    run.sky = truncateToInt(decimalArgument(argv[7]) + 0.5 + (run.DSLIT / 2));
+    run.nExp = truncateToInt(decimalArgument(argv[8]));
+    run.nQuad = truncateToInt(decimalArgument(argv[9]));
+    run.option = argv[10][0];
+}
+
+void writeDashes(std::FILE* out)
+{
+    std::fputs("----------------------------------------------------\n", out);
+}
+
+void writeUsage(std::FILE* out)
+{
+    writeDashes(out);
+    std::fputs("      TROMBA: SLIT POSITIONING OPTIMIZATION CODE\n", out);
+    writeDashes(out);
+    std::fputs("         WRONG INPUT COMMAND LINE: EXIT\n", out);
+    writeDashes(out);
+    std::fputs("PAR 1:input file name\n"
+               "PAR 2:output file name without extention\n"
+               "PAR 3:slit width(pix)\n"
+               "PAR 4:spectra length(pix)\n"
+               "PAR 5:lower spectra loss (pix)\n"
+               "PAR 6:higher spectra loss (pix)\n"
+               "PAR 7:minimum sky region required (pix)\n"
+               "PAR 8:number of masks\n"
+               "PAR 9:quadrant number\n"
+               "PAR 10:type of algorithm:N/n=Normal_Opt M/m=Max_Opt\n"
+               "    N=do not change object X-dimension distribution\n"
+               "    M=get more objects but small ones are favored\n",
+               out);
+    writeDashes(out);
+}

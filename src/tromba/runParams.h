@@ -1,0 +1,37 @@
+// Configuration and command line of the optimiser. Lengths in pixels.
+#ifndef QUIRAN_TROMBA_RUN_PARAMS_H
+#define QUIRAN_TROMBA_RUN_PARAMS_H
+
+#include "trombaTypes.h"
+
+#include <cstdio>
+#include <string>
+
+// Number of arguments the program takes (besides its own name).
+const int kTrombaArguments = 10;
+
+// Reads REFDIM, DSLIT and DSPECT (a missing key reads as 0) from
+// $QUIRAN/config/quiran.cfg into run. Throws TrombaError when QUIRAN is
+// unset or empty or the file cannot be opened or read.
+void readConfiguration(const char* quiranRoot, RunParams& run);
+
+// A command-line number: the leading decimal real number of text (blanks,
+// sign, digits, fraction, exponent); text that is not one reads as 0 and
+// text behind it is ignored.
+double decimalArgument(const char* text);
+
+// The integer part of v, truncated toward zero; NaN reads as 0 and values
+// beyond the int range stop at its ends.
+int truncateToInt(double v);
+
+// Fills the run parameters from argv[3..10] (argv holds kTrombaArguments + 1
+// entries); REFDIM, DSLIT and DSPECT must already be set.
+void readArguments(char** argv, RunParams& run);
+
+// The block written for a wrong number of arguments.
+void writeUsage(std::FILE* out);
+
+// A line of 52 dashes.
+void writeDashes(std::FILE* out);
+
+#endif

@@ -1,0 +1,69 @@
+#include "slitList.h"
+
+#include "trombaError.h"
+
+#include <cerrno>
+
+std::string slitListName(const std::string& root, int mask, int nQuad)
+{
+    return root + "M" + std::to_string(mask) + "Q" + std::to_string(nQuad) + ".dat";
+}
+
+std::string shortName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+namespace {
+
+output_cat objectColumns(const catalog& r)
+{
+    output_cat line;
+    line.id = r.ID;
+    line.ra = r.ra;
+    line.dec = r.dec;
+    line.x = r.x;
+    line.y = r.y;
+    line.xslit = r.x;
+    line.yslit = r.y;
+    line.dx = r.d;
+    return line;
+}
+
+} // namespace
+
+output_cat boxLine(const catalog& reference, int REFDIM)
+{
+    output_cat line = objectColumns(reference);
+    line.dxslit = line.dyslit = static_cast<float>(2.0 * REFDIM);
+    line.f = 'R';
+    return line;
+}
+
+output_cat curvedLine(const catalog& curved)
+{
+    output_cat line = objectColumns(curved);
+    line.dxslit = line.dyslit = 2 * curved.d;
+    line.f = 'A';
+    return line;
+}
+
+std::unordered_set<int> readPlacedIds(const std::string& path)
+{
+    std::string text;
+    errno = 0;
+    if (!readWholeFile(path, text))
+        throw TrombaError(withSystemReason("cannot read back slit list " + path, errno));
+    FieldScanner in(std::move(text));
+    std::unordered_set<int> ids;
+    for (;;) {
+        output_cat line;
+        const ReadStatus status = readSlit(in, line);
+        if (status == ReadStatus::End) break;
+        if (status != ReadStatus::Ok)
+            throw TrombaError(path + ":" + std::to_string(in.line()) + ": " + readStatusText(status));
+        ids.insert(line.id);
+    }
+    return ids;
+}
