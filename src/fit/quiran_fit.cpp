@@ -1,0 +1,76 @@
+// quiran_fit: fits a cubic Bezier curve to the outline points of one curved
+// object and prints its eight coefficients in the column order of the
+// curved-slit Bezier file (ax bx cx x0 ay by cy y0).
+//
+//   quiran_fit <points file>      (pairs "X Y", pixels)
+#include "bezierFit.h"
+#include "fieldScanner.h"
+#include "pointSort.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+static const char quiranFitIdent[] __attribute__((used)) =
+    "@(#) $Id: quiran_fit.cpp,v 1.3 2026/12/14 curved-slit Bezier fit $";
+
+namespace {
+
+const char* const kProgram = "quiran_fit";
+
+int fail(const std::string& what)
+{
+    std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
+    return 1;
+}
+
+// Reads X Y pairs up to the end of the text into entries 1 onwards; false
+// with a message when a number does not convert or the last Y is missing.
+bool readPoints(const std::string& path, std::string text, std::vector<Point>& points,
+                std::string& message)
+{
+    FieldScanner in(std::move(text));
+    points.assign(1, Point{});
+    for (;;) {
+        if (in.atEnd()) return true;
+        Point p;
+        const bool xRead = in.readFloat(p.x);
+        const bool cutShort = xRead && in.atEnd();
+        if (!xRead || cutShort || !in.readFloat(p.y)) {
+            message = path + " line " + std::to_string(in.line()) + ": " +
+                      (cutShort ? "the last point has no Y" : "not a number");
+            return false;
+        }
+        points.push_back(p);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) return 0;
+    const std::string path = argv[1];
+
+    std::string text;
+    if (!readWholeFile(path, text))
+        return fail("cannot read " + path + ": " + std::strerror(errno));
+    std::vector<Point> points;
+    std::string message;
+    if (!readPoints(path, std::move(text), points, message)) return fail(message);
+    if (points.size() < 3)
+        return fail(path + ": at least two points are needed, found " +
+                    std::to_string(points.size() - 1));
+
+    sortPointsByX(points);
+    const BezierFit fit = fitBezier(points);
+    const BezierCurve& c = fit.curve;
+    std::printf("%g %g %g %g ", c.aX, c.bX, c.cX, c.X0);
+    std::printf("%g %g %g %g\n", c.aY, c.bY, c.cY, c.Y0);
+    if (!fit.found)
+        std::fprintf(stderr, "%s: %s: no curve found (no candidate fits every point)\n", kProgram,
+                     path.c_str());
+    return 0;
+}
