@@ -1,0 +1,44 @@
+// Line source of the cross-match catalogues: a named file or standard input,
+// read under a line budget.
+//
+// The budget is the number of line feeds in the file (10000 for "stdin");
+// every piece read counts against it, comment lines included.  Pieces are at
+// most 1023 bytes; a longer line continues as the next piece.
+#ifndef QUIRAN_CROSS_CATALOG_LINES_H
+#define QUIRAN_CROSS_CATALOG_LINES_H
+
+#include <cstdio>
+#include <string>
+
+class CatalogLines {
+public:
+    static const int stdinBudget = 10000;
+    static const int maxPiece = 1023;
+
+    CatalogLines() = default;
+    CatalogLines(const CatalogLines &) = delete;
+    CatalogLines &operator=(const CatalogLines &) = delete;
+    ~CatalogLines();
+
+    // Opens the input and counts its budget; writes the reader's message and
+    // returns false when it cannot be opened.
+    bool open(const std::string &name);
+
+    int budget() const { return budget_; }
+
+    // Next line that is not a comment, its trailing control bytes removed;
+    // false when the input or the budget is used up.
+    bool next(std::string &line);
+
+private:
+    std::FILE *file_ = nullptr;
+    bool ownsFile_ = false;
+    int budget_ = 0;
+    int used_ = 0;
+};
+
+// Removes every trailing byte below 32 or above 127 (the line end and any
+// carriage return before it).
+void cutLineEnd(std::string &line);
+
+#endif

@@ -1,0 +1,24 @@
+// Readers of the two cross-match catalogues.
+//
+// ReadTeluna: instrument catalogue, pixel X and Y (pixels) in tokens 1 and 2.
+// ReadAstro: astronomer's catalogue, identifier, RA and Dec (returned in
+// degrees; integer hours / degrees may be followed by minute and second
+// tokens, other text goes through WCSTools' sexagesimal parsers) and the
+// cross flag in token crosspos.
+//
+// Both return the number of objects read and fill the tables in reading
+// order; 0 (tables empty) when the file cannot be opened.  "stdin" reads
+// standard input.  Lines that do not parse are skipped.
+#ifndef QUIRAN_CROSS_CATALOG_READERS_H
+#define QUIRAN_CROSS_CATALOG_READERS_H
+
+#include <string>
+#include <vector>
+
+int ReadTeluna(const std::string &file, std::vector<double> &sx, std::vector<double> &sy,
+               int verbose);
+
+int ReadAstro(const std::string &file, std::vector<int> &gnum, std::vector<double> &gra,
+              std::vector<double> &gdec, std::vector<int> &gcross, int crosspos, int verbose);
+
+#endif
