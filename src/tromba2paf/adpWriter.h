@@ -1,0 +1,33 @@
+// The aperture definition file of one mask, in PAF form: the header block,
+// the instrument and observation block, the shutter bands, the CCD block,
+// then the reference boxes, rectangular slits and curved slits.
+#ifndef QUIRAN_ADP_WRITER_H
+#define QUIRAN_ADP_WRITER_H
+
+#include "curvedSlits.h"
+#include "headerKeywords.h"
+#include "maskSlits.h"
+#include "shutterBands.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Everything one file is made of. The texts must not hold double quotes or
+// line ends (the caller rejects them).
+struct AdpContent {
+    const HeaderKeywords* header = nullptr;
+    std::string version;    // the program's revision
+    std::string creaTime;   // creation time with the mask number as milliseconds
+    std::string paffname;   // the file's own name, without directories
+    std::string grism;
+    float spectlen = 0;     // spectrum length, pixels
+    float skyregion = 0;    // sky region, pixels
+    const MaskSlits* mask = nullptr;
+    const std::vector<output_arc>* curved = nullptr;  // joined curved slits
+    const ShutterBands* bands = nullptr;
+};
+
+void writeAdp(FILE* out, const AdpContent& content);
+
+#endif

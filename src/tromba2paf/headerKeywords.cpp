@@ -1,0 +1,93 @@
+#include "headerKeywords.h"
+
+#include "kardoKey.h"
+#include "maskNames.h"
+
+namespace {
+
+std::string readText(FILE* file, const char* key)
+{
+    char value[KARDOKEY_MAX_VALUE + 1] = "";
+    kardoKeyStringN(file, key, value, sizeof value);
+    return value;
+}
+
+double readDouble(FILE* file, const std::string& key)
+{
+    double value = 0;
+    kardoKeyDouble(file, key.c_str(), &value);
+    return value;
+}
+
+void addPolynomialKeys(std::vector<std::string>& keys, const std::string& axis)
+{
+    const std::string base = "PRO.CCD.MASK.";
+    if (axis == "X") {
+        keys.push_back(base + "X0");
+        keys.push_back(base + "XX");
+        keys.push_back(base + "XY");
+    } else {
+        keys.push_back(base + "Y0");
+        keys.push_back(base + "YY");
+        keys.push_back(base + "YX");
+    }
+    for (int i = 0; i <= 3; ++i)
+        for (int j = 0; j <= 3; ++j)
+            keys.push_back(base + axis + "_" + std::to_string(i) + "_" + std::to_string(j));
+}
+
+} // namespace
+
+std::string focusTemperatureKey(int quadrant)
+{
+    return "INS.FOCU" + std::to_string(quadrant) + ".TEMP";
+}
+
+std::vector<std::string> ccdCoefficientKeys()
+{
+    std::vector<std::string> keys;
+    addPolynomialKeys(keys, "X");
+    addPolynomialKeys(keys, "Y");
+    return keys;
+}
+
+HeaderKeywords readHeaderKeywords(FILE* file)
+{
+    HeaderKeywords h;
+    h.instrume = readText(file, "INSTRUME");
+    kardoKeyInt(file, "OCS.CON.QUAD", &h.quadrant);
+    h.progid = readText(file, "OBS.PROG.ID");
+    h.alpha = readText(file, "TEL.TARG.ALPHA");
+    h.delta = readText(file, "TEL.TARG.DELTA");
+    h.equinox = readText(file, "TEL.TARG.EQUINOX");
+    h.focu_temp = readDouble(file, focusTemperatureKey(h.quadrant));
+    h.date_obs = readText(file, "DATE-OBS");
+    h.gui_ra = readText(file, "TEL.GS1.ALPHA");
+    h.gui_dec = readText(file, "TEL.GS1.DELTA");
+    h.gui_ppos = readText(file, "TEL.GS1.PPOS");
+    h.pos_ang = readDouble(file, "ADA.POSANG");
+    h.datim = readText(file, "PRO.CCD.MASK.DAYTIM");
+    h.temp = readDouble(file, "PRO.CCD.MASK.TEMP");
+    for (const std::string& key : ccdCoefficientKeys())
+        h.ccd.push_back(CcdCoefficient{key, readDouble(file, key)});
+    return h;
+}
+
+const char* unsafeHeaderKey(const HeaderKeywords& h)
+{
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"INSTRUME", &h.instrume},
+        {"OBS.PROG.ID", &h.progid},
+        {"TEL.TARG.ALPHA", &h.alpha},
+        {"TEL.TARG.DELTA", &h.delta},
+        {"TEL.TARG.EQUINOX", &h.equinox},
+        {"DATE-OBS", &h.date_obs},
+        {"TEL.GS1.ALPHA", &h.gui_ra},
+        {"TEL.GS1.DELTA", &h.gui_dec},
+        {"TEL.GS1.PPOS", &h.gui_ppos},
+        {"PRO.CCD.MASK.DAYTIM", &h.datim},
+    };
+    for (const auto& text : texts)
+        if (breaksPafValue(*text.second)) return text.first;
+    return nullptr;
+}
