@@ -35,11 +35,12 @@ bool readPoints(const std::string& path, std::string text, std::vector<Point>& p
     points.assign(1, Point{});
     for (;;) {
         if (in.atEnd()) return true;
+        const int xLine = in.line();
         Point p;
         const bool xRead = in.readFloat(p.x);
         const bool cutShort = xRead && in.atEnd();
         if (!xRead || cutShort || !in.readFloat(p.y)) {
-            message = path + " line " + std::to_string(in.line()) + ": " +
+            message = path + " line " + std::to_string(cutShort ? xLine : in.line()) + ": " +
                       (cutShort ? "the last point has no Y" : "not a number");
             return false;
         }

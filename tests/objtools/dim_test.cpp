@@ -1,0 +1,144 @@
+// quiran_dim end to end: the expected lists were worked out by hand from the
+// conversion rules (15 degrees per hour, hour fraction dropped, sign from the
+// leading '-', curved X from x0 + (ax + bx + cx) / 2).
+#include "programRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+const std::string kDim = QUIRAN_BIN;
+
+std::string lineCount(const std::string& text)
+{
+    return std::to_string(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(QuiranDim, ConvertsPositionsAndPlacesCurvedObjects)
+{
+    ScratchDir dir;
+    writeText(dir / "field.sex",
+              "1 12:30:00 -00:30:00 100 200 5 R\n"
+              "7 00:00:01 +10:15:00 50 60 3 A\n"         // its curve: the second line for 7
+              "8 12.9:00:00 -45:30:00 1234.5678 2 3 a\n" // lower case: not curved
+              "9 06:07:30 10:00:00 10 20 1 A\n"          // no curve of its own
+              "10 01:00:00 -01:00:00 5 6 7\nC\n"          // one object on two lines
+              "11 12:30:00.0000000000 -00:00:36 1 2 3 x\n"); // a long token
+    writeText(dir / "field.arc",
+              "7 2 1 1 1 0 1 2 3 500\n"
+              "3 1 50 50 50 900 0 0 0 10\n"
+              "7 2 10 20 30 100 1 2 3 500\n");
+    const RunResult r = runProgram(kDim, {dir / "field.sex", dir / "field.arc", dir / "field.deg"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "Num:1\nNum:7\nNum:8\nNum:9\nNum:10\nNum:11\n");
+    EXPECT_EQ(readText(dir / "field.deg"),
+              "1 187.5 -0.5 100 200 5 R\n"
+              "7 0.004166666666666667 10.25 130 60 30 A\n"
+              "8 180 -45.5 1234.57 2 3 a\n"
+              "9 91.875 10 10 20 1 A\n"
+              "10 15 -1 5 6 7 C\n"
+              "11 187.5 -0.01 1 2 3 x\n");
+}
+
+TEST(QuiranDim, FindsACurveBeyondTheOldTableSize)
+{
+    ScratchDir dir;
+    std::string curves;
+    for (int id = 1; id <= 120; ++id)
+        curves += std::to_string(id) + " 0 2 2 2 " + std::to_string(id * 10) + " 0 0 0 0\n";
+    writeText(dir / "many.arc", curves);
+    writeText(dir / "one.sex", "120 00:00:00 00:00:00 1 2 3 A\n");
+    const RunResult r = runProgram(kDim, {dir / "one.sex", dir / "many.arc", dir / "out"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readText(dir / "out"), "120 0 0 1203 2 3 A\n");
+}
+
+TEST(QuiranDim, EmptyListGivesEmptyOutputAndNoReport)
+{
+    ScratchDir dir;
+    writeText(dir / "empty.sex", "");
+    writeText(dir / "none.arc", "");
+    const RunResult r = runProgram(kDim, {dir / "empty.sex", dir / "none.arc", dir / "out"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    ASSERT_TRUE(fileExists(dir / "out"));
+    EXPECT_EQ(readText(dir / "out"), "");
+}
+
+TEST(QuiranDim, WrongArgumentCountIsSilent)
+{
+    ScratchDir dir;
+    writeText(dir / "a.sex", "1 00:00:00 00:00:00 1 1 1 a\n");
+    for (const auto& args : {std::vector<std::string>{dir / "a.sex", dir / "out"},
+                             std::vector<std::string>{dir / "a.sex", dir / "a.sex", dir / "out", "x"}}) {
+        const RunResult r = runProgram(kDim, args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out + r.err, "");
+        EXPECT_FALSE(fileExists(dir / "out"));
+    }
+}
+
+struct DimFailure {
+    const char* name;
+    const char* list;      // nullptr: the list does not exist
+    const char* curves;    // nullptr: the curve file does not exist
+    const char* mention;   // must appear in the message
+};
+
+void PrintTo(const DimFailure& c, std::ostream* os) { *os << c.name; }
+
+class QuiranDimFailures : public ::testing::TestWithParam<DimFailure> {};
+
+TEST_P(QuiranDimFailures, OneLineStatusOneAndNoOutput)
+{
+    const DimFailure& c = GetParam();
+    ScratchDir dir;
+    if (c.list) writeText(dir / "in.sex", c.list);
+    if (c.curves) writeText(dir / "in.arc", c.curves);
+    const RunResult r = runProgram(kDim, {dir / "in.sex", dir / "in.arc", dir / "out.deg"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lineCount(r.err), "1") << r.err;
+    EXPECT_NE(r.err.find(c.mention), std::string::npos) << r.err;
+    EXPECT_FALSE(fileExists(dir / "out.deg"));
+    for (const std::string& name : dir.entries()) EXPECT_EQ(name.find("out.deg"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, QuiranDimFailures, ::testing::Values(
+    DimFailure{"missing list", nullptr, "", "in.sex"},
+    DimFailure{"missing curves", "1 0:0:0 0:0:0 1 1 1 a\n", nullptr, "in.arc"},
+    DimFailure{"bad number", "1 0:0:0 0:0:0 1 1 1 a\n2 0:0:0 0:0:0 x 1 1 a\n", "", "in.sex line 2"},
+    DimFailure{"cut short", "1 0:0:0 0:0:0 1 1 1 a\n\n2 0:0:0 0:0:0 1 1", "", "in.sex line 3"},
+    DimFailure{"bad curve", "1 0:0:0 0:0:0 1 1 1 a\n", "1 2 3\n4 5 6 7 8 9 x\n", "in.arc line 2"}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST(QuiranDim, FailedRunLeavesAnEarlierOutputAlone)
+{
+    ScratchDir dir;
+    writeText(dir / "out.deg", "earlier\n");
+    writeText(dir / "in.sex", "1 0:0:0 0:0:0 1 1 1 a\n2 oops\n");
+    writeText(dir / "in.arc", "");
+    const RunResult r = runProgram(kDim, {dir / "in.sex", dir / "in.arc", dir / "out.deg"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(readText(dir / "out.deg"), "earlier\n");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.arc", "in.sex", "out.deg"}));
+}
+
+TEST(QuiranDim, UnwritableOutputIsReported)
+{
+    ScratchDir dir;
+    writeText(dir / "in.sex", "1 0:0:0 0:0:0 1 1 1 a\n");
+    writeText(dir / "in.arc", "");
+    const RunResult r = runProgram(kDim, {dir / "in.sex", dir / "in.arc", dir / "no/such/dir/out"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no/such/dir/out"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// quiran_fit end to end. Two byte-for-byte cases were worked out by hand:
+// two points (0, 1) and (30, 61), where the very first candidate of the
+// search, control points (0, 1) and (0, 1), already fits exactly and nothing
+// can beat a figure of 0; and points all at one X, where no candidate is
+// finite, the inner control points stay at (0, 0) and the heapsort leaves
+// the points (5, 8), (5, 4), (5, 2).
+#include "programRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kFit = QUIRAN_BIN;
+
+RunResult fitText(const ScratchDir& dir, const std::string& points)
+{
+    writeText(dir / "points", points);
+    return runProgram(kFit, {dir / "points"});
+}
+
+TEST(QuiranFit, TwoPointsGiveTheFirstExactCandidate)
+{
+    ScratchDir dir;
+    const RunResult r = fitText(dir, "30 61\n0 1\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "30 0 0 0 60 0 0 1\n");
+}
+
+TEST(QuiranFit, NoFiniteCandidateKeepsZeroControlsAndSaysSo)
+{
+    ScratchDir dir;
+    const RunResult r = fitText(dir, "5 2\n5 8\n5 4\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "0 15 -15 5 -6 24 -24 8\n");
+    EXPECT_NE(r.err.find("no curve found"), std::string::npos) << r.err;
+}
+
+// ax bx cx x0 ay by cy y0 from the printed line.
+std::vector<double> coefficients(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<double> c;
+    double v;
+    while (in >> v) c.push_back(v);
+    return c;
+}
+
+double cubic(double a, double b, double c, double d, double t)
+{
+    return ((a * t + b) * t + c) * t + d;
+}
+
+// The printed curve's y where its x reaches x (x(t) increasing on [0, 1]).
+double curveYAtX(const std::vector<double>& c, double x)
+{
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (lo + hi) / 2;
+        (cubic(c[0], c[1], c[2], c[3], mid) < x ? lo : hi) = mid;
+    }
+    return cubic(c[4], c[5], c[6], c[7], lo);
+}
+
+void expectLineFit(const std::string& out, const std::vector<double>& xs)
+{
+    ASSERT_EQ(std::count(out.begin(), out.end(), ' '), 7) << out;
+    ASSERT_EQ(out.back(), '\n');
+    const std::vector<double> c = coefficients(out);
+    ASSERT_EQ(c.size(), 8u) << out;
+    const double x0 = xs.front(), x3 = xs.back();
+    // End points fixed at the smallest and largest X.
+    EXPECT_EQ(c[3], x0);
+    EXPECT_EQ(c[7], 2 * x0 + 1);
+    // The inner coefficients add up to the span between the end points.
+    EXPECT_NEAR(c[0] + c[1] + c[2], x3 - x0, 1e-3 * (x3 - x0));
+    EXPECT_NEAR(c[4] + c[5] + c[6], 2 * (x3 - x0), 2e-3 * (x3 - x0));
+    for (double x : xs) EXPECT_NEAR(curveYAtX(c, x), 2 * x + 1, 0.01) << "x " << x;
+}
+
+TEST(QuiranFit, LineGivesTheSameCurveForEveryOrder)
+{
+    std::vector<std::string> points = {"0 1", "10 21", "20 41", "30 61"};
+    std::sort(points.begin(), points.end());
+    ScratchDir dir;
+    std::string first;
+    do {
+        const RunResult r = fitText(dir, points[0] + "\n" + points[1] + "\n" + points[2] + "\n" +
+                                             points[3] + "\n");
+        ASSERT_EQ(r.status, 0);
+        if (first.empty()) {
+            first = r.out;
+            expectLineFit(first, {0, 10, 20, 30});
+        }
+        EXPECT_EQ(r.out, first) << points[0] << " | " << points[1] << " | " << points[2];
+    } while (std::next_permutation(points.begin(), points.end()));
+
+    // Pairs need not sit one per line.
+    EXPECT_EQ(fitText(dir, "20 41 0\n1 30 61 10 21").out, first);
+}
+
+TEST(QuiranFit, TakesMorePointsThanTheOldTable)
+{
+    std::string text;
+    std::vector<double> xs;
+    for (int i = 149; i >= 0; --i) text += std::to_string(i) + " " + std::to_string(2 * i + 1) + "\n";
+    for (int i = 0; i < 150; ++i) xs.push_back(i);
+    ScratchDir dir;
+    const RunResult r = fitText(dir, text);
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectLineFit(r.out, xs);
+}
+
+struct FitFailure {
+    const char* name;
+    const char* points;  // nullptr: no file
+    const char* mention;
+};
+
+void PrintTo(const FitFailure& c, std::ostream* os) { *os << c.name; }
+
+class QuiranFitFailures : public ::testing::TestWithParam<FitFailure> {};
+
+TEST_P(QuiranFitFailures, ReportedWithStatusOne)
+{
+    ScratchDir dir;
+    if (GetParam().points) writeText(dir / "points", GetParam().points);
+    const RunResult r = runProgram(kFit, {dir / "points"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(GetParam().mention), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, QuiranFitFailures, ::testing::Values(
+    FitFailure{"no_file", nullptr, "points"},
+    FitFailure{"empty", "", "at least two points"},
+    FitFailure{"one_point", "3 4\n", "at least two points"},
+    FitFailure{"odd_count", "1 2\n3 4\n5\n", "points line 3"},
+    FitFailure{"word", "1 2\n3 four\n", "points line 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QuiranFit, WrongArgumentCountIsSilent)
+{
+    ScratchDir dir;
+    writeText(dir / "points", "0 1\n30 61\n");
+    for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{dir / "points", "x"}}) {
+        const RunResult r = runProgram(kFit, args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out + r.err, "");
+    }
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+// quiran_FoV end to end on a hand-made configuration. Quadrant 1 cuts its
+// upper corners with lines through (0, 2300) and (2000, 2300) of slope 1,
+// quadrant 3 its lower corners through (0, 140) and (2000, 140); the
+// expected lists were worked out by hand from the six inclusive tests.
+#include "programRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+const std::string kFoV = QUIRAN_BIN;
+const std::string kEndLines =
+    "            PROGRAM NORMALY TERMINATED\n"
+    "----------------------------------------------------\n";
+
+const char* const kConfig =
+    "; test installation\n"
+    "M \"1\"\n"
+    "XLEFT1 \"0\"\nXRIGHT1 \"2000\"\nYDOWN1 \"0\"\nYUP1 \"2440\"\n"
+    "YCORNLEFT1 \"2300\"\nYCORNRIGHT1 \"2300\"\n"
+    "XLEFT2 \"500\"\nXRIGHT2 \"1500\"\nYDOWN2 \"100\"\nYUP2 \"2000\"\n"
+    "YCORNLEFT2 \"1900\"\nYCORNRIGHT2 \"1900\"\n"
+    "XLEFT3 \"0\"\nXRIGHT3 \"2000\"\nYDOWN3 \"0\"\nYUP3 \"2440\"\n"
+    "YCORNLEFT3 \"140\"\nYCORNRIGHT3 \"140\"\n"
+    "XLEFT4 \"1\"\nXRIGHT4 \"2\"\nYDOWN4 \"1\"\nYUP4 \"2\"\n"
+    "YCORNLEFT4 \"1\"\nYCORNRIGHT4 \"1\"\n";
+
+// A QUIRAN tree with its quiran.cfg inside a scratch folder.
+struct Installation {
+    ScratchDir dir;
+    Installation(const char* config = kConfig)
+    {
+        mkdir((dir / "config").c_str(), 0755);
+        if (config) writeText(dir / "config/quiran.cfg", config);
+    }
+    RunResult run(const std::vector<std::string>& args) const
+    {
+        return runProgram(kFoV, args, dir.path().c_str());
+    }
+};
+
+const char* const kQuadrant1List =
+    "1 150.123456789012 -2.5 10 2305 1 a\n"   // under both cut lines: kept
+    "2 10 20 5 2310 1 a\n"                       // above the left cut (2305)
+    "3 10 20 1995 2310 1 a\n"                    // above the right cut (2305)
+    "4 10 20 0 100 1 R\n"                        // on XLEFT
+    "5 10 20 2000 100 1 C\n"                     // on XRIGHT
+    "6 10 20 1000 0 1.25 F\n"                    // on YDOWN
+    "7 10 20 1000 2440 1 A\n"                    // on YUP
+    "8 10 20 -0.5 100 1 a\n"
+    "9 10 20 2000.5 100 1 a\n"
+    "10 10 20 1000 -1 1 a\n"
+    "11 10 20 1000 2440.5 1 a\n"
+    "12 10 20 nan 100 1 a\n"                     // not a number: never inside
+    "13 10 20 5 2305 1234.5678\nz\n";            // exactly on the left cut
+
+TEST(QuiranFoV, Quadrant1CutsUpperCornersAndKeepsEdges)
+{
+    Installation q;
+    writeText(q.dir / "in.lst", kQuadrant1List);
+    const RunResult r = q.run({q.dir / "in.lst", q.dir / "out.lst", "1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, kEndLines);
+    EXPECT_EQ(readText(q.dir / "out.lst"),
+              "1 150.123456789012 -2.5 10 2305 1 a\n"
+              "4 10 20 0 100 1 R\n"
+              "5 10 20 2000 100 1 C\n"
+              "6 10 20 1000 0 1.25 F\n"
+              "7 10 20 1000 2440 1 A\n"
+              "13 10 20 5 2305 1234.57 z\n");
+}
+
+TEST(QuiranFoV, Quadrant3CutsLowerCorners)
+{
+    Installation q;
+    writeText(q.dir / "in.lst",
+              "1 1 1 10 125 1 a\n"      // below the left cut (130)
+              "2 1 1 10 135 1 a\n"
+              "3 1 1 10 130 1 a\n"      // on the left cut
+              "4 1 1 1995 134 1 a\n"    // below the right cut (135)
+              "5 1 1 1995 135 1 a\n"    // on the right cut
+              "6 1 1 1000 2440 1 a\n"); // upper corners are not cut here
+    const RunResult r = q.run({q.dir / "in.lst", q.dir / "out.lst", "3"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readText(q.dir / "out.lst"),
+              "2 1 1 10 135 1 a\n"
+              "3 1 1 10 130 1 a\n"
+              "5 1 1 1995 135 1 a\n"
+              "6 1 1 1000 2440 1 a\n");
+}
+
+TEST(QuiranFoV, QuadrantArgumentReadsLeadingDigits)
+{
+    Installation q;
+    writeText(q.dir / "in.lst",
+              "1 1 1 499 500 1 a\n"     // left of XLEFT2
+              "2 1 1 500 1900 1 a\n"    // on the left cut of quadrant 2
+              "3 1 1 1500 1901 1 a\n"   // above the right cut (1900)
+              "4 1 1 1000 2000 1 a\n"); // on YUP2, under both cuts (2400)
+    const RunResult r = q.run({q.dir / "in.lst", q.dir / "out.lst", "2abc"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readText(q.dir / "out.lst"),
+              "2 1 1 500 1900 1 a\n"
+              "4 1 1 1000 2000 1 a\n");
+}
+
+TEST(QuiranFoV, QuadrantOutsideOneToFourGivesEmptyList)
+{
+    for (const char* quadrant : {"5", "0", "-1", "abc"}) {
+        Installation q;
+        writeText(q.dir / "in.lst", kQuadrant1List);
+        const RunResult r = q.run({q.dir / "in.lst", q.dir / "out.lst", quadrant});
+        EXPECT_EQ(r.status, 0) << quadrant;
+        EXPECT_EQ(r.out, kEndLines);
+        ASSERT_TRUE(fileExists(q.dir / "out.lst")) << quadrant;
+        EXPECT_EQ(readText(q.dir / "out.lst"), "") << quadrant;
+    }
+}
+
+TEST(QuiranFoV, EmptyListGivesEmptyList)
+{
+    Installation q;
+    writeText(q.dir / "in.lst", "");
+    const RunResult r = q.run({q.dir / "in.lst", q.dir / "out.lst", "1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readText(q.dir / "out.lst"), "");
+}
+
+TEST(QuiranFoV, WrongArgumentCountPrintsItsLine)
+{
+    Installation q;
+    writeText(q.dir / "in.lst", kQuadrant1List);
+    const RunResult r = q.run({q.dir / "in.lst", q.dir / "out.lst"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "WRONG INPUT COMMAND LINE: EXIT\n");
+    EXPECT_FALSE(fileExists(q.dir / "out.lst"));
+}
+
+TEST(QuiranFoV, MissingSlopeAndLimitsReadAsZero)
+{
+    // Every limit 0: only an object at (0, 0) passes all six tests.
+    Installation q("; nothing set\n");
+    writeText(q.dir / "in.lst", "1 1 1 0 0 1 a\n2 1 1 0 1 1 a\n3 1 1 1 0 1 a\n");
+    const RunResult r = q.run({q.dir / "in.lst", q.dir / "out.lst", "1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readText(q.dir / "out.lst"), "1 1 1 0 0 1 a\n");
+}
+
+std::string countLines(const std::string& text)
+{
+    return std::to_string(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(QuiranFoV, FailuresAreReportedWithoutOutput)
+{
+    {   // QUIRAN unset
+        ScratchDir dir;
+        writeText(dir / "in.lst", "1 1 1 1 1 1 a\n");
+        const RunResult r = runProgram(kFoV, {dir / "in.lst", dir / "out.lst", "1"}, nullptr);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("QUIRAN"), std::string::npos);
+        EXPECT_EQ(countLines(r.err), "1");
+        EXPECT_FALSE(fileExists(dir / "out.lst"));
+    }
+    {   // no quiran.cfg, checked before the argument count
+        Installation q(nullptr);
+        const RunResult r = q.run({"only one"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("config/quiran.cfg"), std::string::npos);
+    }
+    {   // no input list
+        Installation q;
+        const RunResult r = q.run({q.dir / "in.lst", q.dir / "out.lst", "1"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("in.lst"), std::string::npos);
+        EXPECT_FALSE(fileExists(q.dir / "out.lst"));
+    }
+    {   // a line that does not parse, after objects already kept
+        Installation q;
+        writeText(q.dir / "in.lst", "1 1 1 10 10 1 a\n2 1 1 10 10 1 a\n3 1 1 ten 10 1 a\n");
+        const RunResult r = q.run({q.dir / "in.lst", q.dir / "out.lst", "1"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("in.lst line 3"), std::string::npos) << r.err;
+        EXPECT_EQ(countLines(r.err), "1");
+        EXPECT_EQ(q.dir.entries(), (std::vector<std::string>{"config", "in.lst"}));
+    }
+    {   // last record cut short
+        Installation q;
+        writeText(q.dir / "in.lst", "1 1 1 10 10 1 a\n2 1 1 10 10\n");
+        const RunResult r = q.run({q.dir / "in.lst", q.dir / "out.lst", "1"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("in.lst line"), std::string::npos) << r.err;
+        EXPECT_FALSE(fileExists(q.dir / "out.lst"));
+    }
+}
+
+} // namespace
