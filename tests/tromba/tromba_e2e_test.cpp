@@ -1,0 +1,338 @@
+// Runs quiran_tromba on small object lists in a scratch installation and
+// compares its slit lists and reports with expectations worked out by hand.
+// The configuration is REFDIM 5, DSLIT 4, DSPECT 10: a reference box line
+// has 10 in columns 8 and 9, a curved slit line 2 d.
+#include "programRun.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+const std::string kDashes = "----------------------------------------------------\n";
+const std::string kBanner = "TROMBA: SLIT POSITIONING OPTIMIZATION CODE\n" + kDashes;
+
+const std::string kUsage = kDashes +
+                           "      TROMBA: SLIT POSITIONING OPTIMIZATION CODE\n" + kDashes +
+                           "         WRONG INPUT COMMAND LINE: EXIT\n" + kDashes +
+                           "PAR 1:input file name\n"
+                           "PAR 2:output file name without extention\n"
+                           "PAR 3:slit width(pix)\n"
+                           "PAR 4:spectra length(pix)\n"
+                           "PAR 5:lower spectra loss (pix)\n"
+                           "PAR 6:higher spectra loss (pix)\n"
+                           "PAR 7:minimum sky region required (pix)\n"
+                           "PAR 8:number of masks\n"
+                           "PAR 9:quadrant number\n"
+                           "PAR 10:type of algorithm:N/n=Normal_Opt M/m=Max_Opt\n"
+                           "    N=do not change object X-dimension distribution\n"
+                           "    M=get more objects but small ones are favored\n" +
+                           kDashes;
+
+// The report blocks of one mask of the run below (root "out/field", quadrant 1).
+std::string maskReport(int mask, int input, int refs, int comp, int curved, int placed,
+                       int placedRefs, int placedComp, int placedCurved)
+{
+    return "### fieldM" + std::to_string(mask) + "Q1.dat ###\n" +
+           "total input objects: " + std::to_string(input) + "\n" +
+           "reference objects: " + std::to_string(refs) + "\n" +
+           "compulsory objects: " + std::to_string(comp) + "\n" +
+           "curved objects: " + std::to_string(curved) + "\n" +
+           "total placed slits: " + std::to_string(placed) + "\n" +
+           "placed reference slits: " + std::to_string(placedRefs) + "\n" +
+           "placed compulsory slits: " + std::to_string(placedComp) + "\n" +
+           "placed curved slits: " + std::to_string(placedCurved) + "\n" + kDashes;
+}
+
+class TrombaRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(mkdir((dir / "config").c_str(), 0777), 0);
+        ASSERT_EQ(mkdir((dir / "out").c_str(), 0777), 0);
+        writeText(dir / "config/quiran.cfg",
+                  "; test installation\nREFDIM \"5\"\nDSLIT \"4\"\nDSPECT \"10\"\n");
+    }
+
+    // Slit width 1, spectrum length 500, no losses, sky 5, quadrant 1.
+    ProgramResult run(const std::string& objects, int nExp, const std::string& letter)
+    {
+        writeText(dir / "objects.txt", objects);
+        return runWith({"objects.txt", "out/field", "1", "500", "0", "0", "5",
+                        std::to_string(nExp), "1", letter});
+    }
+
+    ProgramResult runWith(const std::vector<std::string>& args, const char* quiran = "")
+    {
+        return runProgram(QUIRAN_BIN, args, *quiran ? quiran : dir.path().c_str(), dir.path());
+    }
+
+    std::string slitList(int mask) { return readText(dir / ("out/fieldM" + std::to_string(mask) + "Q1.dat")); }
+
+    ScratchDir dir;
+};
+
+TEST_F(TrombaRun, NineArgumentsGiveTheUsageBlockAndNothingElse)
+{
+    // The object list does not exist: it is never read.
+    const ProgramResult r =
+        runWith({"missing.txt", "out/field", "1", "500", "0", "0", "5", "1", "1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kUsage);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(listFolder(dir / "out").empty());
+}
+
+TEST_F(TrombaRun, ElevenArgumentsGiveTheUsageBlockToo)
+{
+    const ProgramResult r =
+        runWith({"missing.txt", "out/field", "1", "500", "0", "0", "5", "1", "1", "N", "extra"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kUsage);
+}
+
+TEST_F(TrombaRun, ReferencesAreThinnedAgainOnEachMask)
+{
+    // Sorted by x: 100 (d 30), 110 (d 2), 120 (d 5). Mask 1 drops 110 (108 is
+    // not beyond 130) and keeps 120 (115 is beyond 112, the right end of 110).
+    // Mask 2 compares 120 with 100 and drops it (115 is not beyond 130).
+    const ProgramResult r = run("13 150.125 -30.75 120 1800 5 R\n"
+                                "11 150.5 -30.25 100 500 30 R\n"
+                                "12 150.25 -30.5 110 1200 2 R\n",
+                                2, "X");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, kBanner + maskReport(1, 3, 3, 0, 0, 2, 2, 0, 0) +
+                         maskReport(2, 2, 2, 0, 0, 1, 1, 0, 0));
+    EXPECT_EQ(slitList(1), "11\t150.5\t-30.25\t100\t500\t100\t500\t10\t   10.00\t   30.00\tR\n"
+                           "13\t150.125\t-30.75\t120\t1800\t120\t1800\t10\t   10.00\t    5.00\tR\n");
+    EXPECT_EQ(slitList(2), "11\t150.5\t-30.25\t100\t500\t100\t500\t10\t   10.00\t   30.00\tR\n");
+}
+
+TEST_F(TrombaRun, EqualPositionsAreOrderedByTheHeapsort)
+{
+    // Two references at x 500: the sort swaps two equal records, so 62 comes
+    // first and 61 is thinned away (500 is not beyond 500).
+    const ProgramResult r = run("61 1 2 500 700 0 R\n"
+                                "62 3 4 500 900 0 R\n",
+                                1, "X");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(slitList(1), "62\t3\t4\t500\t900\t500\t900\t10\t   10.00\t    0.00\tR\n");
+}
+
+TEST_F(TrombaRun, NoMasksWritesTheBannerOnly)
+{
+    const ProgramResult r = run("11 150.5 -30.25 100 500 30 R\n", 0, "N");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(listFolder(dir / "out").empty());
+}
+
+TEST_F(TrombaRun, OneReferenceAndOneOverlappingCurvedObjectAreBothPlaced)
+{
+    // The clash test needs two of each. The curved object placed on mask 1 is
+    // gone from mask 2; the reference is placed again. Ordinary and
+    // compulsory objects are not placed with the letter X and stay counted.
+    const ProgramResult r = run("21 10 20 500 1000 10 R\n"
+                                "22 10.5 20.5 505 1500 10 A\n"
+                                "23 11 21 1000 1000 3 o\n"
+                                "24 11.5 21.5 1500 700 3 C\n",
+                                2, "X");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + maskReport(1, 4, 1, 1, 1, 2, 1, 0, 1) +
+                         maskReport(2, 3, 1, 1, 0, 1, 1, 0, 0));
+    EXPECT_EQ(slitList(1), "21\t10\t20\t500\t1000\t500\t1000\t10\t   10.00\t   10.00\tR\n"
+                           "22\t10.5\t20.5\t505\t1500\t505\t1500\t20\t   20.00\t   10.00\tA\n");
+    EXPECT_EQ(slitList(2), "21\t10\t20\t500\t1000\t500\t1000\t10\t   10.00\t   10.00\tR\n");
+}
+
+TEST_F(TrombaRun, ACurvedObjectDroppedByTheClashTestReturnsOnTheNextMask)
+{
+    // Two references and two curved objects: 33 lies 10 from reference 31,
+    // less than 5 + 10, and is dropped on mask 1. On mask 2 it is the only
+    // curved object left, so no clash test runs and it is placed.
+    const ProgramResult r = run("31 33.5 -5.125 300 1000 10 R\n"
+                                "32 33.5 -5.25 900 1000 10 R\n"
+                                "33 33.5 -5.375 310 2000 5 A\n"
+                                "34 33.5 -5.5 1500 1000 20 A\n",
+                                3, "x");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + maskReport(1, 4, 2, 0, 2, 3, 2, 0, 1) +
+                         maskReport(2, 3, 2, 0, 1, 3, 2, 0, 1) +
+                         maskReport(3, 2, 2, 0, 0, 2, 2, 0, 0));
+    const std::string refs = "31\t33.5\t-5.125\t300\t1000\t300\t1000\t10\t   10.00\t   10.00\tR\n"
+                             "32\t33.5\t-5.25\t900\t1000\t900\t1000\t10\t   10.00\t   10.00\tR\n";
+    EXPECT_EQ(slitList(1), refs + "34\t33.5\t-5.5\t1500\t1000\t1500\t1000\t40\t   40.00\t   20.00\tA\n");
+    EXPECT_EQ(slitList(2), refs + "33\t33.5\t-5.375\t310\t2000\t310\t2000\t10\t   10.00\t    5.00\tA\n");
+    EXPECT_EQ(slitList(3), refs);
+}
+
+TEST_F(TrombaRun, OtherLettersPlaceOnlyReferenceBoxesAndCurvedSlits)
+{
+    // Lower-case r and a are ordinary objects; records outside the frame and
+    // F records count nowhere. The F record at x 40 only moves the left edge.
+    const ProgramResult r = run("51 200.5 10.25 1000 1200 20 R\n"
+                                "52 200.75 10.5 400 800 3 r\n"
+                                "53 200.25 10.75 600 900 4 C\n"
+                                "54 200 11 700 1000 2 a\n"
+                                "55 200 11 2049 1000 2 R\n"
+                                "56 200 11 1200 2441 2 A\n"
+                                "58 200 11 40 1000 2 F\n"
+                                "57 200 11 1500 1600 12 A\n",
+                                1, "Q");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + maskReport(1, 5, 1, 1, 1, 2, 1, 0, 1));
+    EXPECT_EQ(slitList(1), "51\t200.5\t10.25\t1000\t1200\t1000\t1200\t10\t   10.00\t   20.00\tR\n"
+                           "57\t200\t11\t1500\t1600\t1500\t1600\t24\t   24.00\t   12.00\tA\n");
+}
+
+TEST_F(TrombaRun, AnEmptyObjectListGivesEmptySlitLists)
+{
+    const ProgramResult r = run("", 2, "N");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + maskReport(1, 0, 0, 0, 0, 0, 0, 0, 0) +
+                         maskReport(2, 0, 0, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(slitList(1), "");
+    EXPECT_EQ(slitList(2), "");
+    EXPECT_EQ(listFolder(dir / "out"), (std::vector<std::string>{"fieldM1Q1.dat", "fieldM2Q1.dat"}));
+}
+
+TEST_F(TrombaRun, MoreReferencesAndCurvedObjectsThanTheOldTablesHeld)
+{
+    // 12 references and 120 curved objects. References sit at even x with d 0
+    // and curved objects at odd x with d 0.5, so no truncated distance is 0 and
+    // nothing clashes.
+    std::string objects;
+    std::string refs;
+    std::string curved;
+    for (int k = 1; k <= 12; ++k) {
+        const std::string id = std::to_string(k);
+        const std::string x = std::to_string(150 * k);
+        objects += id + " 1 2 " + x + " 300 0 R\n";
+        refs += id + "\t1\t2\t" + x + "\t300\t" + x + "\t300\t10\t   10.00\t    0.00\tR\n";
+    }
+    for (int k = 1; k <= 120; ++k) {
+        const std::string id = std::to_string(1000 + k);
+        const std::string x = std::to_string(11 + 16 * k);
+        objects += id + " 1 2 " + x + " 2000 0.5 A\n";
+        curved += id + "\t1\t2\t" + x + "\t2000\t" + x + "\t2000\t1\t    1.00\t    0.50\tA\n";
+    }
+    const ProgramResult r = run(objects, 1, "X");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + maskReport(1, 132, 12, 0, 120, 132, 12, 0, 120));
+    EXPECT_EQ(slitList(1), refs + curved);
+}
+
+TEST_F(TrombaRun, AnEarlierSlitListIsReplaced)
+{
+    writeText(dir / "out/fieldM1Q1.dat", "old contents\n");
+    const ProgramResult r = run("21 10 20 500 1000 10 R\n", 1, "X");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(slitList(1), "21\t10\t20\t500\t1000\t500\t1000\t10\t   10.00\t   10.00\tR\n");
+    EXPECT_EQ(listFolder(dir / "out"), std::vector<std::string>{"fieldM1Q1.dat"});
+}
+
+struct BadInput {
+    const char* name;
+    const char* objects;      // written to objects.txt
+    const char* objectsArg;   // first argument
+    const char* root;         // second argument
+    bool unsetQuiran;
+    void (*prepare)(const ScratchDir& dir);
+    int argumentCount;        // 10, or 9 to ask for the usage block
+    const char* err;          // "{dir}" stands for the installation root
+};
+
+// Names the case in test listings.
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
+void removeConfiguration(const ScratchDir& dir) { std::remove((dir / "config/quiran.cfg").c_str()); }
+void configurationIsAFolder(const ScratchDir& dir)
+{
+    removeConfiguration(dir);
+    mkdir((dir / "config/quiran.cfg").c_str(), 0777);
+}
+void objectListIsAFolder(const ScratchDir& dir) { mkdir((dir / "objects.d").c_str(), 0777); }
+void slitListIsAFolder(const ScratchDir& dir) { mkdir((dir / "out/fieldM1Q1.dat").c_str(), 0777); }
+void nothing(const ScratchDir&) {}
+
+const char* const kGood = "1 1 2 100 500 5 R\n";
+
+const BadInput kBadInputs[] = {
+    {"UnsetQuiran", kGood, "objects.txt", "out/field", true, nothing, 10,
+     "quiran_tromba: cannot find the configuration: QUIRAN is not set\n"},
+    {"UnsetQuiranBeforeTheArgumentCount", kGood, "objects.txt", "out/field", true, nothing, 9,
+     "quiran_tromba: cannot find the configuration: QUIRAN is not set\n"},
+    {"MissingConfiguration", kGood, "objects.txt", "out/field", false, removeConfiguration, 10,
+     "quiran_tromba: cannot open configuration {dir}/config/quiran.cfg: No such file or directory\n"},
+    {"MissingConfigurationBeforeTheArgumentCount", kGood, "objects.txt", "out/field", false,
+     removeConfiguration, 9,
+     "quiran_tromba: cannot open configuration {dir}/config/quiran.cfg: No such file or directory\n"},
+    {"UnreadableConfiguration", kGood, "objects.txt", "out/field", false, configurationIsAFolder, 10,
+     "quiran_tromba: cannot read configuration {dir}/config/quiran.cfg: Is a directory\n"},
+    {"MissingObjectList", kGood, "missing.txt", "out/field", false, nothing, 10,
+     "quiran_tromba: cannot read object list missing.txt: No such file or directory\n"},
+    {"UnreadableObjectList", kGood, "objects.d", "out/field", false, objectListIsAFolder, 10,
+     "quiran_tromba: cannot read object list objects.d: Is a directory\n"},
+    {"OutputFolderMissing", kGood, "objects.txt", "nowhere/field", false, nothing, 10,
+     "quiran_tromba: cannot write slit list nowhere/fieldM1Q1.dat: No such file or directory\n"},
+    {"SlitListNameTakenByAFolder", kGood, "objects.txt", "out/field", false, slitListIsAFolder, 10,
+     "quiran_tromba: cannot write slit list out/fieldM1Q1.dat: Is a directory\n"},
+    {"WordWhereANumberBelongs", "1 1 2 100 500 5 R\n2 1 2 200 600 5 o\n3 1 2 abc 700 5 o\n",
+     "objects.txt", "out/field", false, nothing, 10,
+     "quiran_tromba: objects.txt:3: malformed record\n"},
+    {"BadFieldOnTheSecondLineOfARecord", "1 1 2 100 500 5 R\n2 1 2 200\nzz 5 o\n",
+     "objects.txt", "out/field", false, nothing, 10,
+     "quiran_tromba: objects.txt:3: malformed record\n"},
+    {"LastRecordWithoutLetter", "1 1 2 100 500 5 R\n2 1 2 200 600 5\n", "objects.txt",
+     "out/field", false, nothing, 10,
+     "quiran_tromba: objects.txt:2: record cut short by the end of the file\n"},
+    {"LastRecordCutShortAcrossLines", "1 1 2 100 500 5 R\n\n2 1 2\n200\n", "objects.txt",
+     "out/field", false, nothing, 10,
+     "quiran_tromba: objects.txt:3: record cut short by the end of the file\n"},
+};
+
+class TrombaBadInput : public TrombaRun, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(TrombaBadInput, EndsWithOneLineOnStandardErrorAndNoSlitList)
+{
+    const BadInput& c = GetParam();
+    writeText(dir / "objects.txt", c.objects);
+    writeText(dir / "out/fieldM2Q1.dat", "an earlier run\n");
+    c.prepare(dir);
+    std::vector<std::string> args{c.objectsArg, c.root, "1", "500", "0", "0", "5", "2", "1", "X"};
+    args.resize(c.argumentCount);
+    const ProgramResult r = runProgram(QUIRAN_BIN, args, c.unsetQuiran ? nullptr : dir.path().c_str(),
+                                       dir.path());
+    std::string err = c.err;
+    const size_t mark = err.find("{dir}");
+    if (mark != std::string::npos) err.replace(mark, 5, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.out.find("WRONG INPUT"), std::string::npos);
+    // Nothing written, nothing half written, the earlier list untouched.
+    std::vector<std::string> expected{"fieldM2Q1.dat"};
+    if (c.prepare == slitListIsAFolder) expected.insert(expected.begin(), "fieldM1Q1.dat");
+    EXPECT_EQ(listFolder(dir / "out"), expected);
+    EXPECT_EQ(readText(dir / "out/fieldM2Q1.dat"), "an earlier run\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrombaBadInput, ::testing::ValuesIn(kBadInputs),
+                         [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
+
+TEST_F(TrombaRun, AFailedReadLeavesTheReportUpToTheFailure)
+{
+    const ProgramResult r = run("1 1 2 100 500 5 R\n2 x\n", 1, "X");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kBanner);
+    EXPECT_EQ(r.err, "quiran_tromba: objects.txt:2: malformed record\n");
+}
+
+} // namespace
