@@ -1,13 +1,12 @@
 #include "maskPlan.h"
 
+#include "objectTables.h"
 #include "recordSort.h"
 #include "runParams.h"
 
 #include <cstdlib>
 
 namespace {
-
-int records(const RecordTable& table) { return static_cast<int>(table.size()) - 1; }
 
 bool clashes(const catalog& a, const catalog& r)
 {
@@ -30,7 +29,7 @@ double boxClearance(const RunParams& run) { return 0.5 * run.DSLIT + run.REFDIM;
 
 void thinByExtent(RecordTable& table)
 {
-    const int n = records(table);
+    const int n = count(table);
     if (n < 2) return;
     RecordTable kept(1);
     kept.push_back(table[1]);
@@ -44,11 +43,11 @@ void thinByExtent(RecordTable& table)
 
 void dropClashingArcs(RecordTable& arc, const RecordTable& ref)
 {
-    if (records(ref) < 2 || records(arc) < 2) return;
+    if (count(ref) < 2 || count(arc) < 2) return;
     RecordTable kept(1);
-    for (int a = 1; a <= records(arc); ++a) {
+    for (int a = 1; a <= count(arc); ++a) {
         bool clash = false;
-        for (int r = 1; r <= records(ref) && !clash; ++r) clash = clashes(arc[a], ref[r]);
+        for (int r = 1; r <= count(ref) && !clash; ++r) clash = clashes(arc[a], ref[r]);
         if (!clash) kept.push_back(arc[a]);
     }
     arc.swap(kept);
@@ -60,7 +59,7 @@ RecordTable buildRefArc(const RecordTable& ref, const RecordTable& arc, float XL
     RecordTable refArc(1);
     refArc.insert(refArc.end(), ref.begin() + 1, ref.end());
     refArc.insert(refArc.end(), arc.begin() + 1, arc.end());
-    const int n = records(refArc);
+    const int n = count(refArc);
     if (n >= 2) sort(n, refArc, 'x');
     refArc[0] = sentinel(static_cast<float>(XLEFT - boxClearance(run)));
     refArc.push_back(sentinel(static_cast<float>(2048 + boxClearance(run))));
@@ -101,7 +100,7 @@ RecordTable objectsInGap(const RecordTable& table, const Gap& gap, const YRange&
     const float start = static_cast<float>(gap.XSTART);
     const float end = static_cast<float>(gap.XEND);
     RecordTable inside(1);
-    for (int i = 1; i <= records(table); ++i) {
+    for (int i = 1; i <= count(table); ++i) {
         const catalog& r = table[i];
         const float left = r.x - r.d - margin;
         const float right = r.x + r.d + margin;
@@ -115,7 +114,7 @@ RecordTable objectsInGap(const RecordTable& table, const Gap& gap, const YRange&
 RecordTable withoutPlaced(const RecordTable& table, const std::unordered_set<int>& placed)
 {
     RecordTable kept(1);
-    for (int i = 1; i <= records(table); ++i)
+    for (int i = 1; i <= count(table); ++i)
         if (placed.count(table[i].ID) == 0) kept.push_back(table[i]);
     return kept;
 }
