@@ -1,0 +1,751 @@
+// quiran_tromba2paf run end to end in a temporary QUIRAN tree; the .adp
+// files and the log are compared with expected text worked out by hand.
+#include "runTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+#include <utility>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kEquals(104, '=');
+const std::string kDashes(104, '-');
+const std::string kNameRule(78, '-');
+const std::string kClosing(52, '-');
+
+std::string startFrame(const RunTree& tree)
+{
+    return "\n" + kEquals + "\n" + "\tSTART quiran_tromba2paf\t\t\t" + kStamp + "\n" + "\n" + kDashes +
+           "\n" + "logfilename = [" + tree.path("LOGS/quiran_tromba2paf.log") + "]\n" +
+           "Configfile = [" + tree.path("config/quiran.cfg") + "]\n";
+}
+
+std::string endFrame()
+{
+    return "            PROGRAM NORMALY TERMINATED\n" + kClosing + "\n" + "\n" + kDashes + "\n" +
+           "\tEND quiran_tromba2paf\t\t\t" + kStamp + "\n" + "\n" + kEquals + "\n";
+}
+
+std::string nameCheck(const std::string& paff, const std::string& paffname)
+{
+    return kNameRule + "\n" + "CHECK NAME'S LENGHT OF " + paff + "\n" + "Name of files:\n\tlenght[" +
+           std::to_string(paffname.size()) + "], [" + paff + "]\n\t[" + paffname + "]\n" +
+           kNameRule + "\n";
+}
+
+std::string config(int tolerance)
+{
+    return "; shutter tolerance in pixels\nSHUT_TOL \"" + std::to_string(tolerance) + "\"\n";
+}
+
+// Every keyword of the image header, in an order of its own; the focus
+// temperature of quadrant 1 is there to show that quadrant 2's is taken.
+const char* const kHeader =
+    "PRO.CCD.MASK.X0 \"1024.5\"\n"
+    "PRO.CCD.MASK.XX \"0.998\"\n"
+    "PRO.CCD.MASK.XY \"-0.0012\"\n"
+    "PRO.CCD.MASK.X_0_0 \"0\"\n"
+    "PRO.CCD.MASK.X_0_1 \"1\"\n"
+    "PRO.CCD.MASK.X_0_2 \"2\"\n"
+    "PRO.CCD.MASK.X_0_3 \"3\"\n"
+    "PRO.CCD.MASK.X_1_0 \"10\"\n"
+    "PRO.CCD.MASK.X_1_1 \"11\"\n"
+    "PRO.CCD.MASK.X_1_2 \"1.25e-07\"\n"
+    "PRO.CCD.MASK.X_1_3 \"13\"\n"
+    "PRO.CCD.MASK.X_2_0 \"20\"\n"
+    "PRO.CCD.MASK.X_2_1 \"21\"\n"
+    "PRO.CCD.MASK.X_2_2 \"22\"\n"
+    "PRO.CCD.MASK.X_2_3 \"23\"\n"
+    "PRO.CCD.MASK.X_3_0 \"30\"\n"
+    "PRO.CCD.MASK.X_3_1 \"31\"\n"
+    "PRO.CCD.MASK.X_3_2 \"32\"\n"
+    "PRO.CCD.MASK.X_3_3 \"-33.5\"\n"
+    "PRO.CCD.MASK.Y0 \"1220.25\"\n"
+    "PRO.CCD.MASK.YY \"1.002\"\n"
+    "PRO.CCD.MASK.YX \"0.0015\"\n"
+    "PRO.CCD.MASK.Y_0_0 \"100\"\n"
+    "PRO.CCD.MASK.Y_0_1 \"101\"\n"
+    "PRO.CCD.MASK.Y_0_2 \"102\"\n"
+    "PRO.CCD.MASK.Y_0_3 \"103\"\n"
+    "PRO.CCD.MASK.Y_1_0 \"110\"\n"
+    "PRO.CCD.MASK.Y_1_1 \"111\"\n"
+    "PRO.CCD.MASK.Y_1_2 \"112\"\n"
+    "PRO.CCD.MASK.Y_1_3 \"113\"\n"
+    "PRO.CCD.MASK.Y_2_0 \"120\"\n"
+    "PRO.CCD.MASK.Y_2_1 \"121\"\n"
+    "PRO.CCD.MASK.Y_2_2 \"122\"\n"
+    "PRO.CCD.MASK.Y_2_3 \"123\"\n"
+    "PRO.CCD.MASK.Y_3_0 \"130\"\n"
+    "PRO.CCD.MASK.Y_3_1 \"131\"\n"
+    "PRO.CCD.MASK.Y_3_2 \"132\"\n"
+    "PRO.CCD.MASK.Y_3_3 \"0.1\"\n"
+    "PRO.CCD.MASK.TEMP \"-120.5\"\n"
+    "PRO.CCD.MASK.DAYTIM \"2026-02-28T12:00:00\"\n"
+    "INS.FOCU1.TEMP \"99\"\n"
+    "INS.FOCU2.TEMP \"12.5\"\n"
+    "ADA.POSANG \"0.3333333333333333\"\n"
+    "TEL.GS1.PPOS \"POSITION-OF-THE-GUIDE-PROBE\"   ; longer than 9 characters\n"
+    "TEL.GS1.DELTA \"-022900.00\"\n"
+    "TEL.GS1.ALPHA \"100100.000\"\n"
+    "DATE-OBS \"2026-03-01T01:02:03.456\"\n"
+    "TEL.TARG.EQUINOX \"2000\"\n"
+    "TEL.TARG.DELTA \"-023000.00\"\n"
+    "TEL.TARG.ALPHA \"100012.500\"\n"
+    "OBS.PROG.ID \"077.A-0123(B)\"\n"
+    "OCS.CON.QUAD \"2\"\n"
+    "INSTRUME \"TELUNA\"\n";
+
+// One reference box, two rectangular slits of the strip at x 815.5 and one
+// curved slit, as the optimiser writes them.
+const char* const kSlitList =
+    "101\t150.125\t-2.0625\t300\t400\t300\t400\t10\t   10.00\t    5.00\tR\n"
+    "201\t150.2\t-2.046875\t812.3\t1000\t815.5\t1000\t14.37\t    2.00\t    1.50\tC\n"
+    "202\t150.25\t-2.03125\t818\t1300\t815.5\t1300\t14.37\t    2.00\t    1.20\tx\n"
+    "301\t150.375\t-2\t1500\t1320\t1500\t1320\t60\t   60.00\t   30.00\tA\n";
+
+const char* const kCurves =
+    "301 2 -12.25 20 30 1470.5 1 2 3 1290\n"
+    "302 9 9 9 9 9 9 9 9 9\n";
+
+// SHUT_TOL 5: the pair 201/202 gives the candidate 1299 - 5 + 0.5 -> 1294,
+// which lies within 30 + 5 of the curved slit at 1320; 1285 is the first
+// value that clears it.
+std::string expectedAdp()
+{
+    const std::string T = kCreationTime;
+    return "PAF.HDR.START\n"
+           "PAF.TYPE \"paramfile\"\n"
+           "PAF.ID \"077.A-0123(B)+3.24+" + T + ".001+2\"\n"
+           "PAF.NAME \"maskM1Q2.adp\"\n"
+           "PAF.DESC \"ADP: Aperture Definition File in Pixel\"\n"
+           "PAF.CRTE.NAME \"quiran-3.24\"\n"
+           "PAF.CRTE.DAYTIM \"" + T + ".001\"\n"
+           "PAF.LCHG.NAME \"\"\n"
+           "PAF.LCHG.DAYTIM \"\"\n"
+           "PAF.CHCK.NAME \"\"\n"
+           "PAF.CHCK.DAYTIM \"\"\n"
+           "PAF.CHCK.CHECKSUM \"\"\n"
+           "PAF.HDR.END\n"
+           "INSTRUME \"TELUNA\"\n"
+           "OCS.CON.QUAD \"2\"\n"
+           "INS.FOCU2.TEMP \"12.5\"\n"
+           "INS.ADF.TYPE \"MOS\"\n"
+           "INS.ADF.VERSION \"3.24\"\n"
+           "INS.ADF.UNIT \"PIXEL\"\n"
+           "INS.ADF.ID \"maskM1Q2.adp\"\n"
+           "INS.ADF.COMMENT \"\"\n"
+           "INS.MASK2.ID \"-1\"\n"
+           "TPL.FILE.DIRNAME \"$INS_ROOT/$INS_USER/ADF\"\n"
+           "TPL.FILE.KEEP \"T\"\n"
+           "DATE-OBS \"2026-03-01T01:02:03.456\"\n"
+           "TEL.GS1.ALPHA \"100100.000\"\n"
+           "TEL.GS1.DELTA \"-022900.00\"\n"
+           "TEL.GS1.PPOS \"POSITION-OF-THE-GUIDE-PROBE\"\n"
+           "ADA.POSANG \"0.3333333333333333\"\n"
+           "TEL.TARG.ALPHA \"100012.500\"\n"
+           "TEL.TARG.DELTA \"-023000.00\"\n"
+           "TEL.TARG.EQUINOX \"2000\"\n"
+           "TEL.TARG.NAME \"\"\n"
+           "INS.ADF.GRISM.NAME \"GRS_MR\"\n"
+           "INS.ADF.GRISM.SPECTLEN \"640.5\"\n"
+           "INS.ADF.SKYREG \"8\"\n"
+           "INS.REF.NO \"1\"\n"
+           "INS.ARC.NO \"1\"\n"
+           "INS.SLIT.NO \"3\"\n"
+           "INS.SHU.NO \"2\"\n"
+           "INS.SHU1.POSL \"0\"\n"
+           "INS.SHU1.POSH \"1285\"\n"
+           "INS.SHU2.POSL \"1285\"\n"
+           "INS.SHU2.POSH \"2440\"\n"
+           "PRO.CCD.MASK.DAYTIM \"2026-02-28T12:00:00\"\n"
+           "PRO.CCD.MASK.TEMP \"-120.5\"\n"
+           "PRO.CCD.MASK.X0 \"1024.5\"\n"
+           "PRO.CCD.MASK.XX \"0.998\"\n"
+           "PRO.CCD.MASK.XY \"-0.0012\"\n"
+           "PRO.CCD.MASK.X_0_0 \"0\"\n"
+           "PRO.CCD.MASK.X_0_1 \"1\"\n"
+           "PRO.CCD.MASK.X_0_2 \"2\"\n"
+           "PRO.CCD.MASK.X_0_3 \"3\"\n"
+           "PRO.CCD.MASK.X_1_0 \"10\"\n"
+           "PRO.CCD.MASK.X_1_1 \"11\"\n"
+           "PRO.CCD.MASK.X_1_2 \"1.25e-07\"\n"
+           "PRO.CCD.MASK.X_1_3 \"13\"\n"
+           "PRO.CCD.MASK.X_2_0 \"20\"\n"
+           "PRO.CCD.MASK.X_2_1 \"21\"\n"
+           "PRO.CCD.MASK.X_2_2 \"22\"\n"
+           "PRO.CCD.MASK.X_2_3 \"23\"\n"
+           "PRO.CCD.MASK.X_3_0 \"30\"\n"
+           "PRO.CCD.MASK.X_3_1 \"31\"\n"
+           "PRO.CCD.MASK.X_3_2 \"32\"\n"
+           "PRO.CCD.MASK.X_3_3 \"-33.5\"\n"
+           "PRO.CCD.MASK.Y0 \"1220.25\"\n"
+           "PRO.CCD.MASK.YY \"1.002\"\n"
+           "PRO.CCD.MASK.YX \"0.0015\"\n"
+           "PRO.CCD.MASK.Y_0_0 \"100\"\n"
+           "PRO.CCD.MASK.Y_0_1 \"101\"\n"
+           "PRO.CCD.MASK.Y_0_2 \"102\"\n"
+           "PRO.CCD.MASK.Y_0_3 \"103\"\n"
+           "PRO.CCD.MASK.Y_1_0 \"110\"\n"
+           "PRO.CCD.MASK.Y_1_1 \"111\"\n"
+           "PRO.CCD.MASK.Y_1_2 \"112\"\n"
+           "PRO.CCD.MASK.Y_1_3 \"113\"\n"
+           "PRO.CCD.MASK.Y_2_0 \"120\"\n"
+           "PRO.CCD.MASK.Y_2_1 \"121\"\n"
+           "PRO.CCD.MASK.Y_2_2 \"122\"\n"
+           "PRO.CCD.MASK.Y_2_3 \"123\"\n"
+           "PRO.CCD.MASK.Y_3_0 \"130\"\n"
+           "PRO.CCD.MASK.Y_3_1 \"131\"\n"
+           "PRO.CCD.MASK.Y_3_2 \"132\"\n"
+           "PRO.CCD.MASK.Y_3_3 \"0.1\"\n"
+           "INS.REF1.TYPE \"SQUARE\"\n"
+           "INS.REF1.ID \"101\"\n"
+           "INS.REF1.OBJ.RA \"150.125\"\n"
+           "INS.REF1.OBJ.DEC \"-2.0625\"\n"
+           "INS.REF1.X \"300\"\n"
+           "INS.REF1.Y \"400\"\n"
+           "INS.REF1.DIMX \"10\"\n"
+           "INS.REF1.DIMY \"10\"\n"
+           "INS.SLIT1.TYPE \"RECTANGLE\"\n"
+           "INS.SLIT1.ID \"201\"\n"
+           "INS.SLIT1.OBJ.RA \"150.2\"\n"
+           "INS.SLIT1.OBJ.DEC \"-2.046875\"\n"
+           "INS.SLIT1.X \"815.5\"\n"
+           "INS.SLIT1.Y \"1000\"\n"
+           "INS.SLIT1.DIMX \"14.37\"\n"
+           "INS.SLIT1.DIMY \"2\"\n"
+           "INS.SLIT2.TYPE \"RECTANGLE\"\n"
+           "INS.SLIT2.ID \"202\"\n"
+           "INS.SLIT2.OBJ.RA \"150.25\"\n"
+           "INS.SLIT2.OBJ.DEC \"-2.03125\"\n"
+           "INS.SLIT2.X \"815.5\"\n"
+           "INS.SLIT2.Y \"1300\"\n"
+           "INS.SLIT2.DIMX \"14.37\"\n"
+           "INS.SLIT2.DIMY \"2\"\n"
+           "INS.SLIT3.TYPE \"CURVE\"\n"
+           "INS.SLIT3.ID \"301\"\n"
+           "INS.SLIT3.OBJ.RA \"150.375\"\n"
+           "INS.SLIT3.OBJ.DEC \"-2\"\n"
+           "INS.SLIT3.X \"1500\"\n"
+           "INS.SLIT3.Y \"1320\"\n"
+           "INS.SLIT3.DIMX \"60\"\n"
+           "INS.SLIT3.DIMY \"60\"\n"
+           "INS.SLIT3.BEZIER.DY \"2\"\n"
+           "INS.SLIT3.BEZIER.AX \"-12.25\"\n"
+           "INS.SLIT3.BEZIER.BX \"20\"\n"
+           "INS.SLIT3.BEZIER.CX \"30\"\n"
+           "INS.SLIT3.BEZIER.XX \"1470.5\"\n"
+           "INS.SLIT3.BEZIER.AY \"1\"\n"
+           "INS.SLIT3.BEZIER.BY \"2\"\n"
+           "INS.SLIT3.BEZIER.CY \"3\"\n"
+           "INS.SLIT3.BEZIER.YY \"1290\"\n";
+}
+
+// The complete input set of one mask of quadrant 2.
+struct Field {
+    RunTree tree;
+    Field(int tolerance = 5)
+    {
+        tree.write("config/quiran.cfg", config(tolerance));
+        tree.write("in/field.cfg", kHeader);
+        tree.write("in/field.arc", kCurves);
+        tree.write("out/maskM1Q2.dat", kSlitList);
+    }
+    std::vector<std::string> args(const std::string& nexp = "1") const
+    {
+        return {tree.path("in/field"), tree.path("out/mask"), nexp, "GRS_MR", "640.5", "8"};
+    }
+    std::string paff(int mask) const
+    {
+        return tree.path("out/maskM" + std::to_string(mask) + "Q2.adp");
+    }
+    std::string log() const { return tree.read("LOGS/quiran_tromba2paf.log"); }
+    std::string adp(int mask) const
+    {
+        return tree.read("out/maskM" + std::to_string(mask) + "Q2.adp");
+    }
+};
+
+// The value of a keyword line of an .adp text, or "<absent>".
+std::string valueOf(const std::string& adp, const std::string& key)
+{
+    const std::string start = key + " \"";
+    size_t at = adp.rfind("\n" + start);
+    if (at == std::string::npos) {
+        if (adp.compare(0, start.size(), start) != 0) return "<absent>";
+        at = 0;
+    } else {
+        ++at;
+    }
+    const size_t from = at + start.size();
+    return adp.substr(from, adp.find('"', from) - from);
+}
+
+std::string bandLines(const std::string& adp)
+{
+    std::string lines;
+    size_t at = 0;
+    while ((at = adp.find("INS.SHU", at)) != std::string::npos) {
+        const size_t end = adp.find('\n', at);
+        lines += adp.substr(at, end - at + 1);
+        at = end;
+    }
+    return lines;
+}
+
+std::string fileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+void replace(std::string& text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+}
+
+// The comparison that every test below relies on: patterns stand only for
+// the time, and a missing or extra line is a difference.
+TEST(Tromba2paf, ComparisonMatchesOnlyTheTimeByPattern)
+{
+    const std::string T = kCreationTime;
+    EXPECT_EQ(differences("A \"2026-12-14T04:03:42.001\"\n", "A \"" + T + ".001\"\n"), "");
+    EXPECT_NE(differences("A \"2026-12-14T04:03:42.002\"\n", "A \"" + T + ".001\"\n"), "");
+    EXPECT_NE(differences("A \"2026-12-14 04:03:42.001\"\n", "A \"" + T + ".001\"\n"), "");
+    EXPECT_EQ(differences("\tEND x\t14-12-2026 04:03:42\n", std::string("\tEND x\t") + kStamp + "\n"), "");
+    EXPECT_NE(differences("a\nb\n", "a\n"), "");
+    EXPECT_NE(differences("a\n", "a\nb\n"), "");
+    EXPECT_NE(differences("a", "a\n"), "");
+}
+
+TEST(Tromba2paf, WritesTheWholeAdpAndLog)
+{
+    Field field;
+    const RunResult run = runProgram(field.tree, field.args());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(differences(field.adp(1), expectedAdp()), "");
+    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
+                                           nameCheck(field.paff(1), "maskM1Q2.adp") + endFrame()),
+              "");
+    // Only the product lands next to the slit list: no temporary is left.
+    EXPECT_EQ(field.tree.list("out"), (std::vector<std::string>{"maskM1Q2.adp", "maskM1Q2.dat"}));
+}
+
+TEST(Tromba2paf, LogIsAppendedRunAfterRun)
+{
+    Field field;
+    ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
+    ASSERT_EQ(runProgram(field.tree, field.args("0")).status, 0);
+    const std::string first =
+        startFrame(field.tree) + nameCheck(field.paff(1), "maskM1Q2.adp") + endFrame();
+    EXPECT_EQ(differences(field.log(), first + startFrame(field.tree) + endFrame()), "");
+}
+
+TEST(Tromba2paf, MaskNumberStandsForMilliseconds)
+{
+    Field field;
+    field.tree.write("out/maskM2Q2.dat", kSlitList);
+    field.tree.write("out/maskM3Q2.dat", kSlitList);
+    // 2.9 masks are masks 1 and 2.
+    const RunResult run = runProgram(field.tree, field.args("2.9"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string T = kCreationTime;
+    for (int mask : {1, 2}) {
+        const std::string adp = field.adp(mask);
+        const std::string ms = ".00" + std::to_string(mask);
+        EXPECT_EQ(differences(valueOf(adp, "PAF.CRTE.DAYTIM") + "\n", T + ms + "\n"), "");
+        EXPECT_EQ(valueOf(adp, "PAF.ID"), "077.A-0123(B)+3.24+" + valueOf(adp, "PAF.CRTE.DAYTIM") + "+2");
+        EXPECT_EQ(valueOf(adp, "PAF.NAME"), "maskM" + std::to_string(mask) + "Q2.adp");
+        EXPECT_EQ(valueOf(adp, "INS.ADF.ID"), "maskM" + std::to_string(mask) + "Q2.adp");
+    }
+    EXPECT_FALSE(field.tree.exists("out/maskM3Q2.adp"));
+    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
+                                           nameCheck(field.paff(1), "maskM1Q2.adp") +
+                                           nameCheck(field.paff(2), "maskM2Q2.adp") + endFrame()),
+              "");
+}
+
+TEST(Tromba2paf, NoMasksReadsNoSlitList)
+{
+    Field field;
+    field.tree.write("out/maskM1Q2.dat", "not a slit list\n");
+    const RunResult run = runProgram(field.tree, field.args("0"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(differences(field.log(), startFrame(field.tree) + endFrame()), "");
+    EXPECT_FALSE(field.tree.exists("out/maskM1Q2.adp"));
+}
+
+TEST(Tromba2paf, WrongArgumentCountEndsWithoutEndFrame)
+{
+    for (size_t count : {5u, 7u}) {
+        Field field;
+        std::vector<std::string> args = field.args();
+        args.resize(count, "extra");
+        const RunResult run = runProgram(field.tree, args);
+        EXPECT_EQ(run.status, 0) << count << " arguments";
+        EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
+                                               "         WRONG INPUT COMMAND LINE: EXIT\n" +
+                                               kClosing + "\n"),
+                  "")
+            << count << " arguments";
+        EXPECT_FALSE(field.tree.exists("out/maskM1Q2.adp"));
+    }
+}
+
+TEST(Tromba2paf, MissingConfigurationEndsWith253)
+{
+    Field field;
+    std::remove(field.tree.path("config/quiran.cfg").c_str());
+    const RunResult run = runProgram(field.tree, field.args());
+    EXPECT_EQ(run.status, 253);
+    EXPECT_EQ(differences(field.log(), startFrame(field.tree) + "ERROR Could not open " +
+                                           field.tree.path("config/quiran.cfg") +
+                                           " to read teh parameter of config quiran.\n"),
+              "");
+    EXPECT_FALSE(field.tree.exists("out/maskM1Q2.adp"));
+}
+
+TEST(Tromba2paf, MissingToleranceIsZero)
+{
+    Field field;
+    field.tree.write("config/quiran.cfg", "; no tolerance here\n");
+    ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
+    // Candidate 1299 + 0.5 -> 1299; the curved slit holds it off down to 1290.
+    EXPECT_EQ(bandLines(field.adp(1)), "INS.SHU.NO \"2\"\n"
+                                       "INS.SHU1.POSL \"0\"\n"
+                                       "INS.SHU1.POSH \"1290\"\n"
+                                       "INS.SHU2.POSL \"1290\"\n"
+                                       "INS.SHU2.POSH \"2440\"\n");
+}
+
+TEST(Tromba2paf, LastCurveOfAnIdentifierWins)
+{
+    Field field;
+    field.tree.write("in/field.arc", std::string(kCurves) + "301 7 1 2 3 4 5 6 7 8\n");
+    ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
+    const std::string adp = field.adp(1);
+    const std::pair<const char*, const char*> expected[] = {
+        {"DY", "7"}, {"AX", "1"}, {"BX", "2"}, {"CX", "3"}, {"XX", "4"},
+        {"AY", "5"}, {"BY", "6"}, {"CY", "7"}, {"YY", "8"},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(valueOf(adp, std::string("INS.SLIT3.BEZIER.") + e.first), e.second) << e.first;
+    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
+                                           nameCheck(field.paff(1), "maskM1Q2.adp") + endFrame()),
+              "");
+}
+
+TEST(Tromba2paf, LoweredToleranceCarriesToTheNextMask)
+{
+    Field field(10);
+    // Mask 1: its second band comes out empty with 10 and 6; 4 works.
+    field.tree.write("out/maskM1Q2.dat",
+                     "1\t10\t20\t100\t60\t100\t60\t8\t   10.00\t    1.00\tx\n"
+                     "2\t10\t20\t100\t100\t100\t100\t8\t   10.00\t    1.00\tx\n"
+                     "3\t10\t20\t200\t120\t200\t120\t8\t   30.00\t    1.00\tx\n"
+                     "4\t10\t20\t200\t150\t200\t150\t8\t   10.00\t    1.00\tx\n");
+    // Mask 2: 10 would put the boundary at 785, the carried 4 at 791.
+    field.tree.write("out/maskM2Q2.dat",
+                     "5\t10\t20\t100\t500\t100\t500\t8\t   10.00\t    1.00\tx\n"
+                     "6\t10\t20\t100\t800\t100\t800\t8\t   10.00\t    1.00\tx\n");
+    ASSERT_EQ(runProgram(field.tree, field.args("2")).status, 0);
+    EXPECT_EQ(bandLines(field.adp(1)), "INS.SHU.NO \"3\"\n"
+                                       "INS.SHU1.POSL \"0\"\n"
+                                       "INS.SHU1.POSH \"91\"\n"
+                                       "INS.SHU2.POSL \"91\"\n"
+                                       "INS.SHU2.POSH \"141\"\n"
+                                       "INS.SHU3.POSL \"141\"\n"
+                                       "INS.SHU3.POSH \"2440\"\n");
+    EXPECT_EQ(bandLines(field.adp(2)), "INS.SHU.NO \"2\"\n"
+                                       "INS.SHU1.POSL \"0\"\n"
+                                       "INS.SHU1.POSH \"791\"\n"
+                                       "INS.SHU2.POSL \"791\"\n"
+                                       "INS.SHU2.POSH \"2440\"\n");
+    // Neither mask has references or curves: every record is a slit.
+    EXPECT_EQ(valueOf(field.adp(1), "INS.REF.NO"), "0");
+    EXPECT_EQ(valueOf(field.adp(1), "INS.ARC.NO"), "0");
+    EXPECT_EQ(valueOf(field.adp(1), "INS.SLIT.NO"), "4");
+    EXPECT_EQ(valueOf(field.adp(1), "INS.SLIT4.TYPE"), "RECTANGLE");
+}
+
+// A root whose file name part makes .adp names of 79 characters up to mask 9
+// and of 80 from mask 10; the folders before it are long too.
+TEST(Tromba2paf, NameCheckAt79And80Characters)
+{
+    Field field;
+    const std::string folders = "out/" + std::string(120, 'd') + "/" + std::string(150, 'e');
+    const std::string name = std::string(71, 'n');
+    for (int mask = 1; mask <= 10; ++mask)
+        field.tree.write(folders + "/" + name + "M" + std::to_string(mask) + "Q2.dat", "");
+    std::vector<std::string> args = field.args("10");
+    args[1] = field.tree.path(folders + "/" + name);
+    const RunResult run = runProgram(field.tree, args);
+    EXPECT_EQ(run.status, 255);
+
+    const std::string name9 = name + "M9Q2.adp";
+    const std::string name10 = name + "M10Q2.adp";
+    ASSERT_EQ(name9.size(), 79u);
+    ASSERT_EQ(name10.size(), 80u);
+    EXPECT_TRUE(field.tree.exists(folders + "/" + name9));
+    EXPECT_FALSE(field.tree.exists(folders + "/" + name10));
+    const std::string tooLong = "The adp file " + name10 + " is mayor of 79, could change the name.\n";
+    EXPECT_EQ(run.err, tooLong);
+
+    std::string expected = startFrame(field.tree);
+    for (int mask = 1; mask <= 10; ++mask) {
+        const std::string paffname = name + "M" + std::to_string(mask) + "Q2.adp";
+        expected += nameCheck(field.tree.path(folders + "/" + paffname), paffname);
+    }
+    EXPECT_EQ(differences(field.log(), expected + tooLong), "");
+}
+
+TEST(Tromba2paf, MissingHeaderKeywordsAreWrittenEmptyOrZero)
+{
+    Field field;
+    field.tree.write("in/field.cfg", "OCS.CON.QUAD \"3\"\n");
+    field.tree.write("out/maskM1Q3.dat", kSlitList);
+    ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
+    const std::string adp = field.tree.read("out/maskM1Q3.adp");
+    EXPECT_EQ(valueOf(adp, "OCS.CON.QUAD"), "3");
+    EXPECT_EQ(valueOf(adp, "INS.FOCU3.TEMP"), "0");
+    EXPECT_EQ(valueOf(adp, "INS.MASK3.ID"), "-1");
+    EXPECT_EQ(valueOf(adp, "TEL.TARG.EQUINOX"), "");
+    EXPECT_EQ(valueOf(adp, "PRO.CCD.MASK.Y_3_3"), "0");
+    EXPECT_EQ(valueOf(adp, "PAF.ID").substr(0, 6), "+3.24+");
+}
+
+// Roots, paths, grism name and header values are held whole, far beyond
+// the lengths of fixed holders.
+TEST(Tromba2paf, LongRootsAndValuesAreHeldWhole)
+{
+    Field field;
+    std::string deep;
+    for (int i = 0; i < 5; ++i) deep += "/" + std::string(200, static_cast<char>('a' + i));
+    const std::string progid(200, 'P');
+    field.tree.write("in" + deep + "/field.cfg",
+                     std::string(kHeader) + "OBS.PROG.ID \"" + progid + "\"\n");
+    field.tree.write("in" + deep + "/field.arc", kCurves);
+    field.tree.write("out" + deep + "/maskM1Q2.dat", kSlitList);
+    const std::string grism(300, 'G');
+    const RunResult run = runProgram(
+        field.tree, {field.tree.path("in" + deep + "/field"), field.tree.path("out" + deep + "/mask"),
+                     "1", grism, "640.5", "8"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The header file's first OBS.PROG.ID line wins; this one comes later.
+    const std::string adp = field.tree.read("out" + deep + "/maskM1Q2.adp");
+    EXPECT_EQ(valueOf(adp, "PAF.ID").substr(0, 14), "077.A-0123(B)+");
+    EXPECT_EQ(valueOf(adp, "INS.ADF.GRISM.NAME"), grism);
+    EXPECT_EQ(valueOf(adp, "TEL.GS1.PPOS"), "POSITION-OF-THE-GUIDE-PROBE");
+    EXPECT_EQ(valueOf(adp, "INS.SLIT3.BEZIER.XX"), "1470.5");
+
+    Field other;
+    other.tree.write("in/field.cfg", "OCS.CON.QUAD \"2\"\nOBS.PROG.ID \"" + progid + "\"\n");
+    ASSERT_EQ(runProgram(other.tree, other.args()).status, 0);
+    EXPECT_EQ(valueOf(other.adp(1), "PAF.ID").substr(0, 201), progid + "+");
+}
+
+TEST(Tromba2paf, UnsetQuiranEndsWith254)
+{
+    Field field;
+    const RunResult run = runProgram(field.tree, field.args(), Quiran::Unset);
+    EXPECT_EQ(run.status, 254);
+    EXPECT_NE(run.err.find("QUIRAN is not set"), std::string::npos) << run.err;
+    EXPECT_FALSE(field.tree.exists("LOGS/quiran_tromba2paf.log"));
+    EXPECT_FALSE(field.tree.exists("out/maskM1Q2.adp"));
+}
+
+TEST(Tromba2paf, UnopenedLogEndsWith254)
+{
+    Field field;
+    rmdir(field.tree.path("LOGS").c_str());
+    const RunResult run = runProgram(field.tree, field.args());
+    EXPECT_EQ(run.status, 254);
+    EXPECT_EQ(run.err, "ERROR -1 Could not open " + field.tree.path("LOGS/quiran_tromba2paf.log") +
+                           " file\n"
+                           "This file is the log file to report all the message of the "
+                           "quiran_tromba2paf process\n"
+                           "Check the filesystem status (space or errors of write\n");
+    EXPECT_FALSE(field.tree.exists("out/maskM1Q2.adp"));
+}
+
+TEST(Tromba2paf, UnopenedHeaderFileEndsWith254)
+{
+    Field field;
+    std::remove(field.tree.path("in/field.cfg").c_str());
+    const RunResult run = runProgram(field.tree, field.args());
+    EXPECT_EQ(run.status, 254);
+    EXPECT_EQ(differences(field.log(), startFrame(field.tree) + "ERROR could not open " +
+                                           field.tree.path("in/field.cfg") + "\n"),
+              "");
+    EXPECT_FALSE(field.tree.exists("out/maskM1Q2.adp"));
+}
+
+TEST(Tromba2paf, UnopenedSlitListEndsWith254KeepingFinishedMasks)
+{
+    Field field;
+    field.tree.write("out/maskM3Q2.dat", kSlitList);
+    const RunResult run = runProgram(field.tree, field.args("3"));
+    EXPECT_EQ(run.status, 254);
+    EXPECT_EQ(differences(field.adp(1), expectedAdp()), "");
+    EXPECT_FALSE(field.tree.exists("out/maskM2Q2.adp"));
+    EXPECT_FALSE(field.tree.exists("out/maskM3Q2.adp"));
+    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
+                                           nameCheck(field.paff(1), "maskM1Q2.adp") +
+                                           nameCheck(field.paff(2), "maskM2Q2.adp") +
+                                           "ERROR could not open " +
+                                           field.tree.path("out/maskM2Q2.dat") + "\n"),
+              "");
+}
+
+TEST(Tromba2paf, MalformedSlitListEndsWith254)
+{
+    Field field;
+    field.tree.write("out/maskM1Q2.dat", std::string(kSlitList) + "302\t150.5\tnorth\n");
+    const RunResult run = runProgram(field.tree, field.args());
+    EXPECT_EQ(run.status, 254);
+    EXPECT_FALSE(field.tree.exists("out/maskM1Q2.adp"));
+    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
+                                           nameCheck(field.paff(1), "maskM1Q2.adp") + "ERROR " +
+                                           field.tree.path("out/maskM1Q2.dat") +
+                                           " line 5: malformed record\n"),
+              "");
+}
+
+TEST(Tromba2paf, CurvedSlitWithoutCurveGetsZeros)
+{
+    const char* const zeroCurve =
+        "INS.SLIT3.BEZIER.DY \"0\"\n"
+        "INS.SLIT3.BEZIER.AX \"0\"\n"
+        "INS.SLIT3.BEZIER.BX \"0\"\n"
+        "INS.SLIT3.BEZIER.CX \"0\"\n"
+        "INS.SLIT3.BEZIER.XX \"0\"\n"
+        "INS.SLIT3.BEZIER.AY \"0\"\n"
+        "INS.SLIT3.BEZIER.BY \"0\"\n"
+        "INS.SLIT3.BEZIER.CY \"0\"\n"
+        "INS.SLIT3.BEZIER.YY \"0\"\n";
+    std::string expected = expectedAdp();
+    expected = expected.substr(0, expected.find("INS.SLIT3.BEZIER.DY")) + zeroCurve;
+
+    for (bool withFile : {true, false}) {
+        Field field;
+        if (withFile)
+            field.tree.write("in/field.arc", "302 9 9 9 9 9 9 9 9 9\n");
+        else
+            std::remove(field.tree.path("in/field.arc").c_str());
+        ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
+        EXPECT_EQ(differences(field.adp(1), expected), "") << "curve file: " << withFile;
+        EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
+                                               nameCheck(field.paff(1), "maskM1Q2.adp") +
+                                               "WARNING no curve for the curved slit 301 in " +
+                                               field.tree.path("in/field.arc") +
+                                               ": its curve values are written as 0\n" +
+                                               endFrame()),
+                  "")
+            << "curve file: " << withFile;
+    }
+}
+
+TEST(Tromba2paf, EmptyBandAtToleranceZeroKeepsTheBandsFound)
+{
+    Field field(0);
+    // The tall slit at 130 covers everything from 96 up to the second
+    // candidate 145, so the second band ends where it began.
+    field.tree.write("out/maskM1Q2.dat",
+                     "1\t10\t20\t100\t60\t100\t60\t8\t   10.00\t    1.00\tx\n"
+                     "2\t10\t20\t100\t100\t100\t100\t8\t   10.00\t    1.00\tx\n"
+                     "3\t10\t20\t200\t130\t200\t130\t8\t   70.00\t    1.00\tx\n"
+                     "4\t10\t20\t300\t120\t300\t120\t8\t   10.00\t    1.00\tx\n"
+                     "5\t10\t20\t300\t150\t300\t150\t8\t   10.00\t    1.00\tx\n");
+    ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
+    EXPECT_EQ(bandLines(field.adp(1)), "INS.SHU.NO \"2\"\n"
+                                       "INS.SHU1.POSL \"0\"\n"
+                                       "INS.SHU1.POSH \"95\"\n"
+                                       "INS.SHU2.POSL \"95\"\n"
+                                       "INS.SHU2.POSH \"2440\"\n");
+    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
+                                           nameCheck(field.paff(1), "maskM1Q2.adp") +
+                                           "WARNING shutter band 2 of " +
+                                           field.tree.path("out/maskM1Q2.dat") +
+                                           " is empty with SHUT_TOL 0: it runs from 95 to 2440\n" +
+                                           endFrame()),
+              "");
+}
+
+TEST(Tromba2paf, BandBelowItsStartRestartsLikeAnEmptyOne)
+{
+    Field field(1);
+    // The reference box reaches 100 pixels below the bottom: no boundary of
+    // the first band clears it, whatever the tolerance.
+    field.tree.write("out/maskM1Q2.dat",
+                     "1\t10\t20\t50\t100\t50\t100\t400\t  400.00\t  200.00\tR\n"
+                     "2\t10\t20\t500\t150\t500\t150\t8\t   10.00\t    1.00\tx\n"
+                     "3\t10\t20\t500\t200\t500\t200\t8\t   10.00\t    1.00\tx\n");
+    ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
+    EXPECT_EQ(bandLines(field.adp(1)), "INS.SHU.NO \"1\"\n"
+                                       "INS.SHU1.POSL \"0\"\n"
+                                       "INS.SHU1.POSH \"2440\"\n");
+    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
+                                           nameCheck(field.paff(1), "maskM1Q2.adp") +
+                                           "WARNING shutter band 1 of " +
+                                           field.tree.path("out/maskM1Q2.dat") +
+                                           " is empty with SHUT_TOL 0: it runs from 0 to 2440\n" +
+                                           endFrame()),
+              "");
+}
+
+TEST(Tromba2paf, TextThatWouldBreakAPafLineIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::string grism;
+        std::string header;  // added in front of the header file
+        std::string root;    // output root under the tree
+        std::string logLine;
+    };
+    const Case cases[] = {
+        {"grism with a quote", "GRS\" INS.REF.NO \"9", "", "out/mask",
+         "ERROR the grism name holds a double quote or a line end\n"},
+        {"grism with a line end", "GRS\nINS.REF.NO \"9\"", "", "out/mask",
+         "ERROR the grism name holds a double quote or a line end\n"},
+        {"header value with a carriage return", "GRS_MR", "TEL.GS1.PPOS \"A\rB\"\n", "out/mask",
+         "ERROR the value of TEL.GS1.PPOS in @IN@ holds a double quote or a line end\n"},
+        {"file name with a quote", "GRS_MR", "", "out/ma\"sk", "@CHECK@"
+         "ERROR the name of the adp file of mask 1 holds a double quote or a line end\n"},
+    };
+    for (const Case& c : cases) {
+        Field field;
+        field.tree.write("in/field.cfg", c.header + kHeader);
+        field.tree.write(c.root + "M1Q2.dat", kSlitList);
+        std::vector<std::string> args = field.args();
+        args[1] = field.tree.path(c.root);
+        args[3] = c.grism;
+        const RunResult run = runProgram(field.tree, args);
+        EXPECT_EQ(run.status, 254) << c.name;
+        for (const std::string& name : field.tree.list("out"))
+            EXPECT_EQ(name.find(".adp"), std::string::npos) << c.name << ": " << name;
+        std::string line = c.logLine;
+        replace(line, "@IN@", field.tree.path("in/field.cfg"));
+        const std::string paff = field.tree.path(c.root + "M1Q2.adp");
+        replace(line, "@CHECK@", nameCheck(paff, fileNameOf(c.root) + "M1Q2.adp"));
+        EXPECT_EQ(differences(field.log(), startFrame(field.tree) + line), "") << c.name;
+    }
+}
+
+TEST(Tromba2paf, AdpThatCannotBeWrittenEndsWith255)
+{
+    Field field;
+    field.tree.makeFolder("out/maskM1Q2.adp");
+    const RunResult run = runProgram(field.tree, field.args());
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(field.tree.list("out"), (std::vector<std::string>{"maskM1Q2.adp", "maskM1Q2.dat"}));
+    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
+                                           nameCheck(field.paff(1), "maskM1Q2.adp") +
+                                           "ERROR: Could not write the " + field.paff(1) +
+                                           " file\n"),
+              "");
+}
+
+} // namespace
