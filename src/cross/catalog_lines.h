@@ -12,8 +12,8 @@
 
 class CatalogLines {
 public:
-    static const int stdinBudget = 10000;
-    static const int maxPiece = 1023;
+    static constexpr int stdinBudget = 10000;
+    static constexpr int maxPiece = 1023;
 
     CatalogLines() = default;
     CatalogLines(const CatalogLines &) = delete;

@@ -14,7 +14,7 @@ enum class TokenKind { none, integer, fraction };
 
 class LineTokens {
 public:
-    static const int maxTokens = 100;
+    static constexpr int maxTokens = 100;
 
     explicit LineTokens(const std::string &line);
 

@@ -156,6 +156,8 @@ std::vector<int> matchGrid(const MatchInput &in)
     if (!(in.tol2 > 0.0))
         return partner;
     const double radius = std::sqrt(in.tol2);
+    if (!std::isfinite(radius))
+        return matchPlain(in); // every object is within reach
     const CellGrid grid(in, radius);
     if (!grid.usable())
         return matchPlain(in);

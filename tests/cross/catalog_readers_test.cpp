@@ -1,0 +1,208 @@
+// Token rules, line budget and messages of the two catalogue readers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "catalog_readers.h"
+#include "cross_fixture.h"
+#include "line_tokens.h"
+
+namespace {
+
+struct AstroRows {
+    std::vector<int> num;
+    std::vector<double> ra;
+    std::vector<double> dec;
+    std::vector<int> cross;
+    int count = 0;
+};
+
+AstroRows readAstro(const std::string &text, int crosspos)
+{
+    TempDir dir;
+    const std::string path = dir.path("astro.cat");
+    writeText(path, text);
+    AstroRows rows;
+    rows.count = ReadAstro(path, rows.num, rows.ra, rows.dec, rows.cross, crosspos, 0);
+    return rows;
+}
+
+struct AstroCase {
+    const char *line;
+    int crosspos;
+    int num;
+    double ra;
+    double dec;
+    int cross;
+};
+
+const AstroCase astroCases[] = {
+    // hours, minutes and seconds tokens; degrees, minutes and seconds tokens
+    {"12 10 30 00 -45 30 00 1", 8, 12, 157.5, -45.5, 1},
+    // minutes with a fraction take no seconds token after them
+    {"12 10 30.5 -45 30.5 1", 6, 12, (10 + 30.5 / 60) * 15, -(45 + 30.5 / 60), 1},
+    {"12 10:30:00 -45:30:00 1", 4, 12, 157.5, -45.5, 1},
+    // a whole-number RA is hours, one with a fraction degrees; whole hours
+    // always take the next token as their minutes place
+    {"7 187 00 00 -45 30 00 1", 8, 7, 187 * 15.0, -45.5, 1},
+    {"7 187 xx -45 30 00 1", 7, 7, 187 * 15.0, -45.5, 1},
+    {"7 187.0 -45.5 1", 4, 7, 187.0, -45.5, 1},
+    // the sign of -00 holds for the minutes and seconds after it
+    {"3 10:00:00 -00 30 00 1", 6, 3, 150.0, -0.5, 1},
+    {"3 10:00:00 00 30 00 1", 6, 3, 150.0, 0.5, 1},
+    // a seconds place that is no number is skipped, not read as the Dec
+    {"9 10 30 xx -45 30 00 1", 8, 9, 157.5, -45.5, 1},
+    // the flag beyond the last token is the last token
+    {"6 10:00:00 02:00:00 extra 3", 99, 6, 150.0, 2.0, 3},
+    // identifier and flag are truncated toward zero
+    {"-4.9 10:00:00 02:00:00 -2.7", 4, -4, 150.0, 2.0, -2},
+    // every separator, and quoted text as one token
+    {"\"8\",10:00:00|02:00:00\t'1'", 4, 8, 150.0, 2.0, 1},
+    // a carriage return before the line feed does not hide a number
+    {"5 10:00:00 02:00:00 1\r", 4, 5, 150.0, 2.0, 1},
+};
+
+TEST(ReadAstro, TokenRules)
+{
+    for (const AstroCase &c : astroCases) {
+        SCOPED_TRACE(c.line);
+        const AstroRows rows = readAstro(std::string(c.line) + "\n", c.crosspos);
+        ASSERT_EQ(rows.count, 1);
+        EXPECT_EQ(rows.num[0], c.num);
+        EXPECT_NEAR(rows.ra[0], c.ra, 1e-9);
+        EXPECT_NEAR(rows.dec[0], c.dec, 1e-9);
+        EXPECT_EQ(rows.cross[0], c.cross);
+    }
+}
+
+TEST(ReadAstro, LinesThatDoNotParseAreSkipped)
+{
+    const char *dropped[] = {
+        "4 10:00:00 +02:00:00 abc", // flag is a word
+        "5 10:00:00",               // fewer than three tokens
+        "star 10:00:00 02:00:00 1", // identifier is no number
+        "10:30 10:00:00 02:00:00 1", // colon text is no identifier
+        "6 10 30 00",               // no token left for the Dec
+        "",
+    };
+    for (const char *line : dropped) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(readAstro(std::string(line) + "\n", 4).count, 0);
+    }
+    // a flag position below 1 names no token
+    EXPECT_EQ(readAstro("1 10:00:00 02:00:00 1\n", 0).count, 0);
+}
+
+TEST(ReadAstro, CommentsCountAgainstTheLineBudget)
+{
+    // ten line feeds, two comments, then a last line without a line feed
+    std::string text = "# header\n";
+    for (int i = 1; i <= 8; ++i)
+        text += format("%d 10:00:00 02:00:00 1\n", i);
+    text += "# trailer\n";
+    text += "9 10:00:00 02:00:00 1";
+    const AstroRows rows = readAstro(text, 4);
+    ASSERT_EQ(rows.count, 8);
+    EXPECT_EQ(rows.num.front(), 1);
+    EXPECT_EQ(rows.num.back(), 8);
+}
+
+TEST(ReadAstro, VerboseListsEachObject)
+{
+    testing::internal::CaptureStderr();
+    TempDir dir;
+    const std::string path = dir.path("astro.cat");
+    writeText(path, "12 10 30 00 -45 30 00 1\n");
+    std::vector<int> num, cross;
+    std::vector<double> ra, dec;
+    ReadAstro(path, num, ra, dec, cross, 8, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "12 157.50000 -45.50000 1\n");
+}
+
+TEST(ReadTeluna, TakesTheFirstTwoNumbers)
+{
+    TempDir dir;
+    const std::string path = dir.path("teluna.cat");
+    writeText(path, "100.5 200.25 extra\n"
+                    "# 1 2\n"
+                    "3,4\r\n"
+                    "x 5\n"
+                    "7\n"
+                    "1e2|-5\n"
+                    "8 9");
+    std::vector<double> sx, sy;
+    testing::internal::CaptureStderr();
+    const int n = ReadTeluna(path, sx, sy, 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(sx, (std::vector<double>{100.5, 3, 100}));
+    EXPECT_EQ(sy, (std::vector<double>{200.25, 4, -5}));
+    EXPECT_EQ(err, "100.50000 200.25000\n 3.00000  4.00000\n100.00000 -5.00000\n");
+}
+
+TEST(ReadTeluna, LastLineWithoutLineFeedIsNotRead)
+{
+    TempDir dir;
+    const std::string path = dir.path("teluna.cat");
+    writeText(path, "1 2\n3 4\n5 6");
+    std::vector<double> sx, sy;
+    ASSERT_EQ(ReadTeluna(path, sx, sy, 0), 2);
+    EXPECT_EQ(sx, (std::vector<double>{1, 3}));
+}
+
+TEST(ReadTeluna, LongLineContinuesAsTheNextPiece)
+{
+    // 1100 blanks push the second pair past the 1023-byte piece; the
+    // continuation is a line of its own and spends a line of the budget.
+    TempDir dir;
+    const std::string path = dir.path("teluna.cat");
+    writeText(path, "1 2" + std::string(1100, ' ') + "3 4\n5 6\n");
+    std::vector<double> sx, sy;
+    ASSERT_EQ(ReadTeluna(path, sx, sy, 0), 2);
+    EXPECT_EQ(sx, (std::vector<double>{1, 3}));
+}
+
+TEST(Readers, MissingFileGivesNothingAndTheMessage)
+{
+    TempDir dir;
+    const std::string path = dir.path("absent.cat");
+    std::vector<double> sx{1}, sy{1}, ra, dec;
+    std::vector<int> num, cross;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadTeluna(path, sx, sy, 0), 0);
+    EXPECT_EQ(ReadAstro(path, num, ra, dec, cross, 4, 0), 0);
+    EXPECT_TRUE(sx.empty());
+    const std::string line = "SetWCSFITS: Match file " + path + " could not be opened\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line);
+}
+
+TEST(LineTokens, NumbersBeyondTheLastGiveTheLast)
+{
+    const LineTokens tok("a  b,,c");
+    EXPECT_EQ(tok.count(), 3);
+    EXPECT_EQ(tok.get(1), "a");
+    EXPECT_EQ(tok.get(3), "c");
+    EXPECT_EQ(tok.get(4), "c");
+    EXPECT_EQ(tok.get(0), "");
+    EXPECT_EQ(LineTokens("").get(1), "");
+
+    std::string many;
+    for (int i = 1; i <= 120; ++i)
+        many += format("%d ", i);
+    const LineTokens capped(many);
+    EXPECT_EQ(capped.count(), LineTokens::maxTokens);
+    EXPECT_EQ(capped.get(200), "100");
+}
+
+TEST(LineTokens, NumberKinds)
+{
+    const LineTokens tok("12 -00 1.5 1e5 10:30:00 abc");
+    EXPECT_EQ(tok.kind(1), TokenKind::integer);
+    EXPECT_EQ(tok.kind(2), TokenKind::integer);
+    EXPECT_EQ(tok.kind(3), TokenKind::fraction);
+    EXPECT_EQ(tok.kind(4), TokenKind::fraction);
+    EXPECT_EQ(tok.kind(5), TokenKind::none);
+    EXPECT_EQ(tok.kind(6), TokenKind::none);
+}
+
+} // namespace

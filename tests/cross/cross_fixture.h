@@ -1,0 +1,61 @@
+// Helpers of the cross-match tests: temporary folders, small FITS images
+// with a TAN world coordinate system, the gnomonic projection that places
+// catalogue objects on exact pixel positions, and running the program.
+#ifndef QUIRAN_TESTS_CROSS_FIXTURE_H
+#define QUIRAN_TESTS_CROSS_FIXTURE_H
+
+#include <string>
+#include <vector>
+
+// A FITS image of 8-bit zeros.  Angles in degrees, cd in degrees per pixel
+// (CD1_1, CD1_2, CD2_1, CD2_2), reference pixel 1-based.
+struct FitsSpec {
+    int naxis1 = 200;
+    int naxis2 = 200;
+    double crval1 = 150.0;
+    double crval2 = 2.5;
+    double crpix1 = 100.0;
+    double crpix2 = 100.0;
+    double cd[4] = {-5.5555555555556e-05, 0.0, 0.0, 5.5555555555556e-05};
+    bool withWcs = true;
+    bool withData = true;
+};
+
+void writeFits(const std::string &path, const FitsSpec &spec);
+
+// Sky position (degrees, RA in [0, 360)) of pixel (x, y) under the TAN
+// system of spec.
+void tanSky(const FitsSpec &spec, double x, double y, double &ra, double &dec);
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    std::string path(const std::string &name) const { return dir_ + "/" + name; }
+    const std::string &dir() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+void writeText(const std::string &path, const std::string &text);
+std::string readText(const std::string &path);
+bool fileExists(const std::string &path);
+std::vector<std::string> listDir(const std::string &dir);
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs program with args; standard input from stdinPath when not empty,
+// else /dev/null.
+RunResult runProgram(const std::string &program, const std::vector<std::string> &args,
+                     const std::string &stdinPath = "");
+
+std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+#endif

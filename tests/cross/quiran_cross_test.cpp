@@ -1,0 +1,521 @@
+// quiran_cross end to end, on FITS images and catalogues made here.  Every
+// catalogue object sits on an exact pixel position of the image's TAN
+// system, so the predicted positions are known in advance.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cross_fixture.h"
+#include "fits_image.h"
+
+namespace {
+
+const std::string program = QUIRAN_BIN;
+const std::string dashes = "-------------------------------\n";
+const std::string banner = "Output of CROSS program\n" + dashes;
+
+struct Star {
+    int id;
+    double x; // pixels
+    double y;
+    int flag;
+};
+
+struct Pixel {
+    double x;
+    double y;
+};
+
+// Stars 1 to 12 of the field at 10h +2.5 (0.2"/pixel, 200x200): star 9 has
+// flag 0 and star 10 lies off the image.
+const std::vector<Star> fieldStars = {
+    {1, 50.25, 60.5, 1},   {2, 120.125, 30.75, 1}, {3, 170, 180, 1},   {4, 20, 150, 1},
+    {5, 100, 100, 1},      {6, 80.5, 140.25, 1},   {7, 10.5, 10.5, 1}, {8, 190.75, 90.125, 1},
+    {9, 60, 140, 0},       {10, 230, 100, 1},      {11, 140, 120, 1},  {12, 30, 40, 1},
+};
+
+// The instrument sees stars 1-8 and 11 where they are, and objects on top of
+// the flag-0 star 9 and the off-image star 10.
+const std::vector<Pixel> fieldObjects = {
+    {50.25, 60.5}, {120.125, 30.75}, {170, 180},   {20, 150}, {100, 100}, {80.5, 140.25},
+    {10.5, 10.5},  {190.75, 90.125}, {140, 120},   {60, 140}, {230, 100},
+};
+
+// Every star of the field where the image's own system puts it.
+const std::string fieldOutput = "ID\tX_IMAGE\tY_IMAGE\n"
+                                "1\t00050.250\t00060.500\n"
+                                "2\t00120.125\t00030.750\n"
+                                "3\t00170.000\t00180.000\n"
+                                "4\t00020.000\t00150.000\n"
+                                "5\t00100.000\t00100.000\n"
+                                "6\t00080.500\t00140.250\n"
+                                "7\t00010.500\t00010.500\n"
+                                "8\t00190.750\t00090.125\n"
+                                "9\t00060.000\t00140.000\n"
+                                "10\t00230.000\t00100.000\n"
+                                "11\t00140.000\t00120.000\n"
+                                "12\t00030.000\t00040.000\n";
+
+// Positions of the nine matches (stars 1-8, 11) in instrument order.
+const std::string fieldMatches = "00050.250\t00060.500\n"
+                                 "00120.125\t00030.750\n"
+                                 "00170.000\t00180.000\n"
+                                 "00020.000\t00150.000\n"
+                                 "00100.000\t00100.000\n"
+                                 "00080.500\t00140.250\n"
+                                 "00010.500\t00010.500\n"
+                                 "00190.750\t00090.125\n"
+                                 "00140.000\t00120.000\n";
+
+const std::string firstHeader = "X_IMAGE\tY_IMAGE\n";
+const std::string lastHeader = "X_IMAGE Y_IMAGE\n";
+
+class CrossField {
+public:
+    FitsSpec spec;
+
+    std::string path(const std::string &name) const { return dir_.path(name); }
+
+    void writeImage() { writeFits(path("field.fits"), spec); }
+
+    // RA in [0, 360), or in [-180, 180) when signedRa is set.
+    void writeStars(const std::vector<Star> &stars, bool signedRa = false)
+    {
+        std::string text = "# id ra dec flag\n";
+        for (const Star &s : stars) {
+            double ra, dec;
+            tanSky(spec, s.x, s.y, ra, dec);
+            if (signedRa && ra >= 180.0)
+                ra -= 360.0;
+            text += format("%d %.12f %.12f %d\n", s.id, ra, dec, s.flag);
+        }
+        writeText(path("astro.cat"), text);
+    }
+
+    void writeObjects(const std::vector<Pixel> &objects)
+    {
+        std::string text;
+        for (const Pixel &p : objects)
+            text += format("%.3f %.3f\n", p.x, p.y);
+        writeText(path("teluna.cat"), text);
+    }
+
+    RunResult run(const std::string &tolerance, const std::string &fitplate,
+                  const std::string &sigma, const std::string &niter,
+                  const std::string &astro = "", const std::string &stdinPath = "")
+    {
+        return runProgram(program, {astro.empty() ? path("astro.cat") : astro,
+                                    path("teluna.cat"), path("field.fits"), path("out"),
+                                    tolerance, fitplate, sigma, niter, "4", "0"},
+                          stdinPath);
+    }
+
+    std::string read(const std::string &name) const { return readText(path(name)); }
+    bool has(const std::string &name) const { return fileExists(path(name)); }
+
+    // Files in the folder besides the inputs.
+    std::vector<std::string> outputs() const
+    {
+        std::vector<std::string> names;
+        for (const std::string &n : listDir(dir_.dir())) {
+            if (n != "field.fits" && n != "astro.cat" && n != "teluna.cat")
+                names.push_back(n);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string counts(int nref, int ncross) const
+    {
+        return banner + format("nref = %d\nncross = %d\n\n", nref, ncross);
+    }
+
+private:
+    TempDir dir_;
+};
+
+const std::vector<std::string> threeOutputs = {"out", "out_first", "out_last"};
+
+TEST(QuiranCross, UsageOnAWrongArgumentCount)
+{
+    const std::string usage = "WRONG INPUT COMMAND LINE: EXIT\n"
+                              "PAR 1:astronomer's catalogue name\n"
+                              "PAR 2:teluna catalogue name\n"
+                              "PAR 3:teluna image\n"
+                              "PAR 4:output catalogue name\n"
+                              "PAR 5:match tolerance in arcsec\n"
+                              "PAR 6:number of parameters to fit\n"
+                              "PAR 7:sigma clipping to be applyed on residual rms\n"
+                              "PAR 8:number of matching & fitting iterations\n"
+                              "PAR 9:CROSS flag position in catalog\n"
+                              "PAR 10:verbose (0|1)\n";
+    const std::vector<std::vector<std::string>> argLists = {
+        {}, {"a", "t", "i", "o", "2", "3", "2", "1", "4"},
+        {"a", "t", "i", "o", "2", "3", "2", "1", "4", "0", "extra"}};
+    for (const auto &args : argLists) {
+        const RunResult r = runProgram(program, args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, usage);
+    }
+}
+
+TEST(QuiranCross, RefusesPlateCoefficientCountsOutsideThreeToTwenty)
+{
+    CrossField f;
+    f.writeImage();
+    f.writeStars(fieldStars);
+    f.writeObjects(fieldObjects);
+    for (const char *n : {"2", "21", "-3", "x"}) {
+        SCOPED_TRACE(n);
+        const RunResult r = f.run("2", n, "2", "1");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("Error-Cross: number of parameters to fit must be from 3 to 20"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_TRUE(f.outputs().empty());
+    }
+}
+
+TEST(QuiranCross, NoIterationPredictsWithTheImageSystem)
+{
+    // The astronomer's catalogue read from a file and from standard input.
+    for (bool fromStdin : {false, true}) {
+        SCOPED_TRACE(fromStdin);
+        CrossField f;
+        f.writeImage();
+        f.writeStars(fieldStars);
+        f.writeObjects(fieldObjects);
+        const RunResult r = fromStdin ? f.run("2", "3", "2", "0", "stdin", f.path("astro.cat"))
+                                      : f.run("2", "3", "2", "0");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, f.counts(11, 11));
+        EXPECT_EQ(f.outputs(), threeOutputs);
+        EXPECT_EQ(f.read("out"), fieldOutput);
+        EXPECT_EQ(f.read("out_first"), firstHeader);
+        EXPECT_EQ(f.read("out_last"), lastHeader);
+    }
+}
+
+TEST(QuiranCross, FlagZeroAndOffImageObjectsAreListedButNeverMatched)
+{
+    CrossField f;
+    f.writeImage();
+    f.writeStars(fieldStars);
+    f.writeObjects(fieldObjects);
+    const RunResult r = f.run("2", "3", "3", "1");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, f.counts(11, 11) + "nmatch= 9\nrms: 0.000 arcsec\n" + dashes);
+    EXPECT_EQ(f.read("out"), fieldOutput);
+    EXPECT_EQ(f.read("out_first"), firstHeader + fieldMatches);
+    EXPECT_EQ(f.read("out_last"), lastHeader + fieldMatches);
+}
+
+TEST(QuiranCross, OutlierIsClippedAway)
+{
+    CrossField f;
+    f.writeImage();
+    f.writeStars(fieldStars);
+    std::vector<Pixel> objects = fieldObjects;
+    objects[3] = {26, 146}; // star 4, 7.2 pixels from where it is
+    f.writeObjects(objects);
+    const RunResult r = f.run("2", "3", "2", "2");
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    // First fit on nine pairs, the outlier among them; the second on eight.
+    const std::string head = f.counts(11, 11) + "nmatch= 9\nrms: ";
+    ASSERT_EQ(r.out.compare(0, head.size(), head), 0) << r.out;
+    const std::string tail = " arcsec\n" + dashes + "nmatch= 8\nrms: 0.000 arcsec\n" + dashes;
+    ASSERT_GT(r.out.size(), head.size() + tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
+    const double rms = std::atof(r.out.c_str() + head.size());
+    EXPECT_GT(rms, 0.05);
+
+    EXPECT_EQ(f.read("out"), fieldOutput);
+    std::string last = fieldMatches;
+    last.erase(last.find("00020.000\t00150.000\n"), 20);
+    EXPECT_EQ(f.read("out_last"), lastHeader + last);
+
+    // After the first fit, pulled by the outlier: nine lines, none exact.
+    std::istringstream first(f.read("out_first"));
+    std::string line;
+    std::getline(first, line);
+    EXPECT_EQ(line + "\n", firstHeader);
+    int lines = 0;
+    double x, y;
+    while (first >> x >> y) {
+        EXPECT_NEAR(x, objects[lines].x, 3.0);
+        EXPECT_NEAR(y, objects[lines].y, 3.0);
+        ++lines;
+    }
+    EXPECT_EQ(lines, 9);
+}
+
+TEST(QuiranCross, ClippingEverythingStopsWithTheLastSolution)
+{
+    CrossField f;
+    f.writeImage();
+    f.writeStars(fieldStars);
+    f.writeObjects(fieldObjects);
+    // sigma 0 keeps no match: the second and third fits are not made
+    const RunResult r = f.run("2", "3", "0", "3");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, f.counts(11, 11) + "nmatch= 9\nrms: 0.000 arcsec\n" + dashes +
+                         "Clipping left no match: iterations stop, last solution kept\n");
+    EXPECT_EQ(f.read("out"), fieldOutput);
+    EXPECT_EQ(f.read("out_first"), firstHeader + fieldMatches);
+    EXPECT_EQ(f.read("out_last"), lastHeader + fieldMatches);
+}
+
+TEST(QuiranCross, TwoObjectsMayShareAPartner)
+{
+    CrossField f;
+    f.writeImage();
+    f.writeStars(fieldStars);
+    std::vector<Pixel> objects = fieldObjects;
+    objects.push_back({101, 100}); // next to star 5
+    f.writeObjects(objects);
+    const RunResult r = f.run("2", "3", "3", "1");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.compare(0, f.counts(12, 11).size() + 10, f.counts(12, 11) + "nmatch= 10"), 0)
+        << r.out;
+}
+
+// Stars on both sides of 0h, the western ones listed near 360 degrees or
+// below 0.
+TEST(QuiranCross, FieldAcrossRightAscensionZero)
+{
+    for (bool signedRa : {false, true}) {
+        SCOPED_TRACE(signedRa);
+        CrossField f;
+        f.spec.crval1 = 0.0;
+        f.spec.crval2 = -30.0;
+        f.writeImage();
+        f.writeStars(fieldStars, signedRa);
+        f.writeObjects(fieldObjects);
+        const RunResult r = f.run("2", "3", "10", "2"); // sigma 10 clips nothing
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, f.counts(11, 11) + "nmatch= 9\nrms: 0.000 arcsec\n" + dashes +
+                             "nmatch= 9\nrms: 0.000 arcsec\n" + dashes);
+        EXPECT_EQ(f.read("out"), fieldOutput);
+        EXPECT_EQ(f.read("out_last"), lastHeader + fieldMatches);
+    }
+}
+
+// Squared distance exactly at the squared tolerance: a 2^-14 degree pixel,
+// the star on the reference pixel, and a tolerance of 10 pixels in the
+// program's own arithmetic.
+TEST(QuiranCross, ObjectExactlyAtTheToleranceDoesNotMatch)
+{
+    struct Case {
+        const char *object;
+        bool matches;
+    };
+    const Case cases[] = {{"110.000 100.000\n", false}, {"109.999 100.000\n", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.object);
+        CrossField f;
+        f.spec.cd[0] = -1.0 / 16384;
+        f.spec.cd[3] = 1.0 / 16384;
+        f.writeImage();
+        writeText(f.path("astro.cat"), "1 150.000000000000 2.500000000000 1\n");
+        writeText(f.path("teluna.cat"), c.object);
+
+        FitsImage image;
+        ASSERT_TRUE(image.read(f.path("field.fits")));
+        ASSERT_TRUE(image.setUpWcs(0));
+        const double secpix = image.secpix();
+        double tolerance = 10 * secpix;
+        while (tolerance / secpix > 10.0)
+            tolerance = std::nextafter(tolerance, 0.0);
+        while (tolerance / secpix < 10.0)
+            tolerance = std::nextafter(tolerance, 100.0);
+        ASSERT_EQ(tolerance / secpix, 10.0);
+
+        const RunResult r = f.run(format("%.17g", tolerance), "3", "2", "0");
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (c.matches) {
+            EXPECT_EQ(r.out, f.counts(1, 1));
+            EXPECT_EQ(f.read("out"), "ID\tX_IMAGE\tY_IMAGE\n1\t00100.000\t00100.000\n");
+        } else {
+            EXPECT_EQ(r.out, f.counts(1, 1) + "Error-Cross: No matches between " +
+                                 f.path("astro.cat") + " and " + f.path("teluna.cat") +
+                                 ":\n");
+            EXPECT_TRUE(f.outputs().empty());
+        }
+    }
+}
+
+TEST(QuiranCross, EmptyOrMissingCatalogueMatchesNothing)
+{
+    struct Case {
+        const char *name;
+        const char *teluna; // null: no file
+        int ncross;
+    };
+    // ncross reads 0 whenever the instrument catalogue is empty
+    const Case cases[] = {{"empty", "", 0}, {"missing", nullptr, 0}, {"far away", "5 195\n", 11}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CrossField f;
+        f.writeImage();
+        f.writeStars(fieldStars);
+        if (c.teluna)
+            writeText(f.path("teluna.cat"), c.teluna);
+        const RunResult r = f.run("2", "3", "2", "1");
+        EXPECT_EQ(r.status, 0);
+        const int nref = c.teluna && *c.teluna ? 1 : 0;
+        EXPECT_EQ(r.out, f.counts(nref, c.ncross) + "Error-Cross: No matches between " +
+                             f.path("astro.cat") + " and " + f.path("teluna.cat") + ":\n");
+        EXPECT_TRUE(f.outputs().empty());
+    }
+}
+
+TEST(QuiranCross, UnreadableImageIsAnError)
+{
+    struct Case {
+        const char *name;
+        bool write;
+        FitsSpec spec;
+        const char *message;
+    };
+    FitsSpec headerOnly;
+    headerOnly.withData = false;
+    FitsSpec noWcs;
+    noWcs.withWcs = false;
+    const Case cases[] = {
+        {"missing", false, FitsSpec(), "Error-Cross: Cannot read FITS image "},
+        {"header only", true, headerOnly, "Error-Cross: Cannot read FITS image "},
+        {"no world coordinates", true, noWcs,
+         "Error-Cross: No usable world coordinate system in FITS image "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CrossField f;
+        if (c.write) {
+            f.spec = c.spec;
+            f.writeImage();
+        }
+        f.writeStars(fieldStars);
+        f.writeObjects(fieldObjects);
+        const RunResult r = f.run("2", "3", "2", "1");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, banner);
+        EXPECT_NE(r.err.find(c.message + f.path("field.fits") + "\n"), std::string::npos)
+            << r.err;
+        EXPECT_TRUE(f.outputs().empty());
+    }
+
+    // Text that is no FITS at all.
+    CrossField f;
+    writeText(f.path("field.fits"), "this is not an image\n");
+    f.writeStars(fieldStars);
+    f.writeObjects(fieldObjects);
+    const RunResult r = f.run("2", "3", "2", "1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Error-Cross: Cannot read FITS image " + f.path("field.fits") + "\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(f.outputs().empty());
+}
+
+TEST(QuiranCross, OutputThatCannotBeCreatedIsAnError)
+{
+    CrossField f;
+    f.writeImage();
+    f.writeStars(fieldStars);
+    f.writeObjects(fieldObjects);
+    const std::string out = f.path("no-such-folder/out");
+    const RunResult r =
+        runProgram(program, {f.path("astro.cat"), f.path("teluna.cat"), f.path("field.fits"), out,
+                             "2", "3", "2", "1", "4", "0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Error-Cross: Cannot create " + out + "_first"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(f.outputs().empty());
+}
+
+TEST(QuiranCross, VerboseListsCataloguesAndSystems)
+{
+    CrossField f;
+    f.writeImage();
+    f.writeStars(fieldStars);
+    f.writeObjects(fieldObjects);
+    const RunResult r = runProgram(program, {f.path("astro.cat"), f.path("teluna.cat"),
+                                             f.path("field.fits"), f.path("out"), "2", "3", "3",
+                                             "1", "4", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, f.counts(11, 11) + "nmatch= 9\nrms: 0.000 arcsec\n" + dashes);
+    EXPECT_NE(r.err.find("\n50.25000 60.50000\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\n12 "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("CTYPE1"), std::string::npos) << r.err;
+    EXPECT_EQ(f.read("out"), fieldOutput);
+}
+
+std::string findOnPath(const std::string &name)
+{
+    const char *path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::string candidate = dir + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return "";
+}
+
+// WCSTools' own sky2xy on the same image and the same positions.
+TEST(QuiranCross, AgreesWithSky2xyWithoutIterations)
+{
+    const std::string sky2xy = findOnPath("sky2xy");
+    if (sky2xy.empty())
+        GTEST_SKIP() << "sky2xy is not installed";
+    CrossField f;
+    f.spec.cd[1] = 4e-6; // a rotated system
+    f.spec.cd[2] = -3e-6;
+    f.writeImage();
+    f.writeStars(fieldStars);
+    f.writeObjects(fieldObjects);
+    const RunResult r = f.run("2", "3", "2", "0");
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    std::string list;
+    std::istringstream astro(f.read("astro.cat"));
+    std::string line;
+    std::getline(astro, line); // comment
+    while (std::getline(astro, line)) {
+        std::istringstream fields(line);
+        std::string id, ra, dec;
+        fields >> id >> ra >> dec;
+        list += ra + " " + dec + " J2000\n";
+    }
+    writeText(f.path("sky.list"), list);
+    const RunResult s = runProgram(sky2xy, {"-n", "6", f.path("field.fits"), "@" + f.path("sky.list")});
+    ASSERT_EQ(s.status, 0) << s.err;
+
+    std::istringstream ours(f.read("out"));
+    std::getline(ours, line); // header
+    std::istringstream theirs(s.out);
+    int compared = 0;
+    while (std::getline(theirs, line)) {
+        const std::string::size_type arrow = line.find("->");
+        ASSERT_NE(arrow, std::string::npos) << line;
+        double sx = 0, sy = 0;
+        std::istringstream(line.substr(arrow + 2)) >> sx >> sy;
+        int id = 0;
+        double x = 0, y = 0;
+        ASSERT_TRUE(ours >> id >> x >> y);
+        EXPECT_NEAR(x, sx, 1e-3) << id;
+        EXPECT_NEAR(y, sy, 1e-3) << id;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 12);
+}
+
+} // namespace
