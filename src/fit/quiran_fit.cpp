@@ -70,6 +70,8 @@ int main(int argc, char** argv)
     const BezierCurve& c = fit.curve;
     std::printf("%g %g %g %g ", c.aX, c.bX, c.cX, c.X0);
     std::printf("%g %g %g %g\n", c.aY, c.bY, c.cY, c.Y0);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return fail(std::string("cannot write the curve: ") + std::strerror(errno));
     if (!fit.found)
         std::fprintf(stderr, "%s: %s: no curve found (no candidate fits every point)\n", kProgram,
                      path.c_str());
