@@ -600,6 +600,26 @@ TEST(Tromba2paf, UnopenedSlitListEndsWith254KeepingFinishedMasks)
               "");
 }
 
+TEST(Tromba2paf, LastSlitCutShortStillCounts)
+{
+    Field field;
+    // No curved slit, and a last line without its letter.
+    field.tree.write("out/maskM1Q2.dat",
+                     "201\t150.2\t-2.046875\t812.3\t1000\t815.5\t1000\t14.37\t    2.00\t    1.50\tC\n"
+                     "202\t150.25\t-2.03125\t818\t1300\t815.5\t1300\t14.37\t    2.00\t    1.20\n");
+    ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
+    const std::string adp = field.adp(1);
+    EXPECT_EQ(valueOf(adp, "INS.SLIT.NO"), "2");
+    EXPECT_EQ(valueOf(adp, "INS.SLIT2.ID"), "202");
+    EXPECT_EQ(valueOf(adp, "INS.SLIT2.Y"), "1300");
+    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
+                                           nameCheck(field.paff(1), "maskM1Q2.adp") + "WARNING " +
+                                           field.tree.path("out/maskM1Q2.dat") +
+                                           " line 3: record cut short by the end of the file\n" +
+                                           endFrame()),
+              "");
+}
+
 TEST(Tromba2paf, MalformedSlitListEndsWith254)
 {
     Field field;
