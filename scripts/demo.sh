@@ -70,7 +70,7 @@ echo
 echo "2. quiran_FoV: objects inside the usable field of quadrant $QUADRANT"
 need quiran_FoV
 echo "  in:  data/field.deg, $(lines data/field.deg) objects; limits from config/quiran.cfg:"
-echo "       $(grep -E "^(M |[A-Z]+$QUADRANT )" config/quiran.cfg | sed 's/ *;.*//' | tr '\n' ' ')"
+echo "       $(grep -E "^(M |[A-Z]+$QUADRANT )" config/quiran.cfg | sed 's/ *;.*//' | paste -sd' ' -)"
 run reports/fov.out quiran_FoV data/field.deg data/field.q$QUADRANT $QUADRANT
 echo "  out: data/field.q$QUADRANT, $(lines data/field.q$QUADRANT) objects:$(letters data/field.q$QUADRANT)"
 echo "       $(( $(lines data/field.deg) - $(lines data/field.q$QUADRANT) )) objects outside the field dropped"
@@ -105,7 +105,7 @@ echo "  in:  data/field.cfg (image header keywords), data/field.arc, masks/field
 run reports/tromba2paf.out quiran_tromba2paf data/field masks/field $MASKS $GRISM $SPECT_LEN $SKY
 for adp in masks/fieldM*Q$QUADRANT.adp; do
     [ -f "$adp" ] || continue
-    counts="$(grep -E '^INS\.(REF|ARC|SLIT|SHU)\.NO ' "$adp" | sed 's/^INS\.//; s/\.NO "/=/; s/"$//' | tr '\n' ' ')"
+    counts="$(grep -E '^INS\.(REF|ARC|SLIT|SHU)\.NO ' "$adp" | sed 's/^INS\.//; s/\.NO "/=/; s/"$//' | paste -sd' ' -)"
     echo "  out: $adp, $(lines "$adp") lines: $counts"
 done
 echo "  log: LOGS/quiran_tromba2paf.log"
