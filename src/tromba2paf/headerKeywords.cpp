@@ -3,6 +3,8 @@
 #include "kardoKey.h"
 #include "maskNames.h"
 
+#include <utility>
+
 namespace {
 
 std::string readText(FILE* file, const char* key)

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 // One coefficient of the mask-to-CCD transformation, under its keyword.
