@@ -187,7 +187,14 @@ int runCross(const CrossArgs &args)
     for (std::size_t j = 0; j < gnum.size(); ++j)
         std::fprintf(outFile.stream(), "%d\t%09.3f\t%09.3f\n", gnum[j], final.x[j], final.y[j]);
 
-    if (!commitOutput(firstFile) || !commitOutput(lastFile) || !commitOutput(outFile))
-        return 1;
+    // All three files or none.
+    OutputFile *files[] = {&firstFile, &lastFile, &outFile};
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (!commitOutput(*files[k])) {
+            for (std::size_t done = 0; done < k; ++done)
+                std::remove(files[done]->path().c_str());
+            return 1;
+        }
+    }
     return 0;
 }

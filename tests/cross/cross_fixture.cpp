@@ -68,25 +68,25 @@ std::string format(const char *fmt, ...)
     return s;
 }
 
-void writeFits(const std::string &path, const FitsSpec &spec)
+void writeFits(const std::string &path, const FitsLayout &layout)
 {
     std::string header;
     header += card("SIMPLE", logical(true));
     header += card("BITPIX", integer(8));
     header += card("NAXIS", integer(2));
-    header += card("NAXIS1", integer(spec.naxis1));
-    header += card("NAXIS2", integer(spec.naxis2));
-    if (spec.withWcs) {
+    header += card("NAXIS1", integer(layout.naxis1));
+    header += card("NAXIS2", integer(layout.naxis2));
+    if (layout.withWcs) {
         header += card("CTYPE1", text("RA---TAN"));
         header += card("CTYPE2", text("DEC--TAN"));
-        header += card("CRVAL1", real(spec.crval1));
-        header += card("CRVAL2", real(spec.crval2));
-        header += card("CRPIX1", real(spec.crpix1));
-        header += card("CRPIX2", real(spec.crpix2));
-        header += card("CD1_1", real(spec.cd[0]));
-        header += card("CD1_2", real(spec.cd[1]));
-        header += card("CD2_1", real(spec.cd[2]));
-        header += card("CD2_2", real(spec.cd[3]));
+        header += card("CRVAL1", real(layout.crval1));
+        header += card("CRVAL2", real(layout.crval2));
+        header += card("CRPIX1", real(layout.crpix1));
+        header += card("CRPIX2", real(layout.crpix2));
+        header += card("CD1_1", real(layout.cd[0]));
+        header += card("CD1_2", real(layout.cd[1]));
+        header += card("CD2_1", real(layout.cd[2]));
+        header += card("CD2_2", real(layout.cd[3]));
         header += card("EQUINOX", real(2000.0));
         header += card("RADESYS", text("FK5"));
     }
@@ -96,23 +96,23 @@ void writeFits(const std::string &path, const FitsSpec &spec)
     header.resize((header.size() + fitsBlock - 1) / fitsBlock * fitsBlock, ' ');
 
     std::string data;
-    if (spec.withData) {
-        const std::size_t bytes = static_cast<std::size_t>(spec.naxis1) * spec.naxis2;
+    if (layout.withData) {
+        const std::size_t bytes = static_cast<std::size_t>(layout.naxis1) * layout.naxis2;
         data.assign((bytes + fitsBlock - 1) / fitsBlock * fitsBlock, '\0');
     }
     writeText(path, header + data);
 }
 
-void tanSky(const FitsSpec &spec, double x, double y, double &ra, double &dec)
+void tanSky(const FitsLayout &layout, double x, double y, double &ra, double &dec)
 {
     const double rad = pi / 180.0;
-    const double dx = x - spec.crpix1;
-    const double dy = y - spec.crpix2;
-    const double xi = (spec.cd[0] * dx + spec.cd[1] * dy) * rad;
-    const double eta = (spec.cd[2] * dx + spec.cd[3] * dy) * rad;
-    const double d0 = spec.crval2 * rad;
+    const double dx = x - layout.crpix1;
+    const double dy = y - layout.crpix2;
+    const double xi = (layout.cd[0] * dx + layout.cd[1] * dy) * rad;
+    const double eta = (layout.cd[2] * dx + layout.cd[3] * dy) * rad;
+    const double d0 = layout.crval2 * rad;
     const double denom = std::cos(d0) - eta * std::sin(d0);
-    ra = spec.crval1 + std::atan2(xi, denom) / rad;
+    ra = layout.crval1 + std::atan2(xi, denom) / rad;
     dec = std::atan2(std::sin(d0) + eta * std::cos(d0), std::sqrt(xi * xi + denom * denom)) / rad;
     ra = std::fmod(ra, 360.0);
     if (ra < 0.0)

@@ -9,7 +9,7 @@
 
 // A FITS image of 8-bit zeros.  Angles in degrees, cd in degrees per pixel
 // (CD1_1, CD1_2, CD2_1, CD2_2), reference pixel 1-based.
-struct FitsSpec {
+struct FitsLayout {
     int naxis1 = 200;
     int naxis2 = 200;
     double crval1 = 150.0;
@@ -21,11 +21,11 @@ struct FitsSpec {
     bool withData = true;
 };
 
-void writeFits(const std::string &path, const FitsSpec &spec);
+void writeFits(const std::string &path, const FitsLayout &layout);
 
 // Sky position (degrees, RA in [0, 360)) of pixel (x, y) under the TAN
-// system of spec.
-void tanSky(const FitsSpec &spec, double x, double y, double &ra, double &dec);
+// system of layout.
+void tanSky(const FitsLayout &layout, double x, double y, double &ra, double &dec);
 
 class TempDir {
 public:

@@ -74,13 +74,13 @@ TEST(PlateFit, RecoversTheTangentProjection)
     for (const FitCase &c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        FitsSpec spec;
-        spec.crval1 = c.crval1;
-        spec.crval2 = c.crval2;
+        FitsLayout layout;
+        layout.crval1 = c.crval1;
+        layout.crval2 = c.crval2;
         // a slightly rotated system, so that every CD term matters
-        spec.cd[1] = 2e-6;
-        spec.cd[2] = 3e-6;
-        writeFits(dir.path("field.fits"), spec);
+        layout.cd[1] = 2e-6;
+        layout.cd[2] = 3e-6;
+        writeFits(dir.path("field.fits"), layout);
         FitsImage image;
         ASSERT_TRUE(image.read(dir.path("field.fits")));
         ASSERT_TRUE(image.setUpWcs(0));
@@ -88,7 +88,7 @@ TEST(PlateFit, RecoversTheTangentProjection)
         std::vector<double> sx, sy, ra, dec;
         for (const auto &p : points) {
             double r, d;
-            tanSky(spec, p[0], p[1], r, d);
+            tanSky(layout, p[0], p[1], r, d);
             sx.push_back(p[0]);
             sy.push_back(p[1]);
             ra.push_back(r);

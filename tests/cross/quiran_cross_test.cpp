@@ -77,11 +77,11 @@ const std::string lastHeader = "X_IMAGE Y_IMAGE\n";
 
 class CrossField {
 public:
-    FitsSpec spec;
+    FitsLayout layout;
 
     std::string path(const std::string &name) const { return dir_.path(name); }
 
-    void writeImage() { writeFits(path("field.fits"), spec); }
+    void writeImage() { writeFits(path("field.fits"), layout); }
 
     // RA in [0, 360), or in [-180, 180) when signedRa is set.
     void writeStars(const std::vector<Star> &stars, bool signedRa = false)
@@ -89,7 +89,7 @@ public:
         std::string text = "# id ra dec flag\n";
         for (const Star &s : stars) {
             double ra, dec;
-            tanSky(spec, s.x, s.y, ra, dec);
+            tanSky(layout, s.x, s.y, ra, dec);
             if (signedRa && ra >= 180.0)
                 ra -= 360.0;
             text += format("%d %.12f %.12f %d\n", s.id, ra, dec, s.flag);
@@ -293,8 +293,8 @@ TEST(QuiranCross, FieldAcrossRightAscensionZero)
     for (bool signedRa : {false, true}) {
         SCOPED_TRACE(signedRa);
         CrossField f;
-        f.spec.crval1 = 0.0;
-        f.spec.crval2 = -30.0;
+        f.layout.crval1 = 0.0;
+        f.layout.crval2 = -30.0;
         f.writeImage();
         f.writeStars(fieldStars, signedRa);
         f.writeObjects(fieldObjects);
@@ -320,8 +320,8 @@ TEST(QuiranCross, ObjectExactlyAtTheToleranceDoesNotMatch)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.object);
         CrossField f;
-        f.spec.cd[0] = -1.0 / 16384;
-        f.spec.cd[3] = 1.0 / 16384;
+        f.layout.cd[0] = -1.0 / 16384;
+        f.layout.cd[3] = 1.0 / 16384;
         f.writeImage();
         writeText(f.path("astro.cat"), "1 150.000000000000 2.500000000000 1\n");
         writeText(f.path("teluna.cat"), c.object);
@@ -381,15 +381,15 @@ TEST(QuiranCross, UnreadableImageIsAnError)
     struct Case {
         const char *name;
         bool write;
-        FitsSpec spec;
+        FitsLayout layout;
         const char *message;
     };
-    FitsSpec headerOnly;
+    FitsLayout headerOnly;
     headerOnly.withData = false;
-    FitsSpec noWcs;
+    FitsLayout noWcs;
     noWcs.withWcs = false;
     const Case cases[] = {
-        {"missing", false, FitsSpec(), "Error-Cross: Cannot read FITS image "},
+        {"missing", false, FitsLayout(), "Error-Cross: Cannot read FITS image "},
         {"header only", true, headerOnly, "Error-Cross: Cannot read FITS image "},
         {"no world coordinates", true, noWcs,
          "Error-Cross: No usable world coordinate system in FITS image "},
@@ -398,7 +398,7 @@ TEST(QuiranCross, UnreadableImageIsAnError)
         SCOPED_TRACE(c.name);
         CrossField f;
         if (c.write) {
-            f.spec = c.spec;
+            f.layout = c.layout;
             f.writeImage();
         }
         f.writeStars(fieldStars);
@@ -477,8 +477,8 @@ TEST(QuiranCross, AgreesWithSky2xyWithoutIterations)
     if (sky2xy.empty())
         GTEST_SKIP() << "sky2xy is not installed";
     CrossField f;
-    f.spec.cd[1] = 4e-6; // a rotated system
-    f.spec.cd[2] = -3e-6;
+    f.layout.cd[1] = 4e-6; // a rotated system
+    f.layout.cd[2] = -3e-6;
     f.writeImage();
     f.writeStars(fieldStars);
     f.writeObjects(fieldObjects);
