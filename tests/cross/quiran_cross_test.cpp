@@ -272,6 +272,22 @@ TEST(QuiranCross, ClippingEverythingStopsWithTheLastSolution)
     EXPECT_EQ(f.read("out_last"), lastHeader + fieldMatches);
 }
 
+// Twenty coefficients per axis is the most the plate model holds; the fitted
+// system is written back into the header text.
+TEST(QuiranCross, MostPlateCoefficients)
+{
+    CrossField f;
+    f.writeImage();
+    f.writeStars(fieldStars);
+    f.writeObjects(fieldObjects);
+    const RunResult r = f.run("2", "20", "10", "1");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.compare(0, f.counts(11, 11).size() + 9, f.counts(11, 11) + "nmatch= 9"), 0)
+        << r.out;
+    const std::string out = f.read("out");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 13);
+}
+
 TEST(QuiranCross, TwoObjectsMayShareAPartner)
 {
     CrossField f;
