@@ -1,7 +1,22 @@
-#include "gapFill.h"
+#include "algorithmM.h"
 
-GapFill algorithmM(FILE*, const RecordTable&, int, const RecordTable&, int, const RunParams&,
-                   const Gap&)
+#include "chainChoice.h"
+#include "chainLayout.h"
+#include "stripTables.h"
+
+GapFill algorithmM(FILE* out, const RecordTable& xObj, int nXObj, const RecordTable& xComp,
+                   int nXComp, const RunParams& run, const Gap& gap, ChainSearchMode mode)
 {
-    return GapFill();
+    StripTables tables;
+    computeMatrix(tables, xObj, nXObj, xComp, nXComp, run, gap);
+    ChainSearch search(tables, run, gap, mode);
+    const int wide = chooseClass(search);
+    return layChain(out, chooseChain(search, wide), tables, wide, xObj, nXObj, xComp, nXComp,
+                    run);
+}
+
+GapFill algorithmM(FILE* out, const RecordTable& xObj, int nXObj, const RecordTable& xComp,
+                   int nXComp, const RunParams& run, const Gap& gap)
+{
+    return algorithmM(out, xObj, nXObj, xComp, nXComp, run, gap, ChainSearchMode::Fast);
 }

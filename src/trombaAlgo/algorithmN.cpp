@@ -1,7 +1,109 @@
-#include "gapFill.h"
+#include "algorithmN.h"
 
-GapFill algorithmN(FILE*, const RecordTable&, int, const RecordTable&, int, const RunParams&,
-                   const Gap&)
+#include "gapFill.h"
+#include "recordSort.h"
+#include "slitLine.h"
+#include "stripCore.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kStripValueUnit = 100000;  // strip value of one compulsory slit
+constexpr int kNarrowest = 10;
+constexpr int kWidest = 150;
+constexpr float kSlitShortening = 2;  // N shortens slits by 2 pixels, whatever DSLIT is
+
+struct StripChoice {
+    int value = 0;
+    RecordRefs slits;
+};
+
+// The strip at nx of width dx, with its slits.
+StripChoice evaluate(const RecordRefs& objects, const RecordRefs& comp, int nx, int dx,
+                     const RunParams& run, std::vector<float>& ys)
 {
-    return GapFill();
+    RecordRefs inStrip;
+    selectStrip2(objects, nx, dx, run.sky, inStrip);
+    StripChoice choice;
+    choice.value = placeSlits(inStrip, comp, nx, dx, run, ys, &choice.slits);
+    return choice;
+}
+
+// The width with the most value per pixel; the narrowest on equal ratios.
+StripChoice bestWidth(const RecordRefs& objects, const RecordRefs& comp, int xCord,
+                      const RunParams& run, std::vector<float>& ys)
+{
+    StripChoice best;
+    long long bestWidth = kWidest;
+    for (int w = kNarrowest; w <= kWidest; ++w) {
+        StripChoice c = evaluate(objects, comp, xCord, w, run, ys);
+        if (static_cast<long long>(c.value) * bestWidth > static_cast<long long>(best.value) * w) {
+            best = std::move(c);
+            bestWidth = w;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+int computeStrip2(const RecordTable& obj1, int nObj1, int nx, int dx, RecordTable& obj2,
+                  const RunParams& run)
+{
+    RecordRefs selected;
+    selectStrip2(refsOf(obj1, nObj1), nx, dx, run.sky, selected);
+    if (obj2.size() < selected.size() + 1) obj2.resize(selected.size() + 1);
+    for (size_t i = 0; i < selected.size(); ++i) obj2[i + 1] = *selected[i];
+    return static_cast<int>(selected.size());
+}
+
+// computeMatrix2: an object written once is not offered to a later strip of
+// the gap, and a strip that ends where it starts still moves the next one
+// on by a pixel.
+GapFill algorithmN(FILE* out, const RecordTable& xObj, int nXObj, const RecordTable& xComp,
+                   int nXComp, const RunParams& run, const Gap& gap)
+{
+    GapFill fill;
+    RecordRefs objects = refsOf(xObj, nXObj);
+    RecordRefs comp = refsOf(xComp, nXComp);
+    std::vector<float> ys;
+    RecordTable slit;
+    int xCord = gap.XSTART;
+    while (xCord < gap.XEND) {
+        StripChoice strip = bestWidth(objects, comp, xCord, run, ys);
+
+        // The strip ends at the right margin of its rightmost object.
+        const float x1 = static_cast<float>(xCord);
+        float x2 = x1;
+        for (const catalog* o : strip.slits)
+            x2 = std::max(x2, static_cast<float>(truncToInt(o->x + o->d + static_cast<float>(run.sky))));
+
+        // Nothing placeable behind it: stretch it instead.
+        const int n = truncToInt(x2);
+        if (evaluate(objects, comp, n, gap.XEND - n, run, ys).value == 0) {
+            const int xStop = std::min(xCord + kWidest, gap.XEND);
+            strip = evaluate(objects, comp, xCord, xStop - xCord, run, ys);
+            x2 = static_cast<float>(xStop);
+        }
+
+        if (strip.value <= 0) {
+            ++xCord;
+            continue;
+        }
+        const int slits = static_cast<int>(strip.slits.size());
+        slit.assign(strip.slits.size() + 1, catalog());
+        for (int i = 0; i < slits; ++i) slit[i + 1] = *strip.slits[i];
+        sort(slits, slit, 'y');
+        const float ddx = x2 - x1;
+        const float xslit = static_cast<float>(0.5 * ddx + x1);
+        for (int i = 1; i <= slits; ++i)
+            writeStraightSlit(out, slit[i], xslit, ddx - kSlitShortening, run.wSlit);
+        fill.lines += slits;
+        fill.compulsory += strip.value / kStripValueUnit;
+        dropWritten(objects, strip.slits);
+        dropWritten(comp, strip.slits);
+        xCord = std::max(truncToInt(x2), xCord + 1);
+    }
+    return fill;
 }

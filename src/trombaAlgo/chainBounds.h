@@ -1,0 +1,43 @@
+// Exact upper bounds for algorithm M's chain search. For a width class, a
+// start p and a number r of strips still to lay, every chain of r strips
+// from p has a total value R and a total width W (pixels); the bounds are
+// the largest R, and the largest c R - b W for any c > 0, b >= 0, over all
+// those chains. Both come from the upper-left convex hull of the (W, R)
+// pairs, built once per start and strip count and shared by every search
+// of the class.
+#ifndef QUIRAN_CHAIN_BOUNDS_H
+#define QUIRAN_CHAIN_BOUNDS_H
+
+#include "stripTables.h"
+
+#include <vector>
+
+class ChainBounds {
+public:
+    static constexpr int kMaxStrips = 10;
+
+    ChainBounds(const StripTables& tables, int wide);
+
+    long long maxValue(int r, int p);
+    long long maxGain(int r, int p, long long c, long long b);
+
+private:
+    struct Point {
+        long long w;
+        long long r;
+    };
+    struct Span {
+        int offset = -1;
+        int size = 0;
+    };
+    Span hull(int r, int p);
+    void keepUpperLeft(std::vector<Point>& points) const;
+
+    const StripTables& tables_;
+    int wide_;
+    std::vector<Span> spans_;  // [(r - 1) * positions + p - first]
+    std::vector<Point> pool_;  // pool_[0] is the empty chain
+    std::vector<std::vector<Point>> scratch_;
+};
+
+#endif

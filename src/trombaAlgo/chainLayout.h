@@ -1,0 +1,18 @@
+// Laying algorithm M's chosen chain: the slits of each strip, written to
+// the slit list strip by strip from left to right, in ascending y within a
+// strip. A strip's slits are DSLIT pixels shorter than the strip.
+#ifndef QUIRAN_CHAIN_LAYOUT_H
+#define QUIRAN_CHAIN_LAYOUT_H
+
+#include "chainSearch.h"
+#include "stripTables.h"
+#include "trombaTypes.h"
+
+#include <cstdio>
+#include <vector>
+
+GapFill layChain(FILE* out, const std::vector<ChainStrip>& chain, const StripTables& tables,
+                 int wide, const RecordTable& xObj, int nXObj, const RecordTable& xComp,
+                 int nXComp, const RunParams& run);
+
+#endif

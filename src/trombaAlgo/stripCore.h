@@ -1,0 +1,74 @@
+// The strip tests shared by both gap algorithms, on tables of record
+// pointers so that the hot loops copy no records. A strip starts at x = nx
+// and is dx pixels wide; all lengths are detector pixels.
+#ifndef QUIRAN_STRIP_CORE_H
+#define QUIRAN_STRIP_CORE_H
+
+#include "trombaTypes.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+using RecordRefs = std::vector<const catalog*>;
+
+// Truncation toward zero, as a cast to int, defined for every value: values
+// beyond the int range saturate at +-INT_MAX and NaN gives INT_MAX.
+inline int truncToInt(double v)
+{
+    if (std::isnan(v)) return INT_MAX;
+    if (v >= 2147483647.0) return INT_MAX;
+    if (v <= -2147483647.0) return -INT_MAX;
+    return static_cast<int>(v);
+}
+
+// Centre and usable half width of a strip, kept in single precision.
+struct StripFrame {
+    float center;
+    float halfEff;
+};
+
+inline StripFrame stripFrame(int nx, int dx, int sky)
+{
+    return {static_cast<float>(0.5 * dx + nx), static_cast<float>(0.5 * dx - sky)};
+}
+
+// Membership of algorithm M: the object with its margin reaches at most just
+// under a pixel beyond either edge (the distance is truncated first).
+inline bool fitsStrip(const catalog& r, const StripFrame& s)
+{
+    const int a = std::abs(truncToInt(s.center - r.x));
+    return s.halfEff - r.d >= static_cast<float>(a);
+}
+
+// Membership of algorithm N: the left edge lies in the usable range and the
+// right edge plus margin is at most 150 pixels beyond the strip start.
+inline bool belongsStrip2(const catalog& r, const StripFrame& s, int nx, int sky)
+{
+    const int a = std::abs(truncToInt(s.center - r.x + r.d));
+    return s.halfEff >= static_cast<float>(a) &&
+           r.x + r.d + static_cast<float>(sky) <= static_cast<float>(nx + 150);
+}
+
+// Appends to out the records of in that fit the strip, in their order.
+void selectStrip(const RecordRefs& in, int nx, int dx, int sky, RecordRefs& out);
+void selectStrip2(const RecordRefs& in, int nx, int dx, int sky, RecordRefs& out);
+
+// Stacks compulsory objects (comp) then ordinary ones (ord), both in
+// ascending y, in the strip at x1 of width dx, and returns the strip value:
+// 100000 times the compulsory slits plus all slits. The placed records are
+// appended to *placed when it is given; ys is working space.
+int placeSlits(const RecordRefs& ord, const RecordRefs& comp, int x1, int dx,
+               const RunParams& run, std::vector<float>& ys, RecordRefs* placed);
+
+// Pointers to entries 1 to n of a 1-based table (n bounded by its size).
+RecordRefs refsOf(const RecordTable& table, int n);
+
+// Field-by-field equality: the same object, wherever its record stands.
+bool sameRecord(const catalog& a, const catalog& b);
+
+// Drops from table every record equal to one of written.
+void dropWritten(RecordRefs& table, const RecordRefs& written);
+
+#endif
