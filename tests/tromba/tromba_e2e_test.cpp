@@ -193,6 +193,32 @@ TEST_F(TrombaRun, OtherLettersPlaceOnlyReferenceBoxesAndCurvedSlits)
                            "57\t200\t11\t1500\t1600\t1500\t1600\t24\t   24.00\t   12.00\tA\n");
 }
 
+TEST_F(TrombaRun, AnFRecordMovesTheLeftEdgeSoThatAGapObjectFits)
+{
+    // sky = int(5 + 0.5 + 4 div 2) = 7. The F record at x 40 puts the first
+    // gap at 40..2048, and the compulsory object at 60 (d 5) fits from 48 to
+    // 72. Algorithm N takes it in a strip stretched from 40 to 190: column 6
+    // = 40 + 150 / 2, column 8 = 150 - 2. Mask 2 has nothing left.
+    const ProgramResult r = run("72 1 2 60 1200 5 C\n"
+                                "73 1 2 40 1000 1 F\n",
+                                2, "n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + maskReport(1, 1, 0, 1, 0, 1, 0, 1, 0) +
+                         maskReport(2, 0, 0, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(slitList(1), "72\t1\t2\t60\t1200\t115\t1200\t148\t    1.00\t    5.00\tC\n");
+    EXPECT_EQ(slitList(2), "");
+}
+
+TEST_F(TrombaRun, WithoutTheFRecordTheObjectSetsTheLeftEdgeAndDoesNotFit)
+{
+    // The object itself lowers the left edge to 60 only; its margin starts at
+    // 48, left of the gap.
+    const ProgramResult r = run("72 1 2 60 1200 5 C\n", 1, "n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + maskReport(1, 1, 0, 1, 0, 0, 0, 0, 0));
+    EXPECT_EQ(slitList(1), "");
+}
+
 TEST_F(TrombaRun, AnEmptyObjectListGivesEmptySlitLists)
 {
     const ProgramResult r = run("", 2, "N");
