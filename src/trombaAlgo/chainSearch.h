@@ -41,7 +41,7 @@ public:
 
 private:
     const StripTables& tables_;
-    const RunParams& run_;
+    RunParams run_;
     Gap gap_;
     ChainSearchMode mode_;
     std::map<std::pair<int, int>, ChainResult> done_;
