@@ -130,6 +130,7 @@ TEST(MaskRoad, HandOffFilesAgreeFromSexagesimalListToAdp)
     ASSERT_EQ(r.status, 0) << r.err;
 
     std::set<std::string> placedEarlier;
+    int rectangles = 0;
     for (int mask = 1; mask <= 2; ++mask) {
         SCOPED_TRACE("mask " + std::to_string(mask));
         const std::string name = q / ("fieldM" + std::to_string(mask) + "Q2");
@@ -159,6 +160,7 @@ TEST(MaskRoad, HandOffFilesAgreeFromSexagesimalListToAdp)
                 EXPECT_EQ(adp[key + ".X"], slit[5]);
                 EXPECT_EQ(adp[key + ".Y"], slit[6]);
                 EXPECT_EQ(adp[key + ".TYPE"], letter == "A" ? "CURVE" : "RECTANGLE");
+                if (letter != "A") ++rectangles;
                 if (letter == "A") {
                     ++arcs;
                     EXPECT_EQ(adp[key + ".BEZIER.XX"], "1000");
@@ -174,6 +176,7 @@ TEST(MaskRoad, HandOffFilesAgreeFromSexagesimalListToAdp)
         EXPECT_EQ(adp["INS.SLIT.NO"], std::to_string(slits.size() - refs));
         EXPECT_FALSE(adp.count("INS.SLIT" + std::to_string(slits.size() - refs + 1) + ".ID"));
     }
+    EXPECT_GT(rectangles, 0);  // the field leaves room for straight slits
 }
 
 } // namespace
