@@ -1,4 +1,4 @@
-// The numeric pieces of quiran_dim and quiran_fit on their own.
+// The numeric building blocks of quiran_dim and quiran_fit on their own.
 #include "bezierFit.h"
 #include "pointSort.h"
 #include "sexagesimal.h"
