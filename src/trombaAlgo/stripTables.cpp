@@ -117,10 +117,12 @@ void tabulateStart(StripTables& tables, int p, StartValues& v)
                 } while (h > 1);
             }
             if (v(w) <= m) ++w;
+            // A strip of no width would let the chain search stand still;
+            // the narrowest strip is one pixel wide.
+            if (w < 1) w = 1;
             const int value = v(w);
-            // A value that does not grow, or a strip of no width, would let
-            // the chain search stand still: the class keeps what it has.
-            if (value <= m || w < 1) break;
+            // A value that does not grow ends the class's search.
+            if (value <= m) break;
             ++n;
             values[n] = value;
             widths[n] = w;

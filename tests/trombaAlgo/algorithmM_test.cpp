@@ -1,0 +1,123 @@
+#include "algorithmM.h"
+#include "fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+namespace {
+
+Gap gapOf(int start, int end)
+{
+    Gap g;
+    g.XSTART = start;
+    g.XEND = end;
+    return g;
+}
+
+struct Outcome {
+    std::string text;
+    GapFill fill;
+};
+
+Outcome runM(const RecordTable& obj, const RecordTable& comp, const Gap& gap,
+             const RunParams& run = params(), ChainSearchMode mode = ChainSearchMode::Fast)
+{
+    Outcome o;
+    o.text = captured([&](FILE* f) {
+        o.fill = algorithmM(f, obj, static_cast<int>(obj.size()) - 1, comp,
+                            static_cast<int>(comp.size()) - 1, run, gap, mode);
+    });
+    return o;
+}
+
+// The object at 500 (d 5, sky 5) needs the strip 490..510: a skip from 480
+// to 490, the strip, and its slit 4 pixels (DSLIT) shorter than the strip.
+TEST(AlgorithmM, SingleObjectGetsTheStrip490To510)
+{
+    for (int end : {1000, 560}) {
+        const Outcome o = runM(table({rec(1, 500, 1000, 5)}), table({}), gapOf(480, end));
+        EXPECT_EQ(o.text, "1\t150.251\t-2.501\t500\t1000\t500\t1000\t16\t    8.00\t    5.00\to\n")
+            << end;
+        EXPECT_EQ(o.fill.lines, 1);
+        EXPECT_EQ(o.fill.compulsory, 0);
+    }
+}
+
+TEST(AlgorithmM, SecondObjectGetsItsOwnStrip)
+{
+    const Outcome o =
+        runM(table({rec(1, 500, 1000, 5), rec(2, 530, 1800, 5)}), table({}), gapOf(480, 1000));
+    EXPECT_EQ(o.text,
+              "1\t150.251\t-2.501\t500\t1000\t500\t1000\t16\t    8.00\t    5.00\to\n"
+              "2\t150.252\t-2.502\t530\t1800\t530\t1800\t16\t    8.00\t    5.00\to\n");
+}
+
+// Class 4 (strips up to 50 pixels) is the first to reach the compulsory
+// object from 480: one strip of 45 pixels holds both, written in y order.
+TEST(AlgorithmM, CompulsoryStripWins)
+{
+    const catalog c = rec(2, 515, 2000, 5, 'C');
+    const Outcome o = runM(table({rec(1, 500, 500, 5), c}), table({c}), gapOf(480, 1000));
+    EXPECT_EQ(o.text,
+              "1\t150.251\t-2.501\t500\t500\t502.5\t500\t41\t    8.00\t    5.00\to\n"
+              "2\t150.252\t-2.502\t515\t2000\t502.5\t2000\t41\t    8.00\t    5.00\tC\n");
+    EXPECT_EQ(o.fill.lines, 2);
+    EXPECT_EQ(o.fill.compulsory, 1);
+}
+
+TEST(AlgorithmM, StripOfForty)
+{
+    const Outcome o = runM(table({rec(1, 220, 1000, 15)}), table({}), gapOf(200, 1000));
+    EXPECT_EQ(o.text, "1\t150.251\t-2.501\t220\t1000\t220\t1000\t36\t    8.00\t   15.00\to\n");
+}
+
+TEST(AlgorithmM, NothingToLay)
+{
+    // Starts at or beyond XEND - 2 sky, an empty gap, a reversed gap.
+    const RecordTable one = table({rec(1, 500, 1000, 5)});
+    for (const Gap& g : {gapOf(990, 1000), gapOf(995, 1000), gapOf(1200, 1000)}) {
+        const Outcome o = runM(one, table({}), g);
+        EXPECT_EQ(o.text, "");
+        EXPECT_EQ(o.fill.lines, 0);
+    }
+    EXPECT_EQ(runM(table({}), table({}), gapOf(0, 2048)).text, "");
+}
+
+// A gap whose start lies left of 0 is tabulated and searched from 0.
+TEST(AlgorithmM, GapStartingLeftOfZero)
+{
+    const Outcome o = runM(table({rec(1, 20, 1000, 5)}), table({}), gapOf(-40, 300));
+    EXPECT_EQ(o.text, "1\t150.251\t-2.501\t20\t1000\t20\t1000\t16\t    8.00\t    5.00\to\n");
+}
+
+std::multiset<int> writtenIds(const std::string& text)
+{
+    std::multiset<int> ids;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) ids.insert(std::stoi(line));
+    return ids;
+}
+
+// Point objects and no sky margin: strips of one pixel, skips of none. The
+// gap ends, and no object gets two slits.
+TEST(AlgorithmM, PointObjectsWithoutSkyEndQuickly)
+{
+    RunParams run = params();
+    run.sky = 0;
+    run.DSLIT = 0;
+    run.ySlit = 300;
+    RecordTable obj(1);
+    for (int i = 0; i < 60; ++i)
+        obj.push_back(rec(i + 1, 100 + 7 * i + (i % 3) * 0.5f, 40 * i, 0));
+    for (ChainSearchMode mode : {ChainSearchMode::Fast, ChainSearchMode::Literal}) {
+        const Outcome o = runM(obj, table({}), gapOf(100, 600), run, mode);
+        const std::multiset<int> ids = writtenIds(o.text);
+        EXPECT_GT(ids.size(), 0u);
+        EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size());
+    }
+}
+
+}  // namespace

@@ -112,14 +112,15 @@ TEST(StripTables, StartBelowZeroIsClampedToZero)
 }
 
 // Without sky margin a point object fits a strip of no width at its own x;
-// such a breakpoint would stop the chain search, so it is not kept.
+// such a strip would stop the chain search, so one pixel is the narrowest
+// breakpoint.
 TEST(StripTables, NoBreakpointOfWidthZero)
 {
     RunParams run = params();
     run.sky = 0;
     const StripTables t = tablesFor(table({rec(1, 300, 1000, 0)}), table({}), 250, 400, run);
     for (int s = 0; s < StripTables::kClasses; ++s) {
-        EXPECT_EQ(t.count(s, 300), 0) << s;
+        EXPECT_EQ(breakpoints(t, s, 300), (std::vector<Breakpoint>{{1, 1}})) << s;
         EXPECT_EQ(breakpoints(t, s, 299), (std::vector<Breakpoint>{{1, 1}})) << s;
     }
 }
