@@ -60,6 +60,9 @@ public:
         known_.fill(false);
     }
 
+    // No object within reach: every strip of the start is worth nothing.
+    bool empty() const { return stripObj_.empty() && nearComp_.empty(); }
+
     int operator()(int w)
     {
         const int slot = w + 2;
@@ -178,7 +181,7 @@ void computeMatrix(StripTables& tables, const RecordTable& xObj, int nXObj,
     StartValues v(comp, run);
     for (int p = first; p <= gap.XEND; ++p) {
         v.moveTo(p, objects);
-        tabulateStart(tables, p, v);
+        if (!v.empty()) tabulateStart(tables, p, v);
     }
     for (int s = 0; s < StripTables::kClasses; ++s)
         tabulateSkips(tables, s, objects, run, first, gap.XEND);
