@@ -12,6 +12,11 @@
 
 #include <vector>
 
+struct ChainBoundsPoint {
+    long long w;  // total width of a chain
+    long long r;  // its total value
+};
+
 class ChainBounds {
 public:
     static constexpr int kMaxStrips = 10;
@@ -22,22 +27,22 @@ public:
     long long maxGain(int r, int p, long long c, long long b);
 
 private:
-    struct Point {
-        long long w;
-        long long r;
-    };
+    using Point = ChainBoundsPoint;
     struct Span {
         int offset = -1;
         int size = 0;
     };
     Span hull(int r, int p);
+    void mergeRuns(std::vector<Point>& points, std::vector<size_t>& runs);
     void keepUpperLeft(std::vector<Point>& points) const;
 
     const StripTables& tables_;
     int wide_;
     std::vector<Span> spans_;  // [(r - 1) * positions + p - first]
     std::vector<Point> pool_;  // pool_[0] is the empty chain
-    std::vector<std::vector<Point>> scratch_;
+    std::vector<std::vector<Point>> scratch_;  // per strip count: recursion reuses them
+    std::vector<std::vector<size_t>> runStarts_;
+    std::vector<Point> merged_;
 };
 
 #endif

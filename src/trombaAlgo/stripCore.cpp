@@ -16,40 +16,34 @@ void selectStrip2(const RecordRefs& in, int nx, int dx, int sky, RecordRefs& out
         if (belongsStrip2(*r, frame, nx, sky)) out.push_back(r);
 }
 
-int placeSlits(const RecordRefs& ord, const RecordRefs& comp, int x1, int dx,
-               const RunParams& run, std::vector<float>& ys, RecordRefs* placed)
+int acceptCompulsory(const RecordRefs& comp, int x1, int dx, const RunParams& run,
+                     std::vector<float>& ys, RecordRefs* placed)
 {
-    const float ySlit = static_cast<float>(run.ySlit);
     const float left = static_cast<float>(x1 + run.sky);
     const float right = static_cast<float>(x1 + dx - run.sky);
-
-    // Compulsory objects upward in y, each at least ySlit above the last
-    // accepted one on the truncated difference; ys[1..n] keeps their y.
     ys.assign(1, 0.0f);
-    long long slits = 0;
     for (const catalog* c : comp) {
         if (!(c->x - c->d >= left && c->x + c->d <= right)) continue;
         if (ys.size() > 1 && std::abs(truncToInt(c->y - ys.back())) < run.ySlit) continue;
         ys.push_back(c->y);
-        ++slits;
         if (placed) placed->push_back(c);
     }
-    const long long nComp = static_cast<long long>(ys.size()) - 1;
+    const int accepted = static_cast<int>(ys.size()) - 1;
     ys[0] = static_cast<float>(-run.ExtraLArea - 0.5 * run.ySlit);
     ys.push_back(static_cast<float>(0.5 * run.ySlit + run.ExtraHArea + 2440));
+    return accepted;
+}
 
-    // Greedy stacking from the bottom of each interval between them.
-    for (size_t k = 0; k + 1 < ys.size(); ++k) {
-        for (const catalog* o : ord) {
-            if (o->y - ys[k] >= ySlit && ys[k + 1] - o->y >= ySlit) {
-                ys[k] = o->y;
-                ++slits;
-                if (placed) placed->push_back(o);
-            }
-        }
-    }
-    const long long value = 100000 * nComp + slits;
-    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+int placeSlits(const RecordRefs& ord, const RecordRefs& comp, int x1, int dx,
+               const RunParams& run, std::vector<float>& ys, RecordRefs* placed)
+{
+    const int accepted = acceptCompulsory(comp, x1, dx, run, ys, placed);
+    const long long stacked = stackOrdinary(
+        ord, [](const catalog* o) { return o->y; }, run, ys,
+        [placed](const catalog* o) {
+            if (placed) placed->push_back(o);
+        });
+    return stripValue(accepted, accepted + stacked);
 }
 
 RecordRefs refsOf(const RecordTable& table, int n)

@@ -62,6 +62,41 @@ void selectStrip2(const RecordRefs& in, int nx, int dx, int sky, RecordRefs& out
 int placeSlits(const RecordRefs& ord, const RecordRefs& comp, int x1, int dx,
                const RunParams& run, std::vector<float>& ys, RecordRefs* placed);
 
+// The two passes of placeSlits. The compulsory pass accepts objects upward
+// in y, each at least ySlit above the last accepted one on the truncated
+// difference, and leaves in ys the interval bounds: the lowest possible
+// slit's limit, the accepted y's, the highest limit. It returns how many it
+// accepted.
+int acceptCompulsory(const RecordRefs& comp, int x1, int dx, const RunParams& run,
+                     std::vector<float>& ys, RecordRefs* placed);
+
+// The ordinary pass: greedy stacking from the bottom of each interval, on
+// exact differences; yOf gives an element's y, onPlace sees each placed one.
+template <class Sequence, class YOf, class OnPlace>
+long long stackOrdinary(const Sequence& ord, YOf yOf, const RunParams& run,
+                        std::vector<float>& ys, OnPlace onPlace)
+{
+    const float ySlit = static_cast<float>(run.ySlit);
+    long long stacked = 0;
+    for (size_t k = 0; k + 1 < ys.size(); ++k) {
+        for (const auto& o : ord) {
+            const float y = yOf(o);
+            if (y - ys[k] >= ySlit && ys[k + 1] - y >= ySlit) {
+                ys[k] = y;
+                ++stacked;
+                onPlace(o);
+            }
+        }
+    }
+    return stacked;
+}
+
+inline int stripValue(long long compulsory, long long slits)
+{
+    const long long value = 100000 * compulsory + slits;
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
 // Pointers to entries 1 to n of a 1-based table (n bounded by its size).
 RecordRefs refsOf(const RecordTable& table, int n);
 

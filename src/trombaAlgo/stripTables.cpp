@@ -49,9 +49,17 @@ public:
     void moveTo(int p, const RecordRefs& objects)
     {
         p_ = p;
-        stripObj_.clear();
+        inReach_.clear();
         selectStrip(objects, p, StripTables::classWidth(StripTables::kClasses - 1), run_.sky,
-                    stripObj_);
+                    inReach_);
+        xs_.clear();
+        ds_.clear();
+        ys_.clear();
+        for (const catalog* r : inReach_) {
+            xs_.push_back(r->x);
+            ds_.push_back(r->d);
+            ys_.push_back(r->y);
+        }
         const float left = static_cast<float>(p + run_.sky);
         const float right = static_cast<float>(p + kWidestSearched - run_.sky);
         nearComp_.clear();
@@ -61,7 +69,7 @@ public:
     }
 
     // No object within reach: every strip of the start is worth nothing.
-    bool empty() const { return stripObj_.empty() && nearComp_.empty(); }
+    bool empty() const { return inReach_.empty() && nearComp_.empty(); }
 
     int operator()(int w)
     {
@@ -77,19 +85,29 @@ public:
     }
 
 private:
+    // v(p, w): the objects of the widest strip that fit the strip of width
+    // w, stacked after the compulsory objects; only counted.
     int evaluate(int w)
     {
-        inStrip_.clear();
-        selectStrip(stripObj_, p_, w, run_.sky, inStrip_);
+        const StripFrame frame = stripFrame(p_, w, run_.sky);
+        inStripY_.clear();
+        for (size_t i = 0; i < xs_.size(); ++i) {
+            const int a = std::abs(truncToInt(frame.center - xs_[i]));
+            if (frame.halfEff - ds_[i] >= static_cast<float>(a)) inStripY_.push_back(ys_[i]);
+        }
         const RecordRefs& comp = w <= kWidestSearched ? nearComp_ : allComp_;
-        return placeSlits(inStrip_, comp, p_, w, run_, ys_, nullptr);
+        const int accepted = acceptCompulsory(comp, p_, w, run_, bounds_, nullptr);
+        const long long stacked = stackOrdinary(
+            inStripY_, [](float y) { return y; }, run_, bounds_, [](float) {});
+        return stripValue(accepted, accepted + stacked);
     }
 
     const RecordRefs& allComp_;
     const RunParams& run_;
     int p_ = 0;
-    RecordRefs stripObj_, nearComp_, inStrip_;
-    std::vector<float> ys_;
+    RecordRefs inReach_, nearComp_;
+    std::vector<float> xs_, ds_, ys_;  // of the objects in reach, in their order
+    std::vector<float> inStripY_, bounds_;
     std::array<bool, kWidestSearched + 3> known_{};
     std::array<int, kWidestSearched + 3> memo_{};
 };
@@ -104,7 +122,8 @@ void tabulateStart(StripTables& tables, int p, StartValues& v)
     int m = 0;
     for (int s = 0; s < StripTables::kClasses; ++s) {
         const int W = StripTables::classWidth(s);
-        const int t = v(W);
+        // A full table takes no more breakpoints: no need to know the top.
+        const int t = n < StripTables::kMaxBreakpoints ? v(W) : 0;
         while (m < t && n < StripTables::kMaxBreakpoints) {
             // Bisection for the first width whose value exceeds m.
             int w = W / 2;
