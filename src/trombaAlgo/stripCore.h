@@ -36,11 +36,13 @@ inline StripFrame stripFrame(int nx, int dx, int sky)
 
 // Membership of algorithm M: the object with its margin reaches at most just
 // under a pixel beyond either edge (the distance is truncated first).
-inline bool fitsStrip(const catalog& r, const StripFrame& s)
+inline bool fitsStrip(float x, float d, const StripFrame& s)
 {
-    const int a = std::abs(truncToInt(s.center - r.x));
-    return s.halfEff - r.d >= static_cast<float>(a);
+    const int a = std::abs(truncToInt(s.center - x));
+    return s.halfEff - d >= static_cast<float>(a);
 }
+
+inline bool fitsStrip(const catalog& r, const StripFrame& s) { return fitsStrip(r.x, r.d, s); }
 
 // Membership of algorithm N: the left edge lies in the usable range and the
 // right edge plus margin is at most 150 pixels beyond the strip start.

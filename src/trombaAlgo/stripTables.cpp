@@ -91,10 +91,8 @@ private:
     {
         const StripFrame frame = stripFrame(p_, w, run_.sky);
         inStripY_.clear();
-        for (size_t i = 0; i < xs_.size(); ++i) {
-            const int a = std::abs(truncToInt(frame.center - xs_[i]));
-            if (frame.halfEff - ds_[i] >= static_cast<float>(a)) inStripY_.push_back(ys_[i]);
-        }
+        for (size_t i = 0; i < xs_.size(); ++i)
+            if (fitsStrip(xs_[i], ds_[i], frame)) inStripY_.push_back(ys_[i]);
         const RecordRefs& comp = w <= kWidestSearched ? nearComp_ : allComp_;
         const int accepted = acceptCompulsory(comp, p_, w, run_, bounds_, nullptr);
         const long long stacked = stackOrdinary(

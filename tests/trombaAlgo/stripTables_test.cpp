@@ -1,4 +1,5 @@
 #include "fixtures.h"
+#include "strip.h"
 #include "stripTables.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,30 @@ TEST(StripTables, NoBreakpointOfWidthZero)
         EXPECT_EQ(breakpoints(t, s, 300), (std::vector<Breakpoint>{{1, 1}})) << s;
         EXPECT_EQ(breakpoints(t, s, 299), (std::vector<Breakpoint>{{1, 1}})) << s;
     }
+}
+
+// At start 100 the strip of width 100 is worth 100002 (one compulsory slit,
+// one ordinary); one pixel wider a second compulsory object comes in below
+// the first, withdraws it and blocks the ordinary one: 100001. The search
+// for class 9 (up to 100 pixels) then ends on a width worth no more than
+// the last breakpoint, and must stop there.
+TEST(StripTables, SearchStopsWhenNoGreaterValueIsFound)
+{
+    RunParams run = params();
+    run.sky = 1;
+    run.ySlit = 757;
+    const catalog low = rec(3, 190.5f, 1144, 9, 'C'), high = rec(2, 122.5f, 1652, 1, 'C');
+    const RecordTable obj = table({rec(1, 193.5f, 824, 5), low, high});
+    const RecordTable comp = table({low, high});
+    RecordTable strip, slit;
+    for (const auto& [width, value] : {std::pair<int, int>{100, 100002}, {101, 100001}}) {
+        const int n = computeStrip(obj, 3, 100, width, strip, run);
+        EXPECT_EQ(computeSlit(strip, n, slit, 100, width, comp, 2, run), value) << width;
+    }
+    const StripTables t = tablesFor(obj, comp, 100, 400, run);
+    EXPECT_EQ(t.value(9, 100, t.count(9, 100)), 100001);
+    for (int k = 1; k <= t.count(9, 100); ++k)
+        EXPECT_GT(t.value(9, 100, k), t.value(9, 100, k - 1));
 }
 
 // Random fields, with fractional positions and compulsory objects that
