@@ -82,6 +82,8 @@ TEST(AlgorithmM, NothingToLay)
         EXPECT_EQ(o.text, "");
         EXPECT_EQ(o.fill.lines, 0);
     }
+    // Nothing is left over from an earlier gap.
+    EXPECT_EQ(runM(one, table({}), gapOf(480, 1000)).fill.lines, 1);
     EXPECT_EQ(runM(table({}), table({}), gapOf(0, 2048)).text, "");
 }
 

@@ -111,6 +111,18 @@ TEST_P(ChainSearchModes, SkipsCarryTheChainOn)
     EXPECT_EQ(stripsOf(search.search(0, 3)), (Strips{{0, 0}, {40, 1}, {50, 0}}));
 }
 
+// A strip of no width would keep every group where it started; the chain
+// ends after the first such group.
+TEST_P(ChainSearchModes, GroupThatDoesNotMoveEndsTheChain)
+{
+    StripTables t;
+    t.clear(0, 200);
+    setStart(t, 0, 50, {{0, 1}});
+    ChainSearch search(t, params(), gapOf(50, 200), GetParam());
+    EXPECT_EQ(search.search(0, 3).total, 3);
+    EXPECT_EQ(stripsOf(search.search(0, 3)), (Strips{{50, 1}, {50, 1}, {50, 1}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, ChainSearchModes,
                          ::testing::Values(ChainSearchMode::Fast, ChainSearchMode::Literal),
                          [](const ::testing::TestParamInfo<ChainSearchMode>& info) {
