@@ -6,6 +6,8 @@
 #include "stripCore.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -46,6 +48,24 @@ StripChoice bestWidth(const RecordRefs& objects, const RecordRefs& comp, int xCo
     return best;
 }
 
+// A start from which no strip of up to 150 pixels can hold any object:
+// 200 pixels left of every object's left margin. Starts before it only
+// move on by a pixel each, so the gap may begin there. None when an object
+// has no finite position.
+long long firstUsefulStart(const RecordRefs& objects, const RecordRefs& comp, int sky)
+{
+    double left = HUGE_VAL;
+    for (const RecordRefs* table : {&objects, &comp}) {
+        for (const catalog* o : *table) {
+            const double edge = static_cast<double>(o->x) - std::fabs(o->d);
+            if (!std::isfinite(edge)) return LLONG_MIN;
+            left = std::min(left, edge);
+        }
+    }
+    if (left == HUGE_VAL) return LLONG_MAX;
+    return static_cast<long long>(std::floor(left)) - std::abs(static_cast<long long>(sky)) - 200;
+}
+
 }  // namespace
 
 int computeStrip2(const RecordTable& obj1, int nObj1, int nx, int dx, RecordTable& obj2,
@@ -70,6 +90,10 @@ GapFill algorithmN(FILE* out, const RecordTable& xObj, int nXObj, const RecordTa
     std::vector<float> ys;
     RecordTable slit;
     int xCord = gap.XSTART;
+    // A gap reaching far left of its objects (a left edge far below 0)
+    // would otherwise be walked a pixel at a time.
+    const long long useful = firstUsefulStart(objects, comp, run.sky);
+    if (useful > xCord) xCord = static_cast<int>(std::min<long long>(useful, gap.XEND));
     while (xCord < gap.XEND) {
         StripChoice strip = bestWidth(objects, comp, xCord, run, ys);
 

@@ -69,6 +69,17 @@ TEST(AlgorithmN, NothingWhenTheGapIsEmptyOrReversed)
     EXPECT_EQ(runN(table({}), table({}), gapOf(0, 2048)).text, "");
 }
 
+// From 360 on the object (left margin 490, right 510) can be held: strips
+// from 360 and left of it give the same line, however far left the gap
+// begins, and quickly.
+TEST(AlgorithmN, GapBeginningFarLeftOfItsObjects)
+{
+    const RecordTable one = table({rec(1, 500, 1000, 5)});
+    const std::string line = "1\t150.251\t-2.501\t500\t1000\t435\t1000\t148\t    8.00\t    5.00\to\n";
+    for (int start : {-100000000, -5, 300, 360})
+        EXPECT_EQ(runN(one, table({}), gapOf(start, 1000)).text, line) << start;
+}
+
 // Four ordinary objects fit from 15 pixels on; the compulsory one needs 60
 // and wins. The strip ends at the compulsory object's right margin (160)
 // since another object lies behind it; that one gets a stretched strip.
