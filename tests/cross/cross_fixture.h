@@ -1,8 +1,10 @@
-// Helpers of the cross-match tests: temporary folders, small FITS images
+// Helpers of the cross-match tests: small FITS images
 // with a TAN world coordinate system, the gnomonic projection that places
-// catalogue objects on exact pixel positions, and running the program.
+// catalogue objects on exact pixel positions, and scratch folders.
 #ifndef QUIRAN_TESTS_CROSS_FIXTURE_H
 #define QUIRAN_TESTS_CROSS_FIXTURE_H
+
+#include "programRun.h"
 
 #include <string>
 #include <vector>
@@ -27,34 +29,12 @@ void writeFits(const std::string &path, const FitsLayout &layout);
 // system of layout.
 void tanSky(const FitsLayout &layout, double x, double y, double &ra, double &dec);
 
-class TempDir {
+// A scratch folder whose files are named relative to it.
+class TempDir : public ScratchDir {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    std::string path(const std::string &name) const { return dir_ + "/" + name; }
-    const std::string &dir() const { return dir_; }
-
-private:
-    std::string dir_;
+    std::string path(const std::string &name) const { return *this / name; }
+    const std::string &dir() const { return ScratchDir::path(); }
 };
-
-void writeText(const std::string &path, const std::string &text);
-std::string readText(const std::string &path);
-bool fileExists(const std::string &path);
-std::vector<std::string> listDir(const std::string &dir);
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs program with args; standard input from stdinPath when not empty,
-// else /dev/null.
-RunResult runProgram(const std::string &program, const std::vector<std::string> &args,
-                     const std::string &stdinPath = "");
 
 std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 

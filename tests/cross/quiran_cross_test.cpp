@@ -112,7 +112,7 @@ public:
         return runProgram(program, {astro.empty() ? path("astro.cat") : astro,
                                     path("teluna.cat"), path("field.fits"), path("out"),
                                     tolerance, fitplate, sigma, niter, "4", "0"},
-                          stdinPath);
+                          nullptr, "", stdinPath);
     }
 
     std::string read(const std::string &name) const { return readText(path(name)); }
@@ -122,7 +122,7 @@ public:
     std::vector<std::string> outputs() const
     {
         std::vector<std::string> names;
-        for (const std::string &n : listDir(dir_.dir())) {
+        for (const std::string &n : listFolder(dir_.dir())) {
             if (n != "field.fits" && n != "astro.cat" && n != "teluna.cat")
                 names.push_back(n);
         }

@@ -61,14 +61,14 @@ protected:
     }
 
     // Slit width 1, spectrum length 500, no losses, sky 5, quadrant 1.
-    ProgramResult run(const std::string& objects, int nExp, const std::string& letter)
+    RunResult run(const std::string& objects, int nExp, const std::string& letter)
     {
         writeText(dir / "objects.txt", objects);
         return runWith({"objects.txt", "out/field", "1", "500", "0", "0", "5",
                         std::to_string(nExp), "1", letter});
     }
 
-    ProgramResult runWith(const std::vector<std::string>& args, const char* quiran = "")
+    RunResult runWith(const std::vector<std::string>& args, const char* quiran = "")
     {
         return runProgram(QUIRAN_BIN, args, *quiran ? quiran : dir.path().c_str(), dir.path());
     }
@@ -81,7 +81,7 @@ protected:
 TEST_F(TrombaRun, NineArgumentsGiveTheUsageBlockAndNothingElse)
 {
     // The object list does not exist: it is never read.
-    const ProgramResult r =
+    const RunResult r =
         runWith({"missing.txt", "out/field", "1", "500", "0", "0", "5", "1", "1"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kUsage);
@@ -91,7 +91,7 @@ TEST_F(TrombaRun, NineArgumentsGiveTheUsageBlockAndNothingElse)
 
 TEST_F(TrombaRun, ElevenArgumentsGiveTheUsageBlockToo)
 {
-    const ProgramResult r =
+    const RunResult r =
         runWith({"missing.txt", "out/field", "1", "500", "0", "0", "5", "1", "1", "N", "extra"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kUsage);
@@ -102,7 +102,7 @@ TEST_F(TrombaRun, ReferencesAreThinnedAgainOnEachMask)
     // Sorted by x: 100 (d 30), 110 (d 2), 120 (d 5). Mask 1 drops 110 (108 is
     // not beyond 130) and keeps 120 (115 is beyond 112, the right end of 110).
     // Mask 2 compares 120 with 100 and drops it (115 is not beyond 130).
-    const ProgramResult r = run("13 150.125 -30.75 120 1800 5 R\n"
+    const RunResult r = run("13 150.125 -30.75 120 1800 5 R\n"
                                 "11 150.5 -30.25 100 500 30 R\n"
                                 "12 150.25 -30.5 110 1200 2 R\n",
                                 2, "X");
@@ -119,7 +119,7 @@ TEST_F(TrombaRun, EqualPositionsAreOrderedByTheHeapsort)
 {
     // Two references at x 500: the sort swaps two equal records, so 62 comes
     // first and 61 is thinned away (500 is not beyond 500).
-    const ProgramResult r = run("61 1 2 500 700 0 R\n"
+    const RunResult r = run("61 1 2 500 700 0 R\n"
                                 "62 3 4 500 900 0 R\n",
                                 1, "X");
     EXPECT_EQ(r.status, 0);
@@ -128,7 +128,7 @@ TEST_F(TrombaRun, EqualPositionsAreOrderedByTheHeapsort)
 
 TEST_F(TrombaRun, NoMasksWritesTheBannerOnly)
 {
-    const ProgramResult r = run("11 150.5 -30.25 100 500 30 R\n", 0, "N");
+    const RunResult r = run("11 150.5 -30.25 100 500 30 R\n", 0, "N");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kBanner);
     EXPECT_EQ(r.err, "");
@@ -140,7 +140,7 @@ TEST_F(TrombaRun, OneReferenceAndOneOverlappingCurvedObjectAreBothPlaced)
     // The clash test needs two of each. The curved object placed on mask 1 is
     // gone from mask 2; the reference is placed again. Ordinary and
     // compulsory objects are not placed with the letter X and stay counted.
-    const ProgramResult r = run("21 10 20 500 1000 10 R\n"
+    const RunResult r = run("21 10 20 500 1000 10 R\n"
                                 "22 10.5 20.5 505 1500 10 A\n"
                                 "23 11 21 1000 1000 3 o\n"
                                 "24 11.5 21.5 1500 700 3 C\n",
@@ -158,7 +158,7 @@ TEST_F(TrombaRun, ACurvedObjectDroppedByTheClashTestReturnsOnTheNextMask)
     // Two references and two curved objects: 33 lies 10 from reference 31,
     // less than 5 + 10, and is dropped on mask 1. On mask 2 it is the only
     // curved object left, so no clash test runs and it is placed.
-    const ProgramResult r = run("31 33.5 -5.125 300 1000 10 R\n"
+    const RunResult r = run("31 33.5 -5.125 300 1000 10 R\n"
                                 "32 33.5 -5.25 900 1000 10 R\n"
                                 "33 33.5 -5.375 310 2000 5 A\n"
                                 "34 33.5 -5.5 1500 1000 20 A\n",
@@ -178,7 +178,7 @@ TEST_F(TrombaRun, OtherLettersPlaceOnlyReferenceBoxesAndCurvedSlits)
 {
     // Lower-case r and a are ordinary objects; records outside the frame and
     // F records count nowhere. The F record at x 40 only moves the left edge.
-    const ProgramResult r = run("51 200.5 10.25 1000 1200 20 R\n"
+    const RunResult r = run("51 200.5 10.25 1000 1200 20 R\n"
                                 "52 200.75 10.5 400 800 3 r\n"
                                 "53 200.25 10.75 600 900 4 C\n"
                                 "54 200 11 700 1000 2 a\n"
@@ -199,7 +199,7 @@ TEST_F(TrombaRun, AnFRecordMovesTheLeftEdgeSoThatAGapObjectFits)
     // gap at 40..2048, and the compulsory object at 60 (d 5) fits from 48 to
     // 72. Algorithm N takes it in a strip stretched from 40 to 190: column 6
     // = 40 + 150 / 2, column 8 = 150 - 2. Mask 2 has nothing left.
-    const ProgramResult r = run("72 1 2 60 1200 5 C\n"
+    const RunResult r = run("72 1 2 60 1200 5 C\n"
                                 "73 1 2 40 1000 1 F\n",
                                 2, "n");
     EXPECT_EQ(r.status, 0);
@@ -213,7 +213,7 @@ TEST_F(TrombaRun, WithoutTheFRecordTheObjectSetsTheLeftEdgeAndDoesNotFit)
 {
     // The object itself lowers the left edge to 60 only; its margin starts at
     // 48, left of the gap.
-    const ProgramResult r = run("72 1 2 60 1200 5 C\n", 1, "n");
+    const RunResult r = run("72 1 2 60 1200 5 C\n", 1, "n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kBanner + maskReport(1, 1, 0, 1, 0, 0, 0, 0, 0));
     EXPECT_EQ(slitList(1), "");
@@ -221,7 +221,7 @@ TEST_F(TrombaRun, WithoutTheFRecordTheObjectSetsTheLeftEdgeAndDoesNotFit)
 
 TEST_F(TrombaRun, AnEmptyObjectListGivesEmptySlitLists)
 {
-    const ProgramResult r = run("", 2, "N");
+    const RunResult r = run("", 2, "N");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kBanner + maskReport(1, 0, 0, 0, 0, 0, 0, 0, 0) +
                          maskReport(2, 0, 0, 0, 0, 0, 0, 0, 0));
@@ -250,7 +250,7 @@ TEST_F(TrombaRun, MoreReferencesAndCurvedObjectsThanTheOldTablesHeld)
         objects += id + " 1 2 " + x + " 2000 0.5 A\n";
         curved += id + "\t1\t2\t" + x + "\t2000\t" + x + "\t2000\t1\t    1.00\t    0.50\tA\n";
     }
-    const ProgramResult r = run(objects, 1, "X");
+    const RunResult r = run(objects, 1, "X");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kBanner + maskReport(1, 132, 12, 0, 120, 132, 12, 0, 120));
     EXPECT_EQ(slitList(1), refs + curved);
@@ -259,7 +259,7 @@ TEST_F(TrombaRun, MoreReferencesAndCurvedObjectsThanTheOldTablesHeld)
 TEST_F(TrombaRun, AnEarlierSlitListIsReplaced)
 {
     writeText(dir / "out/fieldM1Q1.dat", "old contents\n");
-    const ProgramResult r = run("21 10 20 500 1000 10 R\n", 1, "X");
+    const RunResult r = run("21 10 20 500 1000 10 R\n", 1, "X");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(slitList(1), "21\t10\t20\t500\t1000\t500\t1000\t10\t   10.00\t   10.00\tR\n");
     EXPECT_EQ(listFolder(dir / "out"), std::vector<std::string>{"fieldM1Q1.dat"});
@@ -335,7 +335,7 @@ TEST_P(TrombaBadInput, EndsWithOneLineOnStandardErrorAndNoSlitList)
     c.prepare(dir);
     std::vector<std::string> args{c.objectsArg, c.root, "1", "500", "0", "0", "5", "2", "1", "X"};
     args.resize(c.argumentCount);
-    const ProgramResult r = runProgram(QUIRAN_BIN, args, c.unsetQuiran ? nullptr : dir.path().c_str(),
+    const RunResult r = runProgram(QUIRAN_BIN, args, c.unsetQuiran ? nullptr : dir.path().c_str(),
                                        dir.path());
     std::string err = c.err;
     const size_t mark = err.find("{dir}");
@@ -355,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrombaBadInput, ::testing::ValuesIn(kBadInputs),
 
 TEST_F(TrombaRun, AFailedReadLeavesTheReportUpToTheFailure)
 {
-    const ProgramResult r = run("1 1 2 100 500 5 R\n2 x\n", 1, "X");
+    const RunResult r = run("1 1 2 100 500 5 R\n2 x\n", 1, "X");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kBanner);
     EXPECT_EQ(r.err, "quiran_tromba: objects.txt:2: malformed record\n");

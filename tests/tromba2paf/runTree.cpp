@@ -1,45 +1,13 @@
 #include "runTree.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
-#include <ftw.h>
 #include <algorithm>
-#include <dirent.h>
+#include <filesystem>
 #include <regex>
-#include <sstream>
-#include <stdexcept>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 const char* const kCreationTime = "@CREATION_TIME@";
 const char* const kStamp = "@STAMP@";
 
 namespace {
-
-int removeEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    return std::remove(path);
-}
-
-void makeFolders(const std::string& path)
-{
-    for (size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0755);
-    mkdir(path.c_str(), 0755);
-}
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> splitLines(const std::string& text)
 {
@@ -87,78 +55,34 @@ bool lineMatches(const std::string& actual, const std::string& expected)
 
 RunTree::RunTree()
 {
-    char pattern[] = "/tmp/tromba2pafXXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
     makeFolder("config");
     makeFolder("LOGS");
 }
 
-RunTree::~RunTree() { nftw(root_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS); }
-
-void RunTree::makeFolder(const std::string& relative) const { makeFolders(path(relative)); }
+void RunTree::makeFolder(const std::string& relative) const
+{
+    std::filesystem::create_directories(path(relative));
+}
 
 void RunTree::write(const std::string& relative, const std::string& text) const
 {
     const std::string full = path(relative);
-    makeFolders(full.substr(0, full.rfind('/')));
-    std::ofstream out(full, std::ios::binary);
-    out << text;
+    std::filesystem::create_directories(full.substr(0, full.rfind('/')));
+    writeText(full, text);
 }
 
-std::string RunTree::read(const std::string& relative) const { return readAll(path(relative)); }
+std::string RunTree::read(const std::string& relative) const { return readText(path(relative)); }
 
-bool RunTree::exists(const std::string& relative) const
-{
-    return access(path(relative).c_str(), F_OK) == 0;
-}
+bool RunTree::exists(const std::string& relative) const { return fileExists(path(relative)); }
 
 std::vector<std::string> RunTree::list(const std::string& relative) const
 {
-    std::vector<std::string> names;
-    DIR* dir = opendir(path(relative).c_str());
-    if (dir == nullptr) return names;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
+    return listFolder(path(relative));
 }
 
 RunResult runProgram(const RunTree& tree, const std::vector<std::string>& args, Quiran quiran)
 {
-    const std::string outPath = tree.path("stdout.txt");
-    const std::string errPath = tree.path("stderr.txt");
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(QUIRAN_BIN));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0) _exit(126);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (quiran == Quiran::Set)
-            setenv("QUIRAN", tree.root().c_str(), 1);
-        else
-            unsetenv("QUIRAN");
-        execv(QUIRAN_BIN, argv.data());
-        _exit(127);
-    }
-    RunResult result;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    result.out = readAll(outPath);
-    result.err = readAll(errPath);
-    std::remove(outPath.c_str());
-    std::remove(errPath.c_str());
-    return result;
+    return runProgram(QUIRAN_BIN, args, quiran == Quiran::Set ? tree.root().c_str() : nullptr);
 }
 
 std::string differences(const std::string& actual, const std::string& expected)

@@ -3,18 +3,17 @@
 #ifndef QUIRAN_TEST_RUN_TREE_H
 #define QUIRAN_TEST_RUN_TREE_H
 
+#include "programRun.h"
+
 #include <string>
 #include <vector>
 
 class RunTree {
 public:
     RunTree();
-    ~RunTree();
-    RunTree(const RunTree&) = delete;
-    RunTree& operator=(const RunTree&) = delete;
 
-    const std::string& root() const { return root_; }
-    std::string path(const std::string& relative) const { return root_ + "/" + relative; }
+    const std::string& root() const { return dir_.path(); }
+    std::string path(const std::string& relative) const { return dir_ / relative; }
 
     // Writes a file under the tree, creating its folders.
     void write(const std::string& relative, const std::string& text) const;
@@ -25,13 +24,7 @@ public:
     std::vector<std::string> list(const std::string& relative) const;
 
 private:
-    std::string root_;
-};
-
-struct RunResult {
-    int status = -1;  // exit status, -1 when the program did not exit normally
-    std::string out;  // standard output
-    std::string err;  // standard error
+    ScratchDir dir_;
 };
 
 enum class Quiran { Set, Unset };

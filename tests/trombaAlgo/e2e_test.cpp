@@ -3,56 +3,29 @@
 // with what the gap algorithms must lay, worked out by hand.
 // Configuration REFDIM 10, DSLIT 4, DSPECT 10; slit width 8, spectra 682,
 // no losses, sky 3: ySlit 700, both losses 828, sky 5 (3 + 0.5 + 2).
+#include "programRun.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 const std::string kDashes = "----------------------------------------------------\n";
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 class AlgorithmRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/trombaAlgoXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_EQ(mkdir((dir_ + "/config").c_str(), 0777), 0);
+        std::filesystem::create_directory(dir_ / "config");
         configure(4, "3");
-    }
-
-    void TearDown() override
-    {
-        const std::string command = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
     void configure(int dslit, const std::string& skyArgument)
     {
-        writeFile(dir_ + "/config/quiran.cfg", "REFDIM \"10\"\nDSLIT \"" + std::to_string(dslit) +
+        writeText(dir_ / "config/quiran.cfg", "REFDIM \"10\"\nDSLIT \"" + std::to_string(dslit) +
                                                    "\"\nDSPECT \"10\"\n");
         sky_ = skyArgument;
     }
@@ -60,25 +33,18 @@ protected:
     // Runs one mask with the letter; gives back standard output.
     std::string run(const std::string& objects, const std::string& letter)
     {
-        writeFile(dir_ + "/objects.txt", objects);
-        const std::string out = dir_ + "/stdout.txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setenv("QUIRAN", dir_.c_str(), 1);
-            if (chdir(dir_.c_str()) != 0 || !std::freopen(out.c_str(), "w", stdout)) _exit(127);
-            execl(QUIRAN_BIN, QUIRAN_BIN, "objects.txt", "field", "8", "682", "0", "0",
-                  sky_.c_str(), "1", "1", letter.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        return readFile(out);
+        writeText(dir_ / "objects.txt", objects);
+        const RunResult r = runProgram(QUIRAN_BIN,
+                                       {"objects.txt", "field", "8", "682", "0", "0", sky_, "1",
+                                        "1", letter},
+                                       dir_.path().c_str(), dir_.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
     }
 
-    std::string slitList() { return readFile(dir_ + "/fieldM1Q1.dat"); }
+    std::string slitList() { return readText(dir_ / "fieldM1Q1.dat"); }
 
-    std::string dir_;
+    ScratchDir dir_;
     std::string sky_;
 };
 

@@ -1,0 +1,46 @@
+// What the end-to-end tests share: scratch folders, whole-file text, and
+// runs of a built program with its output collected.
+#ifndef QUIRAN_TESTKIT_PROGRAM_RUN_H
+#define QUIRAN_TESTKIT_PROGRAM_RUN_H
+
+#include <string>
+#include <vector>
+
+// A fresh folder under /tmp, removed with everything in it on destruction.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // Names of the folder's entries (not recursive), sorted.
+    std::vector<std::string> entries() const;
+
+private:
+    std::string path_;
+};
+
+struct RunResult {
+    int status = -1;  // exit status, -1 when the program did not exit normally
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Runs program with args. QUIRAN is set to quiran, or removed from the
+// environment when quiran is null; the program runs in cwd (the test's own
+// folder when empty) with standard input from stdinPath (/dev/null when empty).
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const char* quiran = nullptr, const std::string& cwd = std::string(),
+                     const std::string& stdinPath = std::string());
+
+void writeText(const std::string& path, const std::string& text);
+// The whole file, or the empty text when it cannot be read.
+std::string readText(const std::string& path);
+bool fileExists(const std::string& path);
+// Names of the entries of folder, sorted; none when it cannot be read.
+std::vector<std::string> listFolder(const std::string& folder);
+
+#endif
