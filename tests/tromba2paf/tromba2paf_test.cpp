@@ -634,6 +634,38 @@ TEST(Tromba2paf, MalformedSlitListEndsWith254)
               "");
 }
 
+// A curve file with a word where a number belongs stops the run before any
+// mask; one whose last line is cut short still gives that curve, its unread
+// start value 0, with a warning.
+TEST(Tromba2paf, DamagedCurveFile)
+{
+    {
+        Field field;
+        field.tree.write("in/field.arc", "302 9 9 9 9 9 9 9 9 9\n301 2 -12.25 twenty 30\n");
+        const RunResult run = runProgram(field.tree, field.args());
+        EXPECT_EQ(run.status, 254);
+        EXPECT_FALSE(field.tree.exists("out/maskM1Q2.adp"));
+        EXPECT_EQ(differences(field.log(), startFrame(field.tree) + "ERROR " +
+                                               field.tree.path("in/field.arc") +
+                                               " line 2: malformed record\n"),
+                  "");
+    }
+    {
+        Field field;
+        field.tree.write("in/field.arc", "301 2 -12.25 20 30 1470.5 1 2 3\n");
+        ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
+        std::string expected = expectedAdp();
+        replace(expected, "INS.SLIT3.BEZIER.YY \"1290\"", "INS.SLIT3.BEZIER.YY \"0\"");
+        EXPECT_EQ(differences(field.adp(1), expected), "");
+        EXPECT_EQ(differences(field.log(), startFrame(field.tree) + "WARNING " +
+                                               field.tree.path("in/field.arc") +
+                                               " line 2: record cut short by the end of the file\n" +
+                                               nameCheck(field.paff(1), "maskM1Q2.adp") +
+                                               endFrame()),
+                  "");
+    }
+}
+
 TEST(Tromba2paf, CurvedSlitWithoutCurveGetsZeros)
 {
     const char* const zeroCurve =
