@@ -84,6 +84,7 @@ private:
     bool readHeaderFile();
     int writeMask(int mask);
     bool readMaskSlits(const std::string& trombaf, MaskSlits& slits);
+    bool acceptRead(const std::string& path, const ListRead& read);
     int stop(int status);
 
     RunLog log_;
@@ -109,22 +110,27 @@ bool Run::readConfiguration(const std::string& path)
     return true;
 }
 
+// A malformed record stops the run; a last record cut short is kept, with a
+// warning.
+bool Run::acceptRead(const std::string& path, const ListRead& read)
+{
+    if (read.status == ReadStatus::Malformed) {
+        log_.write("ERROR %s line %d: %s\n", path.c_str(), read.line, readStatusText(read.status));
+        return false;
+    }
+    if (read.status == ReadStatus::Truncated)
+        log_.write("WARNING %s line %d: %s\n", path.c_str(), read.line,
+                   readStatusText(read.status));
+    return true;
+}
+
 // A missing curve file means no curves; a damaged one stops the run.
 bool Run::readCurveFile()
 {
     arcPath_ = args_.inrootf + ".arc";
     std::string text;
     if (!readWholeFile(arcPath_, text)) return true;
-    const ListRead read = readCurves(text, curves_);
-    if (read.status == ReadStatus::Malformed) {
-        log_.write("ERROR %s line %d: %s\n", arcPath_.c_str(), read.line,
-                   readStatusText(read.status));
-        return false;
-    }
-    if (read.status == ReadStatus::Truncated)
-        log_.write("WARNING %s line %d: %s\n", arcPath_.c_str(), read.line,
-                   readStatusText(read.status));
-    return true;
+    return acceptRead(arcPath_, readCurves(text, curves_));
 }
 
 bool Run::readHeaderFile()
@@ -151,16 +157,7 @@ bool Run::readMaskSlits(const std::string& trombaf, MaskSlits& slits)
         log_.write("ERROR could not open %s\n", trombaf.c_str());
         return false;
     }
-    const ListRead read = readSlitList(text, slits);
-    if (read.status == ReadStatus::Malformed) {
-        log_.write("ERROR %s line %d: %s\n", trombaf.c_str(), read.line,
-                   readStatusText(read.status));
-        return false;
-    }
-    if (read.status == ReadStatus::Truncated)
-        log_.write("WARNING %s line %d: %s\n", trombaf.c_str(), read.line,
-                   readStatusText(read.status));
-    return true;
+    return acceptRead(trombaf, readSlitList(text, slits));
 }
 
 // Returns 0 when the mask's file is in place, else the run's exit status.
