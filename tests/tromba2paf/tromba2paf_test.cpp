@@ -45,10 +45,12 @@ std::string config(int tolerance)
 
 // Every keyword of the image header, in an order of its own; the focus
 // temperature of quadrant 1 is there to show that quadrant 2's is taken.
+// Numbers are read as numbers and written again with "%.16g": 12.50 becomes
+// 12.5, a third keeps 16 digits, 1.0245e3 becomes 1024.5.
 const char* const kHeader =
-    "PRO.CCD.MASK.X0 \"1024.5\"\n"
+    "PRO.CCD.MASK.X0 \"1.0245e3\"\n"
     "PRO.CCD.MASK.XX \"0.998\"\n"
-    "PRO.CCD.MASK.XY \"-0.0012\"\n"
+    "PRO.CCD.MASK.XY \"-0.00120\"\n"
     "PRO.CCD.MASK.X_0_0 \"0\"\n"
     "PRO.CCD.MASK.X_0_1 \"1\"\n"
     "PRO.CCD.MASK.X_0_2 \"2\"\n"
@@ -83,12 +85,12 @@ const char* const kHeader =
     "PRO.CCD.MASK.Y_3_0 \"130\"\n"
     "PRO.CCD.MASK.Y_3_1 \"131\"\n"
     "PRO.CCD.MASK.Y_3_2 \"132\"\n"
-    "PRO.CCD.MASK.Y_3_3 \"0.1\"\n"
-    "PRO.CCD.MASK.TEMP \"-120.5\"\n"
+    "PRO.CCD.MASK.Y_3_3 \".1\"\n"
+    "PRO.CCD.MASK.TEMP \"-120.50\"\n"
     "PRO.CCD.MASK.DAYTIM \"2026-02-28T12:00:00\"\n"
     "INS.FOCU1.TEMP \"99\"\n"
-    "INS.FOCU2.TEMP \"12.5\"\n"
-    "ADA.POSANG \"0.3333333333333333\"\n"
+    "INS.FOCU2.TEMP \"12.50\"\n"
+    "ADA.POSANG \"0.333333333333333333333\"\n"
     "TEL.GS1.PPOS \"POSITION-OF-THE-GUIDE-PROBE\"   ; longer than 9 characters\n"
     "TEL.GS1.DELTA \"-022900.00\"\n"
     "TEL.GS1.ALPHA \"100100.000\"\n"
@@ -257,7 +259,7 @@ struct Field {
     }
     std::vector<std::string> args(const std::string& nexp = "1") const
     {
-        return {tree.path("in/field"), tree.path("out/mask"), nexp, "GRS_MR", "640.5", "8"};
+        return {tree.path("in/field"), tree.path("out/mask"), nexp, "GRS_MR", "6.405e2", "8.0"};
     }
     std::string paff(int mask) const
     {
