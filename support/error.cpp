@@ -35,11 +35,23 @@ int report(const std::string& text, int code)
     return 1;
 }
 
+// The system's description of err, or null when it has none. glibc's
+// strerror never says so: it makes up "Unknown error N" instead.
+const char* describe(int err)
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+    if (strerrordesc_np(err) == nullptr)
+        return nullptr;
+#endif
+    const char* reason = std::strerror(err);
+    return reason != nullptr && *reason != '\0' ? reason : nullptr;
+}
+
 int reportSystem(const char* msg1, const char* msg2, int err)
 {
     std::string text = std::string(orEmpty(msg1)) + orEmpty(msg2);
-    const char* reason = std::strerror(err);
-    if (reason == nullptr || *reason == '\0')
+    const char* reason = describe(err);
+    if (reason == nullptr)
         return report(text, 0);
     return report(text + ": " + reason, err);
 }

@@ -126,6 +126,22 @@ TEST(ErrorReport, SystemErrorAddsReasonAndCode)
     EXPECT_EQ(last_error_code(), ENOENT);
 }
 
+TEST(ErrorReport, SystemErrorWithoutDescriptionIsAPlainError)
+{
+    // A number the system has no description for: no made-up reason text.
+    ErrorRecorder rec;
+    errno = 4242;
+    EXPECT_EQ(sys_error("can't stat ", "/no/such"), 1);
+    EXPECT_STREQ(last_error(), "can't stat /no/such");
+    EXPECT_EQ(last_error_code(), 0);
+
+    error("something else", "", 22);
+    errno = 4242;
+    EXPECT_EQ(fmt_sys_error("connect failed on port %d", 80), 1);
+    EXPECT_STREQ(last_error(), "connect failed on port 80");
+    EXPECT_EQ(last_error_code(), 0);
+}
+
 TEST(ErrorReport, FormattedSystemErrorKeepsTheErrnoOfTheCall)
 {
     ErrorRecorder rec;
