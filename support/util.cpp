@@ -92,7 +92,11 @@ int fileAbsPath(const char* path, char* buf, int size, int& changed)
     changed = 0;
     if (path[0] == '/')
         return 0;
-    if (size <= 0 || getcwd(buf, static_cast<size_t>(size)) == nullptr)
+    if (size <= 0) {
+        errno = ERANGE;  // what getcwd says of a buffer too small
+        return sys_error("getcwd");
+    }
+    if (getcwd(buf, static_cast<size_t>(size)) == nullptr)
         return sys_error("getcwd");
     size_t used = std::strlen(buf);
     size_t extra = 1 + std::strlen(path);

@@ -187,6 +187,12 @@ TEST(FileAbsPath, RelativePathsJoinTheCurrentDirectory)
     char tiny[2];
     EXPECT_EQ(fileAbsPath("x", tiny, sizeof tiny, changed), 1);
     EXPECT_EQ(rec.messages().back().rfind("getcwd: ", 0), 0u);
+
+    // No room at all: the reason is the buffer, whatever errno held before.
+    errno = 0;
+    EXPECT_EQ(fileAbsPath("x", tiny, 0, changed), 1);
+    EXPECT_EQ(rec.messages().back(), std::string("getcwd: ") + std::strerror(ERANGE));
+    EXPECT_EQ(last_error_code(), ERANGE);
 }
 
 // Reads lines from a file holding content.
