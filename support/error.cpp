@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -113,9 +114,7 @@ void clear_error()
 
 ErrorHandler set_error_handler(ErrorHandler handler)
 {
-    ErrorHandler previous = errhandler_;
-    errhandler_ = handler;
-    return previous;
+    return std::exchange(errhandler_, handler);
 }
 
 void print_error(const char* text)
@@ -138,9 +137,7 @@ void log_message(const char* fmt, ...)
 
 ErrorHandler set_log_message_handler(ErrorHandler handler)
 {
-    ErrorHandler previous = msghandler_;
-    msghandler_ = handler;
-    return previous;
+    return std::exchange(msghandler_, handler);
 }
 
 void print_log_message(const char* text)

@@ -115,42 +115,41 @@ bool isRetryable(int err)
     return err == EINTR || err == EAGAIN || err == EWOULDBLOCK;
 }
 
+// The loop shared by the unbuffered reads and writes: transfer(done, left)
+// moves at most left bytes at offset done. Interrupted calls are retried in
+// place; a failure is handed back even after bytes moved; 0 ends early.
+template <typename Transfer>
+int transferAll(int n, Transfer transfer)
+{
+    int done = 0;
+    while (done < n) {
+        ssize_t r = transfer(done, n - done);
+        if (r < 0) {
+            if (r == -1 && isRetryable(errno))
+                continue;
+            return static_cast<int>(r);
+        }
+        if (r == 0)
+            break;
+        done += static_cast<int>(r);
+    }
+    return done;
+}
+
 }  // namespace
 
 int readUnbufferedBytes(int fd, char* buf, int n)
 {
-    int left = n;
-    while (left > 0) {
-        ssize_t r = read(fd, buf, static_cast<size_t>(left));
-        if (r < 0) {
-            if (r == -1 && isRetryable(errno))
-                continue;
-            return static_cast<int>(r);
-        }
-        if (r == 0)
-            break;
-        buf += r;
-        left -= static_cast<int>(r);
-    }
-    return n - left;
+    return transferAll(n, [fd, buf](int done, int left) {
+        return read(fd, buf + done, static_cast<size_t>(left));
+    });
 }
 
 int writeUnbufferedBytes(int fd, const char* data, int n)
 {
-    int left = n;
-    while (left > 0) {
-        ssize_t r = write(fd, data, static_cast<size_t>(left));
-        if (r < 0) {
-            if (r == -1 && isRetryable(errno))
-                continue;
-            return static_cast<int>(r);
-        }
-        if (r == 0)
-            break;
-        data += r;
-        left -= static_cast<int>(r);
-    }
-    return n - left;
+    return transferAll(n, [fd, data](int done, int left) {
+        return write(fd, data + done, static_cast<size_t>(left));
+    });
 }
 
 int readUnbufferedLine(int fd, char* buf, int size)
