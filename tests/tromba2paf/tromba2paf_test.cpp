@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 #include <utility>
@@ -502,6 +503,61 @@ TEST(Tromba2paf, NameCheckAt79And80Characters)
         expected += nameCheck(field.tree.path(folders + "/" + paffname), paffname);
     }
     EXPECT_EQ(differences(field.log(), expected + tooLong), "");
+}
+
+// Three reference boxes, ten rectangular slits (each in a strip of its own)
+// and two curved slits: boxes 1 to 3, slits 1 to 10, curves 11 and 12, each
+// curved slit joined by identifier although the curve file lists them in the
+// other order.
+TEST(Tromba2paf, NumbersBoxesSlitsAndCurvesApart)
+{
+    Field field;
+    std::string list;
+    auto line = [&](int id, int x, int y, char letter) {
+        list += std::to_string(id) + "\t10\t20\t" + std::to_string(x) + "\t" + std::to_string(y) +
+                "\t" + std::to_string(x) + "\t" + std::to_string(y) + "\t8\t   10.00\t    1.00\t" +
+                letter + "\n";
+    };
+    for (int r = 1; r <= 3; ++r) line(r, 100 * r, 300, 'R');
+    for (int s = 1; s <= 10; ++s) line(10 + s, 100 * s, 1000, 'x');
+    line(31, 1500, 2000, 'A');
+    line(32, 1700, 2100, 'A');
+    field.tree.write("out/maskM1Q2.dat", list);
+    field.tree.write("in/field.arc", "32 2 0 0 0 1732 0 0 0 0\n31 1 0 0 0 1531 0 0 0 0\n");
+    ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
+
+    const std::string adp = field.adp(1);
+    EXPECT_EQ(valueOf(adp, "INS.REF.NO"), "3");
+    EXPECT_EQ(valueOf(adp, "INS.ARC.NO"), "2");
+    EXPECT_EQ(valueOf(adp, "INS.SLIT.NO"), "12");
+    for (int r = 1; r <= 3; ++r) {
+        const std::string key = "INS.REF" + std::to_string(r);
+        EXPECT_EQ(valueOf(adp, key + ".TYPE"), "SQUARE") << key;
+        EXPECT_EQ(valueOf(adp, key + ".ID"), std::to_string(r)) << key;
+        EXPECT_EQ(valueOf(adp, key + ".X"), std::to_string(100 * r)) << key;
+    }
+    EXPECT_EQ(valueOf(adp, "INS.REF4.TYPE"), "<absent>");
+    for (int s = 1; s <= 10; ++s) {
+        const std::string key = "INS.SLIT" + std::to_string(s);
+        EXPECT_EQ(valueOf(adp, key + ".TYPE"), "RECTANGLE") << key;
+        EXPECT_EQ(valueOf(adp, key + ".ID"), std::to_string(10 + s)) << key;
+        EXPECT_EQ(valueOf(adp, key + ".X"), std::to_string(100 * s)) << key;
+        EXPECT_EQ(valueOf(adp, key + ".BEZIER.DY"), "<absent>") << key;
+    }
+    const std::pair<int, const char*> curves[] = {{31, "1531"}, {32, "1732"}};
+    for (int k = 0; k < 2; ++k) {
+        const std::string key = "INS.SLIT" + std::to_string(11 + k);
+        EXPECT_EQ(valueOf(adp, key + ".TYPE"), "CURVE") << key;
+        EXPECT_EQ(valueOf(adp, key + ".ID"), std::to_string(curves[k].first)) << key;
+        EXPECT_EQ(valueOf(adp, key + ".BEZIER.DY"), std::to_string(k + 1)) << key;
+        EXPECT_EQ(valueOf(adp, key + ".BEZIER.XX"), curves[k].second) << key;
+    }
+    EXPECT_EQ(valueOf(adp, "INS.SLIT13.TYPE"), "<absent>");
+    // 13 header, 27 observation, 2 band (no pair: the strips differ), 40 CCD,
+    // then 3 x 8 + 10 x 8 + 2 x 17 item lines, the last curve's YY last.
+    EXPECT_EQ(std::count(adp.begin(), adp.end(), '\n'), 13 + 27 + 2 + 40 + 24 + 80 + 34);
+    const std::string last = "\nINS.SLIT12.BEZIER.YY \"0\"\n";
+    EXPECT_EQ(adp.substr(adp.size() - last.size()), last);
 }
 
 TEST(Tromba2paf, MissingHeaderKeywordsAreWrittenEmptyOrZero)
