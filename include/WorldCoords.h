@@ -52,7 +52,8 @@ public:
      * else 1 after a report. */
     int checkRange();
 
-    /* Converts in place; 0 or 1 after a report. */
+    /* Converts in place; 0 or 1 after a report. An unset position stays
+     * unset. */
     int convertEquinox(double from, double to);
     /* degflag nonzero: the held longitude is hours and is passed to WCSTools
      * as degrees. For a target other than FK5/J2000 or FK4/B1950 the

@@ -165,9 +165,11 @@ int WorldCoords::checkRange()
     return 0;
 }
 
+// An unset position is left as it is: converted, HUGE_VAL would become a
+// finite position or NaN, neither of which reads as unset.
 int WorldCoords::convertEquinox(double from, double to)
 {
-    if (from == to)
+    if (from == to || isNull())
         return 0;
     double in[2] = {ra_.val() * 15.0, dec_.val()};
     double out[2];
@@ -191,6 +193,8 @@ int WorldCoords::convertEquinox(const char* from, const char* to, double epoch, 
     int codeTo = systemCode(to);
     if (codeTo == -1)
         return error("bad equinox value: ", to, 0);
+    if (isNull())
+        return 0;
 
     double lon = ra_.val();
     if (degflag != 0)
@@ -206,12 +210,10 @@ int WorldCoords::convertEquinox(const char* from, const char* to, double epoch, 
     return 0;
 }
 
-// An unset position is never converted: precessing HUGE_VAL would turn it
-// into NaN, a value that no longer reads as unset.
 WorldCoords::Held WorldCoords::at(double equinox) const
 {
     Held held{*this, true};
-    if (equinox != 2000.0 && !isNull())
+    if (equinox != 2000.0)
         held.pos.convertEquinox(2000.0, equinox);
     return held;
 }
@@ -222,7 +224,7 @@ WorldCoords::Held WorldCoords::at(const char* equinox) const
     if (getEquinox(equinox, epoch) == 0)
         return at(epoch);
     Held held{*this, true};
-    if (!isNull() && held.pos.convertEquinox("J2000", equinox, 0.0, 1) == 0)
+    if (held.pos.convertEquinox("J2000", equinox, 0.0, 1) == 0)
         held.hours = isEquatorialCode(systemCode(equinox));
     return held;
 }

@@ -261,6 +261,32 @@ TEST(WorldCoordsPrint, UnsetPositionStaysUnsetAtOtherEquinoxes)
     EXPECT_EQ(os.str(), "\"\"\"\"");
 }
 
+TEST(WorldCoordsConvert, UnsetPositionStaysUnset)
+{
+    // Precessing HUGE_VAL would give a finite, valid-looking position, and
+    // WCSTools gives NaN: neither reads as unset any more.
+    ErrorRecorder rec;
+    WorldCoords numeric;
+    EXPECT_EQ(numeric.convertEquinox(1950.0, 2000.0), 0);
+    EXPECT_TRUE(numeric.isNull());
+    EXPECT_EQ(streamed(numeric), "\"\"");
+
+    WorldCoords named;
+    EXPECT_EQ(named.convertEquinox("J2000", "GALACTIC"), 0);
+    EXPECT_TRUE(named.isNull());
+    EXPECT_EQ(named.ra().val(), HUGE_VAL);
+    EXPECT_EQ(named.dec().val(), HUGE_VAL);
+
+    WorldCoords built(HMS(), HMS(), "FK4");
+    EXPECT_EQ(built.status(), 0);
+    EXPECT_TRUE(built.isNull());
+    EXPECT_TRUE(rec.messages().empty());
+
+    // A bad name is still a bad name.
+    EXPECT_EQ(named.convertEquinox("J2000", "FOO"), 1);
+    EXPECT_EQ(rec.messages().size(), 1u);
+}
+
 struct DistCase {
     double ra0, dec0, ra1, dec1;
     double arcmin;
