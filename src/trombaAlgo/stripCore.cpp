@@ -19,8 +19,9 @@ void selectStrip2(const RecordRefs& in, int nx, int dx, int sky, RecordRefs& out
 int acceptCompulsory(const RecordRefs& comp, int x1, int dx, const RunParams& run,
                      std::vector<float>& ys, RecordRefs* placed)
 {
-    const float left = static_cast<float>(x1 + run.sky);
-    const float right = static_cast<float>(x1 + dx - run.sky);
+    // In 64 bits: sky may lie anywhere in the int range.
+    const float left = static_cast<float>(static_cast<long long>(x1) + run.sky);
+    const float right = static_cast<float>(static_cast<long long>(x1) + dx - run.sky);
     ys.assign(1, 0.0f);
     for (const catalog* c : comp) {
         if (!(c->x - c->d >= left && c->x + c->d <= right)) continue;

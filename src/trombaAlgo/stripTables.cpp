@@ -60,8 +60,9 @@ public:
             ds_.push_back(r->d);
             ys_.push_back(r->y);
         }
-        const float left = static_cast<float>(p + run_.sky);
-        const float right = static_cast<float>(p + kWidestSearched - run_.sky);
+        const float left = static_cast<float>(static_cast<long long>(p) + run_.sky);
+        const float right =
+            static_cast<float>(static_cast<long long>(p) + kWidestSearched - run_.sky);
         nearComp_.clear();
         for (const catalog* c : allComp_)
             if (c->x - c->d >= left && c->x + c->d <= right) nearComp_.push_back(c);

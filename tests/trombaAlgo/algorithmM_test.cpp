@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <set>
 #include <sstream>
 
@@ -119,6 +121,22 @@ TEST(AlgorithmM, PointObjectsWithoutSkyEndQuickly)
         const std::multiset<int> ids = writtenIds(o.text);
         EXPECT_GT(ids.size(), 0u);
         EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size());
+    }
+}
+
+
+// A sky margin at either end of the int range (a command-line value far out
+// of reason) and objects whose d is hugely negative, so that they still
+// count as inside the gap: the strip tables are built without overflow.
+TEST(AlgorithmM, SkyMarginsAtTheEndsOfTheIntRange)
+{
+    const catalog c = rec(2, 520, 1500, -3e9f, 'C');
+    const RecordTable obj = table({rec(1, 500, 1000, -3e9f), c}), comp = table({c});
+    for (int sky : {INT_MIN, INT_MAX}) {
+        RunParams run = params();
+        run.sky = sky;
+        const Outcome o = runM(obj, comp, gapOf(100, 700), run);
+        EXPECT_LE(o.fill.lines, 2) << sky;
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 Gap gapOf(int start, int end)
@@ -110,6 +112,22 @@ TEST(AlgorithmN, StripEndingWhereItStartsMovesOn)
     const Outcome o = runN(table({rec(1, 100.5f, 1000, 0)}), table({}), gapOf(100, 300), run);
     EXPECT_EQ(o.text, "1\t150.251\t-2.501\t100.5\t1000\t100\t1000\t-2\t    8.00\t    0.00\to\n");
     EXPECT_EQ(o.fill.lines, 1);
+}
+
+
+// A sky margin at either end of the int range (a command-line value far out
+// of reason) and objects whose d is hugely negative, so that they still
+// count as inside the gap: the strips are worked out without overflow.
+TEST(AlgorithmN, SkyMarginsAtTheEndsOfTheIntRange)
+{
+    const catalog c = rec(2, 520, 1500, -3e9f, 'C');
+    const RecordTable obj = table({rec(1, 500, 1000, -3e9f), c}), comp = table({c});
+    for (int sky : {INT_MIN, INT_MAX}) {
+        RunParams run = params();
+        run.sky = sky;
+        const Outcome o = runN(obj, comp, gapOf(100, 700), run);
+        EXPECT_LE(o.fill.lines, 2) << sky;
+    }
 }
 
 }  // namespace
