@@ -248,12 +248,23 @@ TEST(QuiranCross, OutlierIsClippedAway)
     EXPECT_EQ(line + "\n", firstHeader);
     int lines = 0;
     double x, y;
+    double sum = 0.0;
+    double sumSquares = 0.0;
     while (first >> x >> y) {
         EXPECT_NEAR(x, objects[lines].x, 3.0);
         EXPECT_NEAR(y, objects[lines].y, 3.0);
+        const double d2 = std::pow(x - objects[lines].x, 2) + std::pow(y - objects[lines].y, 2);
+        sum += std::sqrt(d2);
+        sumSquares += d2;
         ++lines;
     }
     EXPECT_EQ(lines, 9);
+
+    // The figure after "rms" is the mean distance in arcseconds (0.2"/pixel),
+    // which the outlier keeps well apart from the root mean square.
+    const double secpix = 0.2;
+    EXPECT_NEAR(rms, sum / lines * secpix, 0.002);
+    EXPECT_GT(std::sqrt(sumSquares / lines) * secpix - rms, 0.02);
 }
 
 TEST(QuiranCross, ClippingEverythingStopsWithTheLastSolution)
@@ -270,6 +281,26 @@ TEST(QuiranCross, ClippingEverythingStopsWithTheLastSolution)
     EXPECT_EQ(f.read("out"), fieldOutput);
     EXPECT_EQ(f.read("out_first"), firstHeader + fieldMatches);
     EXPECT_EQ(f.read("out_last"), lastHeader + fieldMatches);
+}
+
+// A lone match is at exactly the mean distance, which is not strictly below
+// sigma 1 times the mean: clipping drops it after the first fit.
+TEST(QuiranCross, MatchAtTheMeanDistanceIsClipped)
+{
+    CrossField f;
+    f.writeImage();
+    f.writeStars({{1, 50.25, 60.5, 1}});
+    f.writeObjects({{50.5, 60.25}});
+    const RunResult r = f.run("2", "3", "1", "2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string head = f.counts(1, 1) + "nmatch= 1\nrms: ";
+    const std::string tail =
+        " arcsec\n" + dashes + "Clipping left no match: iterations stop, last solution kept\n";
+    EXPECT_EQ(r.out.compare(0, head.size(), head), 0) << r.out;
+    ASSERT_GT(r.out.size(), head.size() + tail.size()) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
+    EXPECT_EQ(f.read("out_first").substr(firstHeader.size()),
+              f.read("out_last").substr(lastHeader.size()));
 }
 
 // Twenty coefficients per axis is the most the plate model holds; the fitted
