@@ -47,7 +47,8 @@ std::string config(int tolerance)
 // Every keyword of the image header, in an order of its own; the focus
 // temperature of quadrant 1 is there to show that quadrant 2's is taken.
 // Numbers are read as numbers and written again with "%.16g": 12.50 becomes
-// 12.5, a third keeps 16 digits, 1.0245e3 becomes 1024.5.
+// 12.5, a third keeps 16 digits, 1.0245e3 becomes 1024.5; the quadrant 02
+// is the integer 2.
 const char* const kHeader =
     "PRO.CCD.MASK.X0 \"1.0245e3\"\n"
     "PRO.CCD.MASK.XX \"0.998\"\n"
@@ -100,7 +101,7 @@ const char* const kHeader =
     "TEL.TARG.DELTA \"-023000.00\"\n"
     "TEL.TARG.ALPHA \"100012.500\"\n"
     "OBS.PROG.ID \"077.A-0123(B)\"\n"
-    "OCS.CON.QUAD \"2\"\n"
+    "OCS.CON.QUAD \"02\"\n"
     "INSTRUME \"TELUNA\"\n";
 
 // One reference box, two rectangular slits of the strip at x 815.5 and one
