@@ -85,6 +85,13 @@ void readArguments(char** argv, RunParams& run)
     run.option = argv[10][0];
 }
 
+void requireSlitPitch(const RunParams& run)
+{
+    if (run.ySlit >= 1) return;
+    throw TrombaError("the slit pitch (spectrum length + DSPECT + slit width) is " +
+                      std::to_string(run.ySlit) + " pixels; it must be at least 1");
+}
+
 void writeDashes(std::FILE* out)
 {
     std::fputs("----------------------------------------------------\n", out);

@@ -28,6 +28,10 @@ int truncateToInt(double v);
 // entries); REFDIM, DSLIT and DSPECT must already be set.
 void readArguments(char** argv, RunParams& run);
 
+// Throws TrombaError when the slit pitch ySlit is below one pixel: slits
+// would no longer be kept apart, and an object could be stacked twice.
+void requireSlitPitch(const RunParams& run);
+
 // The block written for a wrong number of arguments.
 void writeUsage(std::FILE* out);
 

@@ -21,6 +21,7 @@ int runTromba(int argc, char** argv)
         return 0;
     }
     readArguments(argv, run);
+    requireSlitPitch(run);
     std::fputs("TROMBA: SLIT POSITIONING OPTIMIZATION CODE\n", stdout);
     writeDashes(stdout);
 

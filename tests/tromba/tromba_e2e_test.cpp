@@ -265,6 +265,27 @@ TEST_F(TrombaRun, AnEarlierSlitListIsReplaced)
     EXPECT_EQ(listFolder(dir / "out"), std::vector<std::string>{"fieldM1Q1.dat"});
 }
 
+// A pitch below one pixel would stack every object in every interval of a
+// strip, writing the same object again and again: the run is refused.
+TEST_F(TrombaRun, ASlitPitchBelowOnePixelIsRefused)
+{
+    writeText(dir / "objects.txt", "1 1 2 500 1000 5 C\n2 1 2 500 1500 5 o\n3 1 2 100 9 1 F\n");
+    // int(spectrum length + DSPECT 10 + slit width 1).
+    const std::pair<const char*, const char*> cases[] = {{"-11", "0"}, {"-19", "-8"}, {"-10.5", "0"}};
+    for (const auto& [length, pitch] : cases) {
+        const RunResult r =
+            runWith({"objects.txt", "out/field", "1", length, "0", "0", "5", "1", "1", "M"});
+        EXPECT_EQ(r.status, 1) << length;
+        EXPECT_EQ(r.out, "") << length;
+        EXPECT_EQ(r.err, std::string("quiran_tromba: the slit pitch (spectrum length + DSPECT + "
+                                     "slit width) is ") +
+                             pitch + " pixels; it must be at least 1\n");
+        EXPECT_TRUE(listFolder(dir / "out").empty()) << length;
+    }
+    // One pixel is enough.
+    EXPECT_EQ(runWith({"objects.txt", "out/field", "1", "-10", "0", "0", "5", "1", "1", "M"}).status, 0);
+}
+
 struct BadInput {
     const char* name;
     const char* objects;      // written to objects.txt
