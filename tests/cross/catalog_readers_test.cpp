@@ -140,26 +140,28 @@ TEST(ReadTeluna, TakesTheFirstTwoNumbers)
     EXPECT_EQ(err, "100.50000 200.25000\n 3.00000  4.00000\n100.00000 -5.00000\n");
 }
 
-TEST(ReadTeluna, LastLineWithoutLineFeedIsNotRead)
+TEST(ReadTeluna, LineBudget)
 {
-    TempDir dir;
-    const std::string path = dir.path("teluna.cat");
-    writeText(path, "1 2\n3 4\n5 6");
-    std::vector<double> sx, sy;
-    ASSERT_EQ(ReadTeluna(path, sx, sy, 0), 2);
-    EXPECT_EQ(sx, (std::vector<double>{1, 3}));
-}
-
-TEST(ReadTeluna, LongLineContinuesAsTheNextPiece)
-{
-    // 1100 blanks push the second pair past the 1023-byte piece; the
-    // continuation is a line of its own and spends a line of the budget.
-    TempDir dir;
-    const std::string path = dir.path("teluna.cat");
-    writeText(path, "1 2" + std::string(1100, ' ') + "3 4\n5 6\n");
-    std::vector<double> sx, sy;
-    ASSERT_EQ(ReadTeluna(path, sx, sy, 0), 2);
-    EXPECT_EQ(sx, (std::vector<double>{1, 3}));
+    struct Case {
+        const char *name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"last line without a line feed is not read", "1 2\n3 4\n5 6"},
+        // 1100 blanks push the second pair past the 1023-byte piece; the
+        // continuation is a line of its own and spends a line of the budget
+        {"long line continues as the next piece", "1 2" + std::string(1100, ' ') + "3 4\n5 6\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.path("teluna.cat");
+        writeText(path, c.text);
+        std::vector<double> sx, sy;
+        ASSERT_EQ(ReadTeluna(path, sx, sy, 0), 2);
+        EXPECT_EQ(sx, (std::vector<double>{1, 3}));
+        EXPECT_EQ(sy, (std::vector<double>{2, 4}));
+    }
 }
 
 TEST(Readers, MissingFileGivesNothingAndTheMessage)

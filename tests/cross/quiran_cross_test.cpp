@@ -202,18 +202,36 @@ TEST(QuiranCross, NoIterationPredictsWithTheImageSystem)
     }
 }
 
-TEST(QuiranCross, FlagZeroAndOffImageObjectsAreListedButNeverMatched)
+// One fit on the nine matches of the field; the flag-0 and off-image stars
+// are listed in the output catalogue but never matched.
+TEST(QuiranCross, OneFitOnTheFieldMatches)
 {
-    CrossField f;
-    f.writeImage();
-    f.writeStars(fieldStars);
-    f.writeObjects(fieldObjects);
-    const RunResult r = f.run("2", "3", "3", "1");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, f.counts(11, 11) + "nmatch= 9\nrms: 0.000 arcsec\n" + dashes);
-    EXPECT_EQ(f.read("out"), fieldOutput);
-    EXPECT_EQ(f.read("out_first"), firstHeader + fieldMatches);
-    EXPECT_EQ(f.read("out_last"), lastHeader + fieldMatches);
+    struct Case {
+        const char *name;
+        const char *sigma;
+        const char *niter;
+        const char *after; // standard output after the first fit
+    };
+    const Case cases[] = {
+        {"one iteration", "3", "1", ""},
+        // sigma 0 keeps no match: the second and third fits are not made
+        {"clipping everything stops with the last solution", "0", "3",
+         "Clipping left no match: iterations stop, last solution kept\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CrossField f;
+        f.writeImage();
+        f.writeStars(fieldStars);
+        f.writeObjects(fieldObjects);
+        const RunResult r = f.run("2", "3", c.sigma, c.niter);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out,
+                  f.counts(11, 11) + "nmatch= 9\nrms: 0.000 arcsec\n" + dashes + c.after);
+        EXPECT_EQ(f.read("out"), fieldOutput);
+        EXPECT_EQ(f.read("out_first"), firstHeader + fieldMatches);
+        EXPECT_EQ(f.read("out_last"), lastHeader + fieldMatches);
+    }
 }
 
 TEST(QuiranCross, OutlierIsClippedAway)
@@ -265,22 +283,6 @@ TEST(QuiranCross, OutlierIsClippedAway)
     const double secpix = 0.2;
     EXPECT_NEAR(rms, sum / lines * secpix, 0.002);
     EXPECT_GT(std::sqrt(sumSquares / lines) * secpix - rms, 0.02);
-}
-
-TEST(QuiranCross, ClippingEverythingStopsWithTheLastSolution)
-{
-    CrossField f;
-    f.writeImage();
-    f.writeStars(fieldStars);
-    f.writeObjects(fieldObjects);
-    // sigma 0 keeps no match: the second and third fits are not made
-    const RunResult r = f.run("2", "3", "0", "3");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, f.counts(11, 11) + "nmatch= 9\nrms: 0.000 arcsec\n" + dashes +
-                         "Clipping left no match: iterations stop, last solution kept\n");
-    EXPECT_EQ(f.read("out"), fieldOutput);
-    EXPECT_EQ(f.read("out_first"), firstHeader + fieldMatches);
-    EXPECT_EQ(f.read("out_last"), lastHeader + fieldMatches);
 }
 
 // A lone match is at exactly the mean distance, which is not strictly below
