@@ -217,8 +217,14 @@ int Run::writeMask(int mask)
     content.curved = &curved;
     content.bands = &bands;
     writeAdp(out.stream(), content);
-    if (!out.commit()) {
+    if (std::fflush(out.stream()) != 0 || std::ferror(out.stream())) {
         log_.write("ERROR: Could not write the %s file\n", paff.c_str());
+        return kStatusBadOutput;
+    }
+    // The text is complete: failing to put it under its name (a folder in
+    // the way, no right to replace it) is the file that cannot be created.
+    if (!out.commit()) {
+        log_.write("ERROR: Could not open the %s file\n", paff.c_str());
         return kStatusBadOutput;
     }
     return 0;

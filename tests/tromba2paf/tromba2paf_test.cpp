@@ -845,7 +845,8 @@ TEST(Tromba2paf, TextThatWouldBreakAPafLineIsRefused)
     }
 }
 
-TEST(Tromba2paf, AdpThatCannotBeWrittenEndsWith255)
+// A folder in the way: the file cannot be created, as fopen would find.
+TEST(Tromba2paf, AdpThatCannotBeCreatedEndsWith255)
 {
     Field field;
     field.tree.makeFolder("out/maskM1Q2.adp");
@@ -854,7 +855,7 @@ TEST(Tromba2paf, AdpThatCannotBeWrittenEndsWith255)
     EXPECT_EQ(field.tree.list("out"), (std::vector<std::string>{"maskM1Q2.adp", "maskM1Q2.dat"}));
     EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
                                            nameCheck(field.paff(1), "maskM1Q2.adp") +
-                                           "ERROR: Could not write the " + field.paff(1) +
+                                           "ERROR: Could not open the " + field.paff(1) +
                                            " file\n"),
               "");
 }
