@@ -26,7 +26,8 @@ TEST(QuiranDim, ConvertsPositionsAndPlacesCurvedObjects)
               "8 12.9:00:00 -45:30:00 1234.5678 2 3 a\n" // lower case: not curved
               "9 06:07:30 10:00:00 10 20 1 A\n"          // no curve of its own
               "10 01:00:00 -01:00:00 5 6 7\nC\n"          // one object on two lines
-              "11 12:30:00.0000000000 -00:00:36 1 2 3 x\n"); // a long token
+              "11 12:30:00.0000000000 -00:00:36 1 2 3 x\n"  // a long token
+              "12 10:00:00.1 +02:00:00.1 1 2 3 x\n");      // parts are single precision
     writeText(dir / "field.arc",
               "7 2 1 1 1 0 1 2 3 500\n"
               "3 1 50 50 50 900 0 0 0 10\n"
@@ -34,14 +35,17 @@ TEST(QuiranDim, ConvertsPositionsAndPlacesCurvedObjects)
     const RunResult r = runProgram(kDim, {dir / "field.sex", dir / "field.arc", dir / "field.deg"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "Num:1\nNum:7\nNum:8\nNum:9\nNum:10\nNum:11\n");
+    EXPECT_EQ(r.out, "Num:1\nNum:7\nNum:8\nNum:9\nNum:10\nNum:11\nNum:12\n");
     EXPECT_EQ(readText(dir / "field.deg"),
               "1 187.5 -0.5 100 200 5 R\n"
               "7 0.004166666666666667 10.25 130 60 30 A\n"
               "8 180 -45.5 1234.57 2 3 a\n"
               "9 91.875 10 10 20 1 A\n"
               "10 15 -1 5 6 7 C\n"
-              "11 187.5 -0.01 1 2 3 x\n");
+              "11 187.5 -0.01 1 2 3 x\n"
+              // 0.1 is read as the float 13421773 / 2^27: 150 + that / 240 and
+              // 2 + that / 3600 show it in the 16 digits written.
+              "12 150.0004166666729 2.000027777778192 1 2 3 x\n");
 }
 
 TEST(QuiranDim, FindsACurveBeyondTheOldTableSize)

@@ -1,9 +1,18 @@
-// quiran_fit end to end. Two byte-for-byte cases were worked out by hand:
-// two points (0, 1) and (30, 61), where the very first candidate of the
-// search, control points (0, 1) and (0, 1), already fits exactly and nothing
-// can beat a figure of 0; and points all at one X, where no candidate is
-// finite, the inner control points stay at (0, 0) and the heapsort leaves
-// the points (5, 8), (5, 4), (5, 2).
+// quiran_fit end to end. The byte-for-byte cases were worked out by hand.
+// In the first three, a candidate of the first level has its inner control
+// points at the start's X, so that x(t) = (X3 - X0) t^3 and Cardano's root
+// comes out exact, and it fits every point exactly: nothing can beat its
+// figure of 0, so the first such candidate in loop order is printed.
+// - (0, 1), (30, 61): the very first candidate, control points (0, 1) twice.
+// - (0, 1), (30, 31): Y steps are a tenth of twice the X span (6), so the
+//   first candidate has control points (0, -14) twice.
+// - (0, 0), (1.25, 2.25), (10, 0): X and Y steps 1 and 2 around (5, 0); at
+//   X 1.25 the root is t = 0.5 (the cube root, one unit of double precision
+//   off, is kept in single precision), where y = 0.75 (dY1 + dY2); the
+//   first exact candidate in loop order is dY1 -2, dY2 5: control points
+//   (0, -4) and (0, 10).
+// - points all at one X: no candidate is finite, the inner control points
+//   stay at (0, 0) and the heapsort leaves the points (5, 8), (5, 4), (5, 2).
 #include "programRun.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +33,30 @@ RunResult fitText(const ScratchDir& dir, const std::string& points)
     return runProgram(kFit, {dir / "points"});
 }
 
-TEST(QuiranFit, TwoPointsGiveTheFirstExactCandidate)
+struct ExactFit {
+    const char* name;
+    const char* points;
+    const char* curve;  // the printed line
+};
+
+void PrintTo(const ExactFit& c, std::ostream* os) { *os << c.name; }
+
+class QuiranFitExact : public ::testing::TestWithParam<ExactFit> {};
+
+TEST_P(QuiranFitExact, PrintsTheFirstExactCandidate)
 {
     ScratchDir dir;
-    const RunResult r = fitText(dir, "30 61\n0 1\n");
+    const RunResult r = fitText(dir, GetParam().points);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "30 0 0 0 60 0 0 1\n");
+    EXPECT_EQ(r.out, GetParam().curve);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuiranFitExact, ::testing::Values(
+    ExactFit{"two_points", "30 61\n0 1\n", "30 0 0 0 60 0 0 1\n"},
+    ExactFit{"y_steps_from_the_x_span", "0 1\n30 31\n", "30 0 0 0 30 45 -45 1\n"},
+    ExactFit{"loop_order_and_ties", "1.25 2.25\n10 0\n0 0\n", "10 0 0 0 -42 54 -12 0\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QuiranFit, NoFiniteCandidateKeepsZeroControlsAndSaysSo)
 {

@@ -1,6 +1,7 @@
 // quiran_FoV end to end on a hand-made configuration. Quadrant 1 cuts its
 // upper corners with lines through (0, 2300) and (2000, 2300) of slope 1,
-// quadrant 3 its lower corners through (0, 140) and (2000, 140); the
+// quadrant 3 its lower corners through (0, 140) and (2000, 140), quadrant 4
+// through (100, 200) and (1100, 300); the
 // expected lists were worked out by hand from the six inclusive tests.
 #include "programRun.h"
 
@@ -26,8 +27,8 @@ const char* const kConfig =
     "YCORNLEFT2 \"1900\"\nYCORNRIGHT2 \"1900\"\n"
     "XLEFT3 \"0\"\nXRIGHT3 \"2000\"\nYDOWN3 \"0\"\nYUP3 \"2440\"\n"
     "YCORNLEFT3 \"140\"\nYCORNRIGHT3 \"140\"\n"
-    "XLEFT4 \"1\"\nXRIGHT4 \"2\"\nYDOWN4 \"1\"\nYUP4 \"2\"\n"
-    "YCORNLEFT4 \"1\"\nYCORNRIGHT4 \"1\"\n";
+    "XLEFT4 \"100\"\nXRIGHT4 \"1100\"\nYDOWN4 \"50\"\nYUP4 \"1050\"\n"
+    "YCORNLEFT4 \"200\"\nYCORNRIGHT4 \"300\"\n";
 
 // A QUIRAN tree with its quiran.cfg inside a scratch folder.
 struct Installation {
@@ -92,6 +93,27 @@ TEST(QuiranFoV, Quadrant3CutsLowerCorners)
               "3 1 1 10 130 1 a\n"
               "5 1 1 1995 135 1 a\n"
               "6 1 1 1000 2440 1 a\n");
+}
+
+TEST(QuiranFoV, Quadrant4CutsLowerCornersWithItsOwnLimits)
+{
+    Installation q;
+    writeText(q.dir / "in.lst",
+              "1 1 1 100 200 1 a\n"    // left cut at the left edge
+              "2 1 1 100 199 1 a\n"    // below it
+              "3 1 1 110 190 1 a\n"    // on the left cut (190)
+              "4 1 1 1100 299 1 a\n"   // below the right cut at the right edge
+              "5 1 1 1090 290 1 a\n"   // on the right cut (290)
+              "6 1 1 600 1050 1 a\n"   // on YUP4: upper corners are not cut
+              "7 1 1 99 500 1 a\n"     // left of XLEFT4
+              "8 1 1 1101 500 1 a\n"); // right of XRIGHT4
+    const RunResult r = q.run({q.dir / "in.lst", q.dir / "out.lst", "4"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readText(q.dir / "out.lst"),
+              "1 1 1 100 200 1 a\n"
+              "3 1 1 110 190 1 a\n"
+              "5 1 1 1090 290 1 a\n"
+              "6 1 1 600 1050 1 a\n");
 }
 
 TEST(QuiranFoV, QuadrantArgumentReadsLeadingDigits)
