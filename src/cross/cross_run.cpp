@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "catalog_readers.h"
 #include "fits_image.h"
 #include "nearest_match.h"
-#include "output_file.h"
+#include "outputFile.h"
 #include "plate_fit.h"
 
 namespace {
@@ -62,11 +63,11 @@ void writePositions(std::FILE *out, const Pixels &p)
         std::fprintf(out, "%09.3f\t%09.3f\n", p.x[i], p.y[i]);
 }
 
-bool createOutput(OutputFile &file)
+bool createOutput(OutputFile &file, const std::string &path)
 {
-    if (file.create())
+    if (file.open(path))
         return true;
-    std::fprintf(stderr, "Error-Cross: Cannot create %s: %s\n", file.path().c_str(),
+    std::fprintf(stderr, "Error-Cross: Cannot create %s: %s\n", path.c_str(),
                  std::strerror(errno));
     return false;
 }
@@ -168,10 +169,9 @@ int runCross(const CrossArgs &args)
         return 0;
     }
 
-    OutputFile firstFile(args.outputcat + "_first");
-    OutputFile lastFile(args.outputcat + "_last");
-    OutputFile outFile(args.outputcat);
-    if (!createOutput(firstFile) || !createOutput(lastFile) || !createOutput(outFile))
+    OutputFile firstFile, lastFile, outFile;
+    if (!createOutput(firstFile, args.outputcat + "_first") ||
+        !createOutput(lastFile, args.outputcat + "_last") || !createOutput(outFile, args.outputcat))
         return 1;
 
     Pixels first, last;
