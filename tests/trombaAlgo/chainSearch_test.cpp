@@ -228,4 +228,44 @@ TEST(ChainSearchFast, SameChainsAsTheFullEnumeration)
     }
 }
 
+// Tables full of ties: every start holds strips of one density (k units of
+// width worth k slits each), so chains of different lengths and strips
+// tie on slits per pixel, and near the gap's end on plain value. The fast
+// search must keep the same first-enumerated chain as the full one.
+TEST(ChainSearchFast, SameChainsOnTablesFullOfTies)
+{
+    std::mt19937 rng(77);
+    auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 300; ++round) {
+        const int unit = uniform(0, 1) ? 5 : 10;
+        const int start = uniform(0, 20);
+        const int end = start + uniform(40, 240);
+        RunParams run = params();
+        run.sky = uniform(0, 3) * unit / 2;
+        StripTables t;
+        t.clear(start, end);
+        for (int p = start; p <= end; ++p) {
+            // Mostly one or two breakpoints, so the full enumeration stays quick.
+            const int roll = uniform(0, 9);
+            const int n = roll < 2 ? 0 : roll < 6 ? 1 : roll < 9 ? 2 : 3;
+            std::vector<Bp> bps;
+            for (int k = 1; k <= n; ++k) bps.push_back({k * unit, k});
+            if (n > 0 && uniform(0, 15) == 0) bps.back().value += 100001;
+            setStart(t, 0, p, bps);
+            if (n == 0 && p < end) t.setSkip(0, p, std::min(unit * uniform(0, 2), end - p));
+        }
+        ChainSearch fast(t, run, gapOf(start, end), ChainSearchMode::Fast);
+        ChainSearch literal(t, run, gapOf(start, end), ChainSearchMode::Literal);
+        for (int n = 3; n <= 10; ++n) {
+            const ChainResult& a = fast.search(0, n);
+            const ChainResult& b = literal.search(0, n);
+            ASSERT_EQ(a.total, b.total) << "round " << round << " N " << n;
+            ASSERT_EQ(stripsOf(a), stripsOf(b)) << "round " << round << " N " << n;
+        }
+        EXPECT_EQ(stripsOf(ChainResult{0, chooseChain(fast, 0)}),
+                  stripsOf(ChainResult{0, chooseChain(literal, 0)}))
+            << "round " << round;
+    }
+}
+
 }  // namespace

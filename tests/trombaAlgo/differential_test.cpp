@@ -57,6 +57,34 @@ Field generate(unsigned seed)
     return field;
 }
 
+// Columns of equal objects at a regular step in x, stacked a pitch apart
+// in y: strips of equal width hold equal counts, so chains tie on slits per
+// pixel all along the gap.
+Field lattice(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    Field field;
+    field.run = params();
+    field.run.sky = uniform(1, 5);
+    field.run.DSLIT = 4;
+    field.run.ySlit = 700;
+    const int left = uniform(0, 40);
+    const int right = left + uniform(150, 450);
+    field.gaps.push_back(Gap{left, right});
+    const int step = 5 * uniform(2, 6);
+    const float d = static_cast<float>(uniform(0, 4));
+    const int perColumn = uniform(1, 3);
+    int id = 0;
+    for (int x = left + step / 2; x < right; x += step) {
+        for (int k = 0; k < perColumn; ++k) {
+            const char f = uniform(0, 30) == 0 ? 'C' : 'o';
+            field.objects.push_back(rec(++id, static_cast<float>(x), 100.0f + 700 * k, d, f));
+        }
+    }
+    return field;
+}
+
 // The objects of a gap, in ascending y, as the driver hands them over.
 RecordTable gapTable(const std::vector<catalog>& objects, const Field& field, const Gap& g,
                      bool compulsoryOnly)
@@ -80,34 +108,54 @@ std::string fillGap(const RecordTable& obj, const RecordTable& comp, const Field
     });
 }
 
+// Plans up to three masks of the field with both searches; gives back the
+// lines written.
+int planBothWays(const Field& field, unsigned seed)
+{
+    int lines = 0;
+    std::vector<catalog> remaining = field.objects;
+    for (int mask = 1; mask <= 3 && !remaining.empty(); ++mask) {
+        std::set<int> placed;
+        for (const Gap& g : field.gaps) {
+            const RecordTable obj = gapTable(remaining, field, g, false);
+            const RecordTable comp = gapTable(remaining, field, g, true);
+            GapFill fast, literal;
+            const std::string a = fillGap(obj, comp, field, g, ChainSearchMode::Fast, fast);
+            const std::string b = fillGap(obj, comp, field, g, ChainSearchMode::Literal, literal);
+            EXPECT_EQ(a, b) << "field " << seed << " mask " << mask << " gap " << g.XSTART;
+            EXPECT_EQ(fast.lines, literal.lines);
+            EXPECT_EQ(fast.compulsory, literal.compulsory);
+            if (a != b) return lines;
+            lines += fast.lines;
+            std::istringstream in(a);
+            std::string line;
+            while (std::getline(in, line)) placed.insert(std::stoi(line));
+        }
+        remaining.erase(std::remove_if(remaining.begin(), remaining.end(),
+                                       [&](const catalog& r) { return placed.count(r.ID) > 0; }),
+                        remaining.end());
+    }
+    return lines;
+}
+
 TEST(ChainSearchDifferential, FastAndFullEnumerationWriteTheSameSlitLists)
 {
     int lines = 0;
     for (unsigned seed = 1; seed <= 200; ++seed) {
-        const Field field = generate(seed);
-        std::vector<catalog> remaining = field.objects;
-        for (int mask = 1; mask <= 3 && !remaining.empty(); ++mask) {
-            std::set<int> placed;
-            for (const Gap& g : field.gaps) {
-                const RecordTable obj = gapTable(remaining, field, g, false);
-                const RecordTable comp = gapTable(remaining, field, g, true);
-                GapFill fast, literal;
-                const std::string a = fillGap(obj, comp, field, g, ChainSearchMode::Fast, fast);
-                const std::string b = fillGap(obj, comp, field, g, ChainSearchMode::Literal, literal);
-                ASSERT_EQ(a, b) << "field " << seed << " mask " << mask << " gap " << g.XSTART;
-                ASSERT_EQ(fast.lines, literal.lines);
-                ASSERT_EQ(fast.compulsory, literal.compulsory);
-                lines += fast.lines;
-                std::istringstream in(a);
-                std::string line;
-                while (std::getline(in, line)) placed.insert(std::stoi(line));
-            }
-            remaining.erase(std::remove_if(remaining.begin(), remaining.end(),
-                                           [&](const catalog& r) { return placed.count(r.ID) > 0; }),
-                            remaining.end());
-        }
+        lines += planBothWays(generate(seed), seed);
+        if (HasFailure()) return;
     }
     EXPECT_GT(lines, 1500) << lines;  // the fields do place slits
+}
+
+TEST(ChainSearchDifferential, FieldsFullOfTies)
+{
+    int lines = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        lines += planBothWays(lattice(seed), seed);
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(lines, 500) << lines;
 }
 
 }  // namespace
