@@ -23,6 +23,13 @@ bool OutputFile::open(const std::string& path)
 {
     discard();
     path_ = path;
+    // A pipe or device has no contents to keep whole, and renaming over it
+    // would replace the node itself (/dev/null, for root): write through it.
+    struct stat target;
+    if (stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        stream_ = std::fopen(path.c_str(), "w");
+        return stream_ != nullptr;
+    }
     std::string pattern = path + ".tmpXXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -46,6 +53,7 @@ bool OutputFile::commit()
     const bool written = std::fflush(stream_) == 0 && !std::ferror(stream_);
     const bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
+    if (temporary_.empty()) return written && closed;  // written through
     if (!written || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
         const int saved = errno;
         unlink(temporary_.c_str());

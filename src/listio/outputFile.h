@@ -1,7 +1,8 @@
 // An output file that appears under its name only when it is complete: it is
 // written to a temporary file in the same folder and renamed into place by
 // commit(). Dropped without commit (a failed run), the temporary is removed
-// and an earlier file of that name is left as it was.
+// and an earlier file of that name is left as it was. A pipe or device named
+// as the output is written through instead.
 #ifndef QUIRAN_OUTPUT_FILE_H
 #define QUIRAN_OUTPUT_FILE_H
 

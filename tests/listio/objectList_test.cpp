@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -183,6 +185,42 @@ TEST_F(OutputFileTest, AppearsOnlyWhenCommitted)
     std::fputs("new\n", out.stream());
     ASSERT_TRUE(out.commit());
     EXPECT_EQ(read(path), "new\n");
+    EXPECT_EQ(entries(), 1u);
+}
+
+// A pipe or device named as the output is written through, never replaced
+// by a renamed file (as root, that would replace /dev/null itself).
+TEST_F(OutputFileTest, WritesThroughAPipe)
+{
+    const std::string path = dir_ + "/pipe";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    OutputFile out;
+    ASSERT_TRUE(out.open(path));
+    std::fputs("through\n", out.stream());
+    ASSERT_TRUE(out.commit());
+    char got[32] = {};
+    const ssize_t n = ::read(reader, got, sizeof got - 1);
+    ::close(reader);
+    EXPECT_EQ(std::string(got, n > 0 ? n : 0), "through\n");
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(OutputFileTest, LeavesALinkToADeviceInPlace)
+{
+    const std::string path = dir_ + "/null";
+    ASSERT_EQ(symlink("/dev/null", path.c_str()), 0);
+    OutputFile out;
+    ASSERT_TRUE(out.open(path));
+    std::fputs("discarded\n", out.stream());
+    ASSERT_TRUE(out.commit());
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(entries(), 1u);
 }
 
