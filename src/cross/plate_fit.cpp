@@ -49,6 +49,28 @@ void plateStart(const double cd[4], int n, std::vector<double> &start, std::vect
     }
 }
 
+std::vector<std::vector<double>> plateSimplex(const double cd[4], int n)
+{
+    std::vector<double> start;
+    std::vector<double> step;
+    plateStart(cd, n, start, step);
+    std::vector<std::vector<double>> vertices(start.size() + 1, start);
+    for (std::size_t j = 1; j < vertices.size(); ++j)
+        vertices[j][j - 1] += step[j - 1];
+    return vertices;
+}
+
+std::vector<double> simplexCentroid(const double *const *vertices, int nvertices, int nparams)
+{
+    std::vector<double> centroid(static_cast<std::size_t>(nparams), 0.0);
+    for (int i = 0; i < nparams; ++i) {
+        for (int j = 0; j < nvertices; ++j)
+            centroid[i] += vertices[j][i];
+        centroid[i] /= nvertices;
+    }
+    return centroid;
+}
+
 double raDifference(double a, double b)
 {
     double d = std::fmod(a - b, 360.0);
@@ -82,16 +104,10 @@ void Telunaplate_amoeba(struct WorldCoor *wcs)
     const int nfit = 2 * ncoeff;
     const int nfit1 = nfit + 1;
 
-    std::vector<double> vguess;
-    std::vector<double> vdiff;
-    plateStart(wcs->cd, ncoeff, vguess, vdiff);
-
-    std::vector<std::vector<double>> vertices(static_cast<std::size_t>(nfit1), vguess);
+    std::vector<std::vector<double>> vertices = plateSimplex(wcs->cd, ncoeff);
     std::vector<double *> p(static_cast<std::size_t>(nfit1));
     std::vector<double> y(static_cast<std::size_t>(nfit1));
     for (int j = 0; j < nfit1; ++j) {
-        if (j > 0)
-            vertices[j][j - 1] += vdiff[j - 1];
         p[j] = vertices[j].data();
         y[j] = Telunaplate_chisqr(p[j]);
     }
@@ -101,12 +117,7 @@ void Telunaplate_amoeba(struct WorldCoor *wcs)
            &iter);
 
     // The centroid of the final simplex, not its best vertex.
-    std::vector<double> vp(static_cast<std::size_t>(nfit), 0.0);
-    for (int i = 0; i < nfit; ++i) {
-        for (int j = 0; j < nfit1; ++j)
-            vp[i] += p[j][i];
-        vp[i] /= nfit1;
-    }
+    std::vector<double> vp = simplexCentroid(p.data(), nfit1, nfit);
     SetPlate(wcs, ncoeff, ncoeff, vp.data());
 }
 

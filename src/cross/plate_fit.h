@@ -30,6 +30,13 @@ double Telunaplate_chisqr(double *v);
 void plateStart(const double cd[4], int ncoeff, std::vector<double> &start,
                 std::vector<double> &step);
 
+// The starting simplex of 2 * ncoeff + 1 vertices: vertex 0 is the starting
+// point, vertex j the starting point with parameter j - 1 moved by its step.
+std::vector<std::vector<double>> plateSimplex(const double cd[4], int ncoeff);
+
+// The mean of each of nparams parameters over nvertices vertices.
+std::vector<double> simplexCentroid(const double *const *vertices, int nvertices, int nparams);
+
 // Right ascension difference a - b reduced to [-180, 180) degrees.
 double raDifference(double a, double b);
 

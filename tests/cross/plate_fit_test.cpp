@@ -41,6 +41,32 @@ TEST(PlateStart, StartFromTheCdMatrixWithTheStepTable)
                                           0.01, 0.01}));
 }
 
+TEST(PlateStart, EachVertexMovesOneParameterByItsStep)
+{
+    // six coefficients per axis: 12 parameters, 13 vertices
+    const double cd[4] = {-1e-4, 2e-6, 3e-6, 1e-4};
+    const std::vector<std::vector<double>> v = plateSimplex(cd, 6);
+    ASSERT_EQ(v.size(), 13u);
+    const std::vector<double> start = {0, -1e-4, 2e-6, 0, 0, 0, 0, 3e-6, 1e-4, 0, 0, 0};
+    EXPECT_EQ(v[0], start);
+    std::vector<double> vertex2 = start;
+    vertex2[1] = -1e-4 + 0.1; // X coefficient 1 is CD1_1 + 0.1
+    EXPECT_EQ(v[2], vertex2);
+    std::vector<double> vertex12 = start;
+    vertex12[11] = 0.01; // Y coefficient 5
+    EXPECT_EQ(v[12], vertex12);
+}
+
+TEST(PlateFit, InstallsTheCentroidOfTheSimplex)
+{
+    // the best vertex is not the mean
+    const double a[] = {0.0, 3.0};
+    const double b[] = {1.0, 6.0};
+    const double c[] = {5.0, 0.0};
+    const double *const vertices[] = {a, b, c};
+    EXPECT_EQ(simplexCentroid(vertices, 3, 2), (std::vector<double>{2.0, 3.0}));
+}
+
 TEST(PlateFit, RightAscensionDifferenceAcrossZero)
 {
     EXPECT_NEAR(raDifference(359.9, 0.1), -0.2, 1e-12);
