@@ -82,7 +82,9 @@ echo "  in:  data/arc501.pts, $(lines data/arc501.pts) points"
 run reports/fit.out quiran_fit data/arc501.pts
 echo "  out (ax bx cx x0 ay by cy y0): $(cat reports/fit.out)"
 echo "  curve 501 in data/field.arc:   $(awk '$1 == 501 { print $3, $4, $5, $6, $7, $8, $9, $10 }' data/field.arc)"
-echo "  (both describe the same arc; the end points are the outermost points in X)"
+echo "  (the fit starts and ends at the outermost points in X, the file's curve is the arc"
+echo "   the points were measured on: other coefficients, and both pass within half a pixel"
+echo "   of every point)"
 echo
 
 echo "4. quiran_tromba: slit positions on $MASKS masks, algorithm M"
