@@ -77,6 +77,46 @@ TEST(PlateFit, RightAscensionDifferenceAcrossZero)
     EXPECT_EQ(raDifference(-170.0, 20.0), 170.0);
 }
 
+// One pair at Dec 60: an RA difference of one arcsecond scores 1 square
+// arcsecond (it is not scaled by cos Dec), also when the catalogue writes the
+// RA a turn away.
+TEST(PlateFit, FigureOfMeritInSquareArcseconds)
+{
+    TempDir dir;
+    FitsLayout layout;
+    layout.crval1 = 0.01;
+    layout.crval2 = 60.0;
+    writeFits(dir.path("field.fits"), layout);
+    FitsImage image;
+    ASSERT_TRUE(image.read(dir.path("field.fits")));
+    ASSERT_TRUE(image.setUpWcs(0));
+
+    std::vector<double> sx = {120.0}, sy = {80.0}, ra = {0.0}, dec = {0.0};
+    tanSky(layout, sx[0], sy[0], ra[0], dec[0]);
+    TelunaFitPlate(image.wcs(), sx.data(), sy.data(), ra.data(), dec.data(), 1, 3);
+
+    // the figure reads the pair through the tables given to the fit
+    std::vector<double> v = plateSimplex(image.wcs()->cd, 3)[0];
+    Telunaplate_chisqr(v.data());
+    double ra0, dec0;
+    pix2wcs(image.wcs(), sx[0], sy[0], &ra0, &dec0);
+    const struct {
+        double ra;
+        double dec;
+        double figure;
+    } cases[] = {
+        {ra0, dec0, 0.0},
+        {ra0 - 1.0 / 3600, dec0, 1.0},
+        {ra0 + 360.0 - 1.0 / 3600, dec0, 1.0},
+        {ra0 - 360.0 + 2.0 / 3600, dec0 - 1.0 / 3600, 5.0},
+    };
+    for (const auto &c : cases) {
+        ra[0] = c.ra;
+        dec[0] = c.dec;
+        EXPECT_NEAR(Telunaplate_chisqr(v.data()), c.figure, 1e-4) << c.ra << " " << c.dec;
+    }
+}
+
 struct FitCase {
     const char *name;
     double crval1;
