@@ -8,14 +8,6 @@
 
 namespace {
 
-Gap gapOf(int start, int end)
-{
-    Gap g;
-    g.XSTART = start;
-    g.XEND = end;
-    return g;
-}
-
 struct Outcome {
     std::string text;
     GapFill fill;

@@ -24,14 +24,6 @@ void setStart(StripTables& t, int s, int p, const std::vector<Bp>& bps)
     t.setBreakpoints(s, p, static_cast<int>(bps.size()), values, widths);
 }
 
-Gap gapOf(int start, int end)
-{
-    Gap g;
-    g.XSTART = start;
-    g.XEND = end;
-    return g;
-}
-
 using Strips = std::vector<std::pair<int, int>>;
 
 Strips stripsOf(const ChainResult& r)

@@ -22,6 +22,14 @@ RecordTable table(std::initializer_list<catalog> records)
     return t;
 }
 
+Gap gapOf(int start, int end)
+{
+    Gap g;
+    g.XSTART = start;
+    g.XEND = end;
+    return g;
+}
+
 RunParams params()
 {
     RunParams run;

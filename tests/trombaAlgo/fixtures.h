@@ -14,6 +14,9 @@ catalog rec(int id, float x, float y, float d, char f = 'o');
 // A 1-based table holding the records in the given order.
 RecordTable table(std::initializer_list<catalog> records);
 
+// The gap from start to end, both included.
+Gap gapOf(int start, int end);
+
 // sky 5, ySlit 700, both losses widened to 828, DSLIT 4, REFDIM 10, slit width 8.
 RunParams params();
 
