@@ -1,5 +1,6 @@
 #include "slitList.h"
 
+#include "slitLine.h"
 #include "trombaError.h"
 
 #include <cerrno>
@@ -14,24 +15,6 @@ std::string shortName(const std::string& path)
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-namespace {
-
-output_cat objectColumns(const catalog& r)
-{
-    output_cat line;
-    line.id = r.ID;
-    line.ra = r.ra;
-    line.dec = r.dec;
-    line.x = r.x;
-    line.y = r.y;
-    line.xslit = r.x;
-    line.yslit = r.y;
-    line.dx = r.d;
-    return line;
-}
-
-} // namespace
 
 output_cat boxLine(const catalog& reference, int REFDIM)
 {

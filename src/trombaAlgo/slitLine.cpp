@@ -1,7 +1,6 @@
 #include "slitLine.h"
 
-void writeStraightSlit(FILE* out, const catalog& object, float xslit, float dxslit,
-                       float wSlit)
+output_cat objectColumns(const catalog& object)
 {
     output_cat line;
     line.id = object.ID;
@@ -9,11 +8,19 @@ void writeStraightSlit(FILE* out, const catalog& object, float xslit, float dxsl
     line.dec = object.dec;
     line.x = object.x;
     line.y = object.y;
-    line.xslit = xslit;
+    line.xslit = object.x;
     line.yslit = object.y;
-    line.dxslit = dxslit;
-    line.dyslit = wSlit;
     line.dx = object.d;
     line.f = object.f;
+    return line;
+}
+
+void writeStraightSlit(FILE* out, const catalog& object, float xslit, float dxslit,
+                       float wSlit)
+{
+    output_cat line = objectColumns(object);
+    line.xslit = xslit;
+    line.dxslit = dxslit;
+    line.dyslit = wSlit;
     writeSlit(out, line);
 }

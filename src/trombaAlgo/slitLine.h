@@ -8,6 +8,11 @@
 
 #include <cstdio>
 
+// A slit line centred on the object: its identity, position, d and letter,
+// with the slit centre at the object; the slit's extents are left to the
+// caller.
+output_cat objectColumns(const catalog& object);
+
 void writeStraightSlit(FILE* out, const catalog& object, float xslit, float dxslit,
                        float wSlit);
 
