@@ -56,6 +56,19 @@ TEST(PointSort, SortsDistinctXLikeAnyCorrectSort)
     }
 }
 
+TEST(PointSort, EqualXEndInTheHeapsortsOrder)
+{
+    // By hand: building the heap sifts (0, 10) down, and of its two children
+    // with equal X the left one, (1, 20), moves up (the right one only when
+    // its X is strictly greater). The first extraction puts (1, 20) last and
+    // (1, 30) first; the second puts (1, 30) in the middle.
+    std::vector<Point> points = {{}, {0, 10}, {1, 20}, {1, 30}};
+    sortPointsByX(points);
+    EXPECT_EQ(points[1].y, 10.0f);
+    EXPECT_EQ(points[2].y, 30.0f);
+    EXPECT_EQ(points[3].y, 20.0f);
+}
+
 TEST(BezierFigure, ZeroCubicTermNeverFits)
 {
     // Control points at thirds of a straight line: x(t) has no t^3 term.
