@@ -26,6 +26,12 @@ void FieldScanner::advance(size_t count)
         if (text_[pos_] == '\n') ++line_;
 }
 
+void FieldScanner::take(size_t count)
+{
+    lastFieldLine_ = line_;
+    advance(count);
+}
+
 void FieldScanner::skipSpace()
 {
     size_t n = 0;
@@ -50,7 +56,7 @@ bool FieldScanner::readInt(int& value)
     if (number > INT_MAX) value = INT_MAX;
     else if (number < INT_MIN) value = INT_MIN;
     else value = static_cast<int>(number);
-    advance(static_cast<size_t>(end - start));
+    take(static_cast<size_t>(end - start));
     return true;
 }
 
@@ -62,7 +68,7 @@ bool FieldScanner::readDouble(double& value)
     const double number = std::strtod(start, &end);
     if (end == start) return false;
     value = number;
-    advance(static_cast<size_t>(end - start));
+    take(static_cast<size_t>(end - start));
     return true;
 }
 
@@ -74,7 +80,7 @@ bool FieldScanner::readFloat(float& value)
     const float number = std::strtof(start, &end);
     if (end == start) return false;
     value = number;
-    advance(static_cast<size_t>(end - start));
+    take(static_cast<size_t>(end - start));
     return true;
 }
 
@@ -83,7 +89,7 @@ bool FieldScanner::readChar(char& value)
     skipSpace();
     if (pos_ >= text_.size()) return false;
     value = text_[pos_];
-    advance(1);
+    take(1);
     return true;
 }
 
@@ -94,6 +100,6 @@ bool FieldScanner::readWord(std::string& value)
     while (pos_ + n < text_.size() && !std::isspace(static_cast<unsigned char>(text_[pos_ + n]))) ++n;
     if (n == 0) return false;
     value.assign(text_, pos_, n);
-    advance(n);
+    take(n);
     return true;
 }

@@ -14,8 +14,10 @@ public:
 
     // Skips white space (line ends included); true when nothing else is left.
     bool atEnd();
-    // 1-based line number of the next unread character.
-    int line() const { return line_; }
+    // 1-based line number of the next unread character; once only white
+    // space is left, the line of the last field read, so that a record cut
+    // short by the end of the file is reported where it stands.
+    int line() const { return pos_ < text_.size() ? line_ : lastFieldLine_; }
 
     // Each read skips white space first and converts the longest prefix that
     // forms the field, as "%d", "%lf", "%f", "%c" and "%s" do. On failure
@@ -29,10 +31,13 @@ public:
 private:
     void skipSpace();
     void advance(size_t count);
+    // Consumes a field of count characters.
+    void take(size_t count);
 
     std::string text_;
     size_t pos_ = 0;
     int line_ = 1;
+    int lastFieldLine_ = 1;
 };
 
 #endif

@@ -61,7 +61,8 @@ TEST_P(ObjectListErrors, TellsWhatAndWhere)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, ObjectListErrors, ::testing::Values(
-    BadInput{"1 1 1 1 1 1 a\n2 1 1 1 1\n", ReadStatus::Truncated, 3},
+    BadInput{"1 1 1 1 1 1 a\n2 1 1 1 1\n", ReadStatus::Truncated, 2},
+    BadInput{"1 1 1 1 1 1 a\n2 1 1\n1 1\n\n\n", ReadStatus::Truncated, 3},
     BadInput{"1 1 1 1 1 1 a\n\n2 1 one 1 1 1 a\n", ReadStatus::Malformed, 3},
     BadInput{"1 1 1 1 1 1 a\n# comment\n", ReadStatus::Malformed, 2}));
 

@@ -674,7 +674,7 @@ TEST(Tromba2paf, LastSlitCutShortStillCounts)
     EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
                                            nameCheck(field.paff(1), "maskM1Q2.adp") + "WARNING " +
                                            field.tree.path("out/maskM1Q2.dat") +
-                                           " line 3: record cut short by the end of the file\n" +
+                                           " line 2: record cut short by the end of the file\n" +
                                            endFrame()),
               "");
 }
@@ -718,7 +718,7 @@ TEST(Tromba2paf, DamagedCurveFile)
         EXPECT_EQ(differences(field.adp(1), expected), "");
         EXPECT_EQ(differences(field.log(), startFrame(field.tree) + "WARNING " +
                                                field.tree.path("in/field.arc") +
-                                               " line 2: record cut short by the end of the file\n" +
+                                               " line 1: record cut short by the end of the file\n" +
                                                nameCheck(field.paff(1), "maskM1Q2.adp") +
                                                endFrame()),
                   "");
