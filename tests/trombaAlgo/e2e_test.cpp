@@ -125,6 +125,32 @@ TEST_F(AlgorithmRun, StripOfFortyFrom200WithM)
     EXPECT_EQ(slitList(), "1\t150.251\t-2.501\t220\t1000\t220\t1000\t36\t    8.00\t   15.00\to\n");
 }
 
+// Gap 493..2048 (the F record). Margins: A (31) 493..507, B (32) 540..550,
+// C (33) 550..560; B and C stack (y 2200 and 100), A with neither.
+// Class: A needs a 14-pixel strip, so class 0 places at most B and C, 10
+// over groups of 3 to 7; class 1 (up to 20 pixels) places all three at
+// every group size, 15, which no class can beat.
+// Class 1 strips: 493: (14, 1); 507: none, skip 33 to B's margin; 540:
+// (10, 1) B, (20, 2) B and C; 550: (10, 1) C; 560: none, skip 0.
+// Groups of 3: A, skip, B (2 over 57 pixels) is beaten by A, skip, B and C
+// (3 over 67). Groups of 4 to 10: A, skip, B, C (3 over 67) comes first
+// and A, skip, B and C, empty skips only ties. Nothing lies beyond 560.
+// Every size places 3 slits; the smallest is laid, so B and C share the
+// strip 540..560 (groups of 4 would give them 545/6 and 555/6).
+TEST_F(AlgorithmRun, ChainsOfThreeAndFourTieAndThreeIsLaid)
+{
+    EXPECT_EQ(run("31 150.031 -2.031 500 500 2 o\n"
+                  "32 150.032 -2.032 545 2200 0 o\n"
+                  "33 150.033 -2.033 555 100 0 o\n"
+                  "99 150 -2 493 100 0 F\n",
+                  "M"),
+              report(3, 0, 0, 3, 0, 0));
+    EXPECT_EQ(slitList(),
+              "31\t150.031\t-2.031\t500\t500\t500\t500\t10\t    8.00\t    2.00\to\n"
+              "33\t150.033\t-2.033\t555\t100\t550\t100\t16\t    8.00\t    0.00\to\n"
+              "32\t150.032\t-2.032\t545\t2200\t550\t2200\t16\t    8.00\t    0.00\to\n");
+}
+
 // References at 1000 and 1034 leave the gap 1012..1022 = XEND - 2 sky: M
 // lays nothing there, N one strip of 10 pixels.
 TEST_F(AlgorithmRun, GapStartingAtItsEndLessTwoSky)
