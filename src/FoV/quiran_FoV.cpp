@@ -7,12 +7,11 @@
 #include "fovTest.h"
 #include "objectList.h"
 #include "outputFile.h"
+#include "programFailure.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -22,17 +21,6 @@ static const char quiranFoVIdent[] __attribute__((used)) =
 namespace {
 
 const char* const kProgram = "quiran_FoV";
-
-int fail(const std::string& what)
-{
-    std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
-    return 1;
-}
-
-int failOpen(const std::string& path, const char* how)
-{
-    return fail(std::string("cannot ") + how + " " + path + ": " + std::strerror(errno));
-}
 
 // The quadrant argument as a decimal integer: leading digits count, the rest
 // is ignored, and text that is no number gives 0.
@@ -49,12 +37,12 @@ int quadrantArgument(const char* text)
 int main(int argc, char** argv)
 {
     const char* root = std::getenv("QUIRAN");
-    if (root == nullptr) return fail("QUIRAN is not set");
+    if (root == nullptr) return reportFailure(kProgram, "QUIRAN is not set");
     const std::string cfgPath = std::string(root) + "/config/quiran.cfg";
     FovConfig config;
     {
         std::unique_ptr<FILE, int (*)(FILE*)> cfg(std::fopen(cfgPath.c_str(), "r"), std::fclose);
-        if (!cfg) return failOpen(cfgPath, "read");
+        if (!cfg) return reportFileFailure(kProgram, "read", cfgPath);
         config = readFovConfig(cfg.get());
     }
 
@@ -66,9 +54,9 @@ int main(int argc, char** argv)
     const int quadrant = quadrantArgument(argv[3]);
 
     std::string text;
-    if (!readWholeFile(inPath, text)) return failOpen(inPath, "read");
+    if (!readWholeFile(inPath, text)) return reportFileFailure(kProgram, "read", inPath);
     OutputFile out;
-    if (!out.open(outPath)) return failOpen(outPath, "create");
+    if (!out.open(outPath)) return reportFileFailure(kProgram, "create", outPath);
 
     if (quadrant >= 1 && quadrant <= 4) {
         FieldScanner in(std::move(text));
@@ -77,15 +65,14 @@ int main(int argc, char** argv)
             const ReadStatus status = readCatalog(in, record);
             if (status == ReadStatus::End) break;
             if (status != ReadStatus::Ok)
-                return fail(inPath + " line " + std::to_string(in.line()) + ": " +
-                            readStatusText(status));
+                return reportReadFailure(kProgram, inPath, in, status);
             if (insideField(config, quadrant, record.x, record.y) &&
                 writeCatalog(out.stream(), record) < 0)
                 break;  // commit() reports it
         }
     }
 
-    if (!out.commit()) return failOpen(outPath, "write");
+    if (!out.commit()) return reportFileFailure(kProgram, "write", outPath);
     std::printf("            PROGRAM NORMALY TERMINATED\n");
     std::printf("%s\n", std::string(52, '-').c_str());
     return 0;

@@ -7,11 +7,10 @@
 #include "fieldScanner.h"
 #include "objectList.h"
 #include "outputFile.h"
+#include "programFailure.h"
 #include "sexagesimal.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,22 +21,6 @@ namespace {
 
 const char* const kProgram = "quiran_dim";
 
-int fail(const std::string& what)
-{
-    std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
-    return 1;
-}
-
-int failOpen(const std::string& path, const char* how)
-{
-    return fail(std::string("cannot ") + how + " " + path + ": " + std::strerror(errno));
-}
-
-int failRead(const std::string& path, const FieldScanner& in, ReadStatus status)
-{
-    return fail(path + " line " + std::to_string(in.line()) + ": " + readStatusText(status));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -46,10 +29,10 @@ int main(int argc, char** argv)
     const std::string listPath = argv[1], arcPath = argv[2], outPath = argv[3];
 
     std::string listText, arcText;
-    if (!readWholeFile(listPath, listText)) return failOpen(listPath, "read");
-    if (!readWholeFile(arcPath, arcText)) return failOpen(arcPath, "read");
+    if (!readWholeFile(listPath, listText)) return reportFileFailure(kProgram, "read", listPath);
+    if (!readWholeFile(arcPath, arcText)) return reportFileFailure(kProgram, "read", arcPath);
     OutputFile out;
-    if (!out.open(outPath)) return failOpen(outPath, "create");
+    if (!out.open(outPath)) return reportFileFailure(kProgram, "create", outPath);
 
     std::vector<arc_cat> curves;
     FieldScanner arcIn(std::move(arcText));
@@ -57,7 +40,7 @@ int main(int argc, char** argv)
         arc_cat curve;
         const ReadStatus status = readArc(arcIn, curve);
         if (status == ReadStatus::End) break;
-        if (status != ReadStatus::Ok) return failRead(arcPath, arcIn, status);
+        if (status != ReadStatus::Ok) return reportReadFailure(kProgram, arcPath, arcIn, status);
         curves.push_back(curve);
     }
 
@@ -66,7 +49,7 @@ int main(int argc, char** argv)
         sexagesimal_cat in;
         const ReadStatus status = readSexagesimal(listIn, in);
         if (status == ReadStatus::End) break;
-        if (status != ReadStatus::Ok) return failRead(listPath, listIn, status);
+        if (status != ReadStatus::Ok) return reportReadFailure(kProgram, listPath, listIn, status);
 
         std::printf("Num:%d\n", in.ID);
         catalog record;
@@ -84,6 +67,6 @@ int main(int argc, char** argv)
         if (writeCatalog(out.stream(), record) < 0) break;  // commit() reports it
     }
 
-    if (!out.commit()) return failOpen(outPath, "write");
+    if (!out.commit()) return reportFileFailure(kProgram, "write", outPath);
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "fieldScanner.h"
 #include "pointSort.h"
 
+#include "programFailure.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,12 +21,6 @@ static const char quiranFitIdent[] __attribute__((used)) =
 namespace {
 
 const char* const kProgram = "quiran_fit";
-
-int fail(const std::string& what)
-{
-    std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
-    return 1;
-}
 
 // Reads X Y pairs up to the end of the text into entries 1 onwards; false
 // with a message when a number does not convert or the last Y is missing.
@@ -57,12 +53,13 @@ int main(int argc, char** argv)
 
     std::string text;
     if (!readWholeFile(path, text))
-        return fail("cannot read " + path + ": " + std::strerror(errno));
+        return reportFileFailure(kProgram, "read", path);
     std::vector<Point> points;
     std::string message;
-    if (!readPoints(path, std::move(text), points, message)) return fail(message);
+    if (!readPoints(path, std::move(text), points, message))
+        return reportFailure(kProgram, message);
     if (points.size() < 3)
-        return fail(path + ": at least two points are needed, found " +
+        return reportFailure(kProgram, path + ": at least two points are needed, found " +
                     std::to_string(points.size() - 1));
 
     sortPointsByX(points);
@@ -71,7 +68,8 @@ int main(int argc, char** argv)
     std::printf("%g %g %g %g ", c.aX, c.bX, c.cX, c.X0);
     std::printf("%g %g %g %g\n", c.aY, c.bY, c.cY, c.Y0);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        return fail(std::string("cannot write the curve: ") + std::strerror(errno));
+        return reportFailure(kProgram,
+                             std::string("cannot write the curve: ") + std::strerror(errno));
     if (!fit.found)
         std::fprintf(stderr, "%s: %s: no curve found (no candidate fits every point)\n", kProgram,
                      path.c_str());
