@@ -1,0 +1,75 @@
+/* Internals of the compression library shared by its methods: the
+ * process-wide option and state record, the readers and writers, the
+ * methods of the dispatch table and the message formatter.
+ */
+#ifndef QUIRAN_COMPRESS_PRESS_H
+#define QUIRAN_COMPRESS_PRESS_H
+
+#include <cstdarg>
+#include <cstdint>
+
+#include "pressApi.h"
+
+extern "C" {
+
+/* Options of all methods (kept for the life of the process) and the
+ * working fields of the current call (set by each entry point). */
+struct PressState {
+    const char* format; /* hcompress data format: "fits", "raw", "net", ... */
+    int32_t nx; /* hcompress: rows of a raw or net image */
+    int32_t ny; /* hcompress: values per row */
+    int32_t smooth; /* hcompress decoder: non-zero smooths */
+    uint8_t verbose; /* non-zero: hcompress adds reports 1 and 2 */
+    int32_t scale; /* hcompress scale factor */
+    int in_fd;
+    int out_fd;
+    const char* in_buf; /* memory reader input, not owned */
+    int32_t in_size;
+    int32_t in_pos;
+    char* out_buf; /* memory writer output, from malloc */
+    int32_t out_size;
+    int32_t out_len;
+    int32_t out_step;
+};
+extern PressState local_press;
+
+/* Readers and writers over local_press. press_file_in_start sets the
+ * input descriptor and drops what the reader had read ahead; the reader
+ * may read past what a method takes. */
+void press_file_in_start(int fd);
+int32_t press_file_in(char* buf, int32_t n);
+int32_t press_buffer_in(char* buf, int32_t n);
+int32_t press_file_out(const char* buf, int32_t n);
+int32_t press_buffer_out(const char* buf, int32_t n);
+
+/* Methods; each returns 0 or a negative code. */
+int none_comp(char_in in, char_out out);
+int none_uncomp(char_in in, char_out out);
+int ux_comp(char_in in, char_out out);
+int ux_uncomp(char_in in, char_out out);
+int gzip_comp(char_in in, char_out out);
+int gzip_uncomp(char_in in, char_out out);
+int h_comp(char_in in, char_out out);
+int h_uncomp(char_in in, char_out out);
+int ulda_uncomp(char_in in, char_out out);
+
+/* Message table: sorted by code, descending. */
+struct MsgEntry {
+    int32_t code;
+    const char* text;
+};
+extern const MsgEntry pr_msgs[];
+extern const int pr_num_msgs;
+
+/* Forms the text of code from table (count entries) with args, prefixes it
+ * with "(<prefix><code>)  " and appends it to buffer (PR_MSG_SIZE bytes). */
+void msg_format(
+    char* buffer, const char* prefix, int count, const MsgEntry* table, int code, va_list args);
+/* Appends text to buffer on a new line, as far as room allows. */
+void msg_append(char* buffer, const char* text);
+/* Empties buffer and returns it. */
+char* msg_clear(char* buffer);
+
+} /* extern "C" */
+
+#endif

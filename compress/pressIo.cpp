@@ -1,0 +1,142 @@
+// The readers and writers through which every method sees its data.
+#include "press.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+
+PressState local_press = {
+    "fits", // format
+    512, // nx
+    512, // ny
+    0, // smooth
+    0, // verbose
+    10, // scale
+    0, // in_fd
+    0, // out_fd
+    nullptr, // in_buf
+    0, // in_size
+    0, // in_pos
+    nullptr, // out_buf
+    0, // out_size
+    0, // out_len
+    0, // out_step
+};
+
+} // extern "C"
+
+namespace {
+
+// Read-ahead of the descriptor reader. Methods ask for single bytes or
+// small groups; one read per request would make a system call per byte.
+const int32_t kReadBlock = 65536;
+char read_block[kReadBlock];
+int32_t read_pos = 0;
+int32_t read_len = 0;
+
+// One read of whatever is available; 0 at end of file, -1 on error.
+ssize_t fill_read_block()
+{
+    ssize_t got;
+    do {
+        got = read(local_press.in_fd, read_block, kReadBlock);
+    } while (got < 0 && errno == EINTR);
+    read_pos = 0;
+    read_len = got > 0 ? static_cast<int32_t>(got) : 0;
+    return got;
+}
+
+} // namespace
+
+extern "C" {
+
+void press_file_in_start(int fd)
+{
+    local_press.in_fd = fd;
+    read_pos = 0;
+    read_len = 0;
+}
+
+int32_t press_file_in(char* buf, int32_t n)
+{
+    int32_t done = 0;
+    while (done < n) {
+        if (read_pos == read_len) {
+            ssize_t got = fill_read_block();
+            if (got < 0) {
+                pr_format_message(PR_SYS_ERROR, "input file");
+                return PR_E_IO;
+            }
+            if (got == 0)
+                break;
+        }
+        int32_t take = std::min(n - done, read_len - read_pos);
+        memcpy(buf + done, read_block + read_pos, static_cast<size_t>(take));
+        read_pos += take;
+        done += take;
+    }
+    return done > 0 ? done : PR_E_EOI;
+}
+
+int32_t press_buffer_in(char* buf, int32_t n)
+{
+    PressState& s = local_press;
+    if (s.in_pos >= s.in_size || n <= 0)
+        return PR_E_EOI;
+    int32_t take = std::min(n, s.in_size - s.in_pos);
+    memcpy(buf, s.in_buf + s.in_pos, static_cast<size_t>(take));
+    s.in_pos += take;
+    return take;
+}
+
+int32_t press_file_out(const char* buf, int32_t n)
+{
+    int32_t done = 0;
+    while (done < n) {
+        ssize_t put = write(local_press.out_fd, buf + done, static_cast<size_t>(n - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = EIO;
+            pr_format_message(PR_SYS_ERROR, "output file");
+            return PR_E_IO;
+        }
+        done += static_cast<int32_t>(put);
+    }
+    return 0;
+}
+
+int32_t press_buffer_out(const char* buf, int32_t n)
+{
+    PressState& s = local_press;
+    if (n <= 0)
+        return 0;
+    int64_t need = static_cast<int64_t>(s.out_len) + n;
+    if (need > s.out_size) {
+        int64_t grown = std::max(need, static_cast<int64_t>(s.out_size) + s.out_step);
+        if (need > INT32_MAX) {
+            pr_format_message(PR_E_MEMORY);
+            return PR_E_MEMORY;
+        }
+        grown = std::min<int64_t>(grown, INT32_MAX);
+        char* bigger = static_cast<char*>(realloc(s.out_buf, static_cast<size_t>(grown)));
+        if (bigger == nullptr) {
+            pr_format_message(PR_E_MEMORY);
+            return PR_E_MEMORY;
+        }
+        s.out_buf = bigger;
+        s.out_size = static_cast<int32_t>(grown);
+    }
+    memcpy(s.out_buf + s.out_len, buf, static_cast<size_t>(n));
+    s.out_len += n;
+    return 0;
+}
+
+} // extern "C"
