@@ -1,0 +1,476 @@
+// HTTP/1.0 client: requests, connections, proxy choice and reply headers.
+#include "HTTP.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "error.h"
+#include "httpUrl.h"
+#include "util.h"
+
+int HTTP::allowUrlExec_ = 0;
+std::optional<std::string> HTTP::user_agent_;
+
+namespace {
+
+const char* const default_user_agent_ = "Lumexa/1.0";
+
+// Header lines are read into this many bytes with the terminator.
+const int kHeaderLineSize = 1024;
+
+bool startsWith(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// connect(), finishing a connection that a signal interrupted.
+int connectSocket(int fd, const sockaddr_in& addr)
+{
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
+        return 0;
+    if (errno != EINTR)
+        return -1;
+    pollfd p = {fd, POLLOUT, 0};
+    while (poll(&p, 1, -1) < 0)
+        if (errno != EINTR)
+            return -1;
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+        return -1;
+    if (err != 0) {
+        errno = err;
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+HTTP::HTTP()
+    : connPort_(-1)
+    , hostname_("localhost")
+    , port_(-1)
+    , proxyport_(-1)
+    , fd_(-1)
+    , feedback_(nullptr)
+    , content_length_(0)
+    , resultText_(nullptr)
+    , resultBuf_(nullptr)
+    , resultPtr_(nullptr)
+{
+    std::memset(&servAddr_, 0, sizeof servAddr_);
+}
+
+HTTP::~HTTP()
+{
+    closeConnection();
+    delete[] resultBuf_;
+    reset();
+}
+
+void HTTP::reset()
+{
+    content_type_.reset();
+    content_encoding_.reset();
+    content_length_ = 0;
+    location_.reset();
+    realm_.reset();
+}
+
+void HTTP::closeConnection()
+{
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
+}
+
+void HTTP::trace(const char* fmt, ...)
+{
+    if (feedback_ == nullptr)
+        return;
+    va_list args;
+    va_start(args, fmt);
+    std::vfprintf(feedback_, fmt, args);
+    va_end(args);
+    std::fflush(feedback_);
+}
+
+void HTTP::userAgent(const char* agent)
+{
+    if (agent != nullptr)
+        user_agent_ = agent;
+    else
+        user_agent_.reset();
+}
+
+int HTTP::get(const char* url)
+{
+    return request(url, 0, false);
+}
+
+int HTTP::request(const char* url, int redirects, bool authRetry)
+{
+    reset();
+    if (startsWith(url, "file:"))
+        return openUrlFile(url);
+    if (!startsWith(url, "http:")) {
+        if (allowUrlExec_)
+            return openCommand(url);
+        return error("invalid HTTP URL: ", url);
+    }
+    return requestHttp(url, redirects, authRetry);
+}
+
+int HTTP::requestHttp(const char* url, int redirects, bool authRetry)
+{
+    if (std::strlen(url) > kUrlMax)
+        return error("URL too long: ", url);
+    std::string u = replaceBlanks(url);
+    trace("url: %s\n", u.c_str());
+    if (u.size() > kReplacedUrlMax)
+        return error("URL too long: ", url);
+    if (hasControlChar(u))
+        return error("control character in URL: ", showControlChars(u).c_str());
+
+    HttpUrl parts;
+    UrlParse parsed = parseHttpUrl(u, parts);
+    if (parsed == UrlParse::tooLong)
+        return error("URL too long: ", url);
+    if (parsed != UrlParse::ok)
+        return error("bad URL format: ", u.c_str());
+
+    std::string target;
+    if (connectFor(parts.host, parts.port, u, parts.path, target) != 0)
+        return 1;
+
+    if (!user_agent_)
+        user_agent_ = default_user_agent_;
+    std::string req = "GET " + target + " HTTP/1.0\n";
+    req += "User-Agent: " + *user_agent_ + "\n";
+    if (credentialFor(hostname_, port_))
+        req += "Authorization: Basic " + auth_info_.basic + "\n";
+    req += "\n";
+    if (sendRequest(req) != 0 || readHeader() != 0)
+        return 1;
+
+    if (location_)
+        return followLocation(redirects, nullptr);
+    if (realm_)
+        return answerChallenge(url, redirects, authRetry);
+    return 0;
+}
+
+int HTTP::post(const char* url, const char* data)
+{
+    return postRequest(url, data, 0);
+}
+
+int HTTP::postRequest(const char* url, const char* data, int redirects)
+{
+    reset();
+    if (!startsWith(url, "http:"))
+        return error("Invalid URL for HTTP POST method");
+    if (std::strlen(url) > kUrlMax)
+        return error("URL too long: ", url);
+    std::string u = url;
+    if (hasControlChar(u))
+        return error("control character in URL: ", showControlChars(u).c_str());
+
+    HttpUrl parts;
+    UrlParse parsed = parseHttpUrl(u, parts);
+    if (parsed == UrlParse::tooLong)
+        return error("URL too long: ", url);
+    if (parsed != UrlParse::ok)
+        return error("bad URL format: ", url);
+
+    std::string target;
+    if (connectFor(parts.host, parts.port, u, parts.path, target) != 0)
+        return 1;
+
+    // The whole body goes out, so the length told is the length sent.
+    std::string body = data != nullptr ? data : "";
+    std::string req = "POST " + target + " HTTP/1.0\nContent-type: text/plain\nContent-length: "
+        + std::to_string(body.size()) + "\n\n" + body;
+    if (sendRequest(req) != 0 || readHeader() != 0)
+        return 1;
+
+    if (location_)
+        return followLocation(redirects, body.c_str());
+    return 0; // a challenge stays recorded in realm_, unanswered
+}
+
+int HTTP::post(const char* url, const char* data, std::ostream& os)
+{
+    if (post(url, data) != 0)
+        return 1;
+    return copy(os);
+}
+
+// Opens the connection for a request to host:port, through the proxy when
+// one is chosen, and gives the request target: the whole URL for a proxy,
+// else the path. The remembered server becomes host:port either way.
+int HTTP::connectFor(const std::string& host, int port, const std::string& url,
+    const std::string& path, std::string& target)
+{
+    checkProxy(host.c_str());
+    if (proxyport_ != -1) {
+        if (open(proxyhost_.c_str(), proxyport_) != 0)
+            return 1;
+        target = url;
+        hostname_ = host;
+        port_ = port;
+    } else {
+        if (open(host.c_str(), port) != 0)
+            return 1;
+        target = path;
+    }
+    trace("sending request to %s...\n", hostname_.c_str());
+    return 0;
+}
+
+int HTTP::sendRequest(const std::string& req)
+{
+    int n = static_cast<int>(req.size());
+    if (writen(req.c_str(), n) < n) {
+        int err = errno;
+        char text[128 + kHostMax];
+        std::snprintf(text, sizeof text, "could not contact http server on %s:%d\n",
+            hostname_.c_str(), port_);
+        trace("%s", text);
+        closeConnection();
+        errno = err;
+        return sys_error(text, "");
+    }
+    trace("waiting for result from %s...\n", hostname_.c_str());
+    return 0;
+}
+
+// Reads header lines up to the line of at most two characters that ends
+// the header. A connection that ends or fails before that line is a
+// failure: what came is no whole reply. A line longer than the buffer is
+// consumed to its end and scanned by its first part only, so its tail is
+// never taken for a header line of its own.
+int HTTP::readHeader()
+{
+    char line[kHeaderLineSize];
+    for (;;) {
+        int n = readline(line, sizeof line);
+        if (n < 0) {
+            int err = errno;
+            closeConnection();
+            errno = err;
+            return sys_error("can't read reply from HTTP server ", hostname_.c_str());
+        }
+        bool complete = n > 0 && line[n - 1] == '\n';
+        if (n > 0 && n <= 2 && complete)
+            return 0;
+        if (n == 0 || (!complete && n < kHeaderLineSize)) {
+            closeConnection();
+            return error("incomplete reply header from HTTP server ", hostname_.c_str());
+        }
+        if (!complete) {
+            char rest[kHeaderLineSize];
+            int r;
+            do {
+                r = readline(rest, sizeof rest);
+            } while (r == kHeaderLineSize);
+            if (r <= 0 || rest[r - 1] != '\n') {
+                closeConnection();
+                return error("incomplete reply header from HTTP server ", hostname_.c_str());
+            }
+        }
+        scanHeaderLine(line);
+    }
+}
+
+void HTTP::scanHeaderLine(char* line)
+{
+    if (startsWithNoCase(line, "Content-Length:")) {
+        int n;
+        if (readDecimalInt(line + 15, n))
+            content_length_ = n;
+        trace("total length: %d bytes\n", content_length_);
+    } else if (startsWithNoCase(line, "Content-type:")) {
+        content_type_ = stripWhiteSpace(line + 13);
+    } else if (startsWithNoCase(line, "Content-Encoding:")) {
+        content_encoding_ = stripWhiteSpace(line + 17);
+    } else if (startsWithNoCase(line, "Location:")) {
+        location_ = stripWhiteSpace(line + 9);
+    } else if (startsWithNoCase(line, "WWW-Authenticate: Basic realm=\"")) {
+        // The realm is the quoted text; parameters after it are not ours.
+        char* value = line + 31;
+        char* quote = std::strchr(value, '"');
+        if (quote != nullptr)
+            realm_ = std::string(value, quote);
+        else
+            realm_ = stripWhiteSpace(value);
+    }
+}
+
+int HTTP::followLocation(int redirects, const char* data)
+{
+    std::string location = *location_;
+    location_.reset();
+    // Only another http URL: a server must not make us read local files or
+    // run commands, nor keep us going round.
+    if (!startsWith(location.c_str(), "http:")) {
+        closeConnection();
+        return error("redirect refused, not an http URL: ", location.c_str());
+    }
+    if (redirects >= HTTP_MAX_REDIRECTS) {
+        closeConnection();
+        return error("too many redirects, stopped at: ", location.c_str());
+    }
+    if (data != nullptr)
+        return postRequest(location.c_str(), data, redirects + 1);
+    return request(location.c_str(), redirects + 1, false);
+}
+
+void HTTP::checkProxy(const char* host)
+{
+    proxyhost_.clear();
+    proxyport_ = -1;
+    const char* env = std::getenv("http_proxy");
+    if (env == nullptr)
+        return;
+    char phost[kHostMax + 1];
+    int pport = 80;
+    if (std::sscanf(env, "http://%31[^:/]:%d", phost, &pport) != 2) {
+        pport = 80;
+        if (std::sscanf(env, "http://%31[^/]", phost) != 1)
+            return;
+    }
+    if (pport <= 0 || pport > 65535)
+        return;
+
+    const char* noproxy = std::getenv("http_noproxy");
+    const char* dot = std::strchr(host, '.');
+    if (noproxy != nullptr && dot != nullptr) {
+        std::string words(noproxy, strnlen(noproxy, 1023));
+        std::string domain = dot + 1;
+        size_t pos = 0;
+        while (pos <= words.size()) {
+            size_t end = words.find_first_of(", ", pos);
+            if (end == std::string::npos)
+                end = words.size();
+            if (words.compare(pos, end - pos, domain) == 0 && end - pos == domain.size())
+                return;
+            pos = end + 1;
+        }
+    }
+    proxyhost_ = phost;
+    proxyport_ = pport;
+    trace("using proxy server %s:%d\n", proxyhost_.c_str(), proxyport_);
+}
+
+int HTTP::open(const char* host, int port)
+{
+    closeConnection();
+    std::string h(host, strnlen(host, kHostMax));
+    hostname_ = h;
+    port_ = port;
+    if (h != connHost_ || port != connPort_) {
+        connHost_ = h;
+        connPort_ = -1; // set again only once the address is known
+        trace("opening connection to %s:%d...\n", h.c_str(), port);
+        if (lookupServer(h.c_str(), port) != 0)
+            return 1;
+        connPort_ = port;
+    }
+
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return sys_error("Can't open stream socket");
+    if (connectSocket(fd, servAddr_) != 0) {
+        int err = errno;
+        close(fd);
+        errno = err;
+        return sys_error("Can't connect to HTTP server ", hostname_.c_str());
+    }
+    fd_ = fd;
+    return 0;
+}
+
+int HTTP::lookupServer(const char* host, int port)
+{
+    std::memset(&servAddr_, 0, sizeof servAddr_);
+    servAddr_.sin_family = AF_INET;
+    servAddr_.sin_port = htons(static_cast<uint16_t>(port));
+    if (std::isdigit(static_cast<unsigned char>(host[0]))) {
+        if (inet_aton(host, &servAddr_.sin_addr) == 0) {
+            errno = EINVAL;
+            return sys_error("malformed IP address: ", host);
+        }
+        return 0;
+    }
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr)
+        return error("Can't find host IP address for: ", host);
+    trace("connecting to %s:%d...\n", found->ai_canonname != nullptr ? found->ai_canonname : host,
+        port);
+    servAddr_.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    return 0;
+}
+
+int HTTP::readline(char* buf, int size)
+{
+    if (size <= 0)
+        return -1;
+    int stored = 0;
+    while (stored < size - 1) {
+        char c;
+        ssize_t r = read(fd_, &c, 1);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (r == 0) {
+            if (stored == 0)
+                return 0;
+            buf[stored] = '\0';
+            return stored + 1;
+        }
+        buf[stored++] = c;
+        if (c == '\n') {
+            buf[stored] = '\0';
+            return stored;
+        }
+    }
+    buf[stored] = '\0';
+    return stored + 1;
+}
+
+int HTTP::writen(const char* data, int n)
+{
+    int done = 0;
+    while (done < n) {
+        // MSG_NOSIGNAL: a peer that went away is an error, not SIGPIPE.
+        ssize_t w = send(fd_, data + done, static_cast<size_t>(n - done), MSG_NOSIGNAL);
+        if (w < 0 && errno == ENOTSOCK)
+            w = write(fd_, data + done, static_cast<size_t>(n - done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return static_cast<int>(w);
+        done += static_cast<int>(w);
+    }
+    return n;
+}

@@ -1,0 +1,157 @@
+// HTTP client: "file:" URLs and command URLs, read like replies.
+#include "HTTP.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "error.h"
+#include "httpUrl.h"
+#include "util.h"
+
+extern char** environ;
+
+namespace {
+
+const size_t kFilePathMax = 1023;
+const size_t kCommandMax = 2047;
+
+// The command output header: at most this many lines of at most
+// kOutputLineMax characters.
+const int kOutputHeaderLines = 5;
+const size_t kOutputLineMax = 79;
+
+// Runs command through the shell with its standard output on fd. The
+// shell's wait status, or -1 when it could not be started.
+int runShell(const char* command, int fd)
+{
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return -1;
+    int rc = posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+    pid_t pid = -1;
+    char sh[] = "sh";
+    char dashC[] = "-c";
+    std::string cmd = command;
+    char* argv[] = {sh, dashC, &cmd[0], nullptr};
+    if (rc == 0)
+        rc = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        errno = rc;
+        return -1;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return status;
+}
+
+} // namespace
+
+int HTTP::openUrlFile(const char* url)
+{
+    const char* p = url + 5;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    size_t len = 0;
+    while (p[len] != '\0' && !std::isspace(static_cast<unsigned char>(p[len])))
+        ++len;
+    if (len == 0)
+        return error("can't parse URL: ", url);
+    if (len > kFilePathMax)
+        return error("file name too long in URL: ", url);
+    return openFile(std::string(p, len).c_str());
+}
+
+int HTTP::openFile(const char* path)
+{
+    closeConnection();
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return sys_error("can't open file: ", path);
+    fd_ = fd;
+    return 0;
+}
+
+int HTTP::openCommand(const char* command)
+{
+    closeConnection();
+    if (std::strlen(command) > kCommandMax)
+        return error("command too long: ", command);
+
+    // The output file has no name from the start: nothing is left behind
+    // whatever happens, and nothing else can open it.
+    char name[] = "/tmp/httpXXXXXX";
+    int fd = mkostemp(name, O_CLOEXEC);
+    if (fd < 0)
+        return sys_error("can't create temporary file ", name);
+    unlink(name);
+
+    int status = runShell(command, fd);
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        close(fd);
+        return error("error executing command: ", command);
+    }
+    checkCommandOutput(fd);
+    fd_ = fd;
+    return 0;
+}
+
+int HTTP::checkCommandOutput(int fd)
+{
+    // Enough for the longest header the scan accepts, and one byte more.
+    char head[kOutputHeaderLines * (kOutputLineMax + 1) + 1];
+    int n = pread(fd, head, sizeof head, 0);
+    if (n < 0)
+        n = 0;
+    std::string text(head, static_cast<size_t>(n));
+
+    int count = 0;
+    size_t lineEnd[kOutputHeaderLines]; // offset after each line scanned
+    size_t pos = 0;
+    for (int i = 0; i < kOutputHeaderLines && pos < text.size(); ++i) {
+        size_t nl = text.find('\n', pos);
+        size_t end = nl == std::string::npos ? text.size() : nl;
+        if (end - pos > kOutputLineMax)
+            break;
+        lineEnd[i] = nl == std::string::npos ? end : nl + 1;
+        std::string line = text.substr(pos, end - pos);
+        pos = lineEnd[i];
+        char* l = &line[0];
+
+        if (line.size() <= 2) {
+            if (count > 0)
+                ++count; // the separating line belongs to the header
+            break;
+        }
+        if (startsWithNoCase(l, "Content-Length:")) {
+            ++count;
+            int v;
+            if (readDecimalInt(l + 15, v))
+                content_length_ = v;
+            trace("total length: %d bytes\n", content_length_);
+        } else if (startsWithNoCase(l, "Content-type:")) {
+            ++count;
+            content_type_ = stripWhiteSpace(l + 13);
+        } else if (startsWithNoCase(l, "Content-Encoding:")) {
+            ++count;
+            content_encoding_ = stripWhiteSpace(l + 17);
+        } else if (count == 0) {
+            break;
+        }
+    }
+
+    // The body begins after the first count lines, as the scan read them.
+    off_t body = count > 0 ? static_cast<off_t>(lineEnd[count - 1]) : 0;
+    lseek(fd, body, SEEK_SET);
+    return count;
+}

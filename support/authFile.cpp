@@ -1,0 +1,122 @@
+// The auth file of the HTTP client.
+#include "authFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "error.h"
+#include "util.h"
+
+namespace {
+
+const size_t kLineMax = 1023;
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The file a rewrite must replace: the target of a symbolic link, so that
+// the link stays.
+std::string fileToReplace(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) != nullptr)
+        return resolved;
+    return path;
+}
+
+// Every line of path not beginning with key; false after a report. A
+// missing file has no lines.
+bool keptLines(const std::string& path, const std::string& key, std::vector<std::string>& lines)
+{
+    errno = 0;
+    std::ifstream in(path);
+    if (!in) {
+        if (errno == ENOENT)
+            return true;
+        sys_error("can't read auth file ", path.c_str());
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line))
+        if (!startsWith(line, key))
+            lines.push_back(line);
+    if (in.bad()) {
+        sys_error("can't read auth file ", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    int n = static_cast<int>(text.size());
+    return writeUnbufferedBytes(fd, text.data(), n) == n;
+}
+
+} // namespace
+
+std::string expandHome(const char* path)
+{
+    if (path[0] != '~')
+        return path;
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "") + (path + 1);
+}
+
+bool lookupAuthFile(const std::string& path, const std::string& key, std::string& credential)
+{
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() > kLineMax)
+            return false;
+        if (startsWith(line, key)) {
+            credential = line.substr(key.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+int rewriteAuthFile(const std::string& path, const std::string& key, const std::string& newLine)
+{
+    std::string target = fileToReplace(path);
+    std::vector<std::string> lines;
+    if (!keptLines(target, key, lines))
+        return 1;
+    lines.push_back(newLine);
+
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+
+    std::string tmp = target + ".XXXXXX";
+    int fd = mkostemp(&tmp[0], O_CLOEXEC);
+    if (fd < 0)
+        return sys_error("can't write auth file ", path.c_str());
+    bool ok = fchmod(fd, 0600) == 0 && writeAll(fd, text) && fsync(fd) == 0;
+    int err = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && rename(tmp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        unlink(tmp.c_str());
+        errno = err;
+        return sys_error("can't write auth file ", path.c_str());
+    }
+    return 0;
+}
