@@ -1,0 +1,37 @@
+/* DEFLATE decoder (RFC 1951) of the gzip method, with its bit reader,
+ * sliding window and running CRC-32. One decompression at a time.
+ */
+#ifndef QUIRAN_COMPRESS_GZIP_INFLATE_H
+#define QUIRAN_COMPRESS_GZIP_INFLATE_H
+
+#include <cstdint>
+
+#include "press.h"
+
+/* Sets the callbacks, empties the bit buffer, allocates the window and
+ * resets the byte count and CRC; 0 or PR_E_MEMORY. */
+int inflate_start(char_in in, char_out out);
+/* Releases the window. */
+void inflate_end();
+
+/* The next input byte (0..255) through one char_in call, or a negative
+ * code. */
+int get_byte();
+
+/* Inflates blocks up to the one marked last and hands the window on;
+ * 0 or a negative code. */
+int gzip_inflate();
+
+/* After gzip_inflate: the next input byte after the DEFLATE data, taking
+ * first the whole bytes the bit reader had read ahead; or a negative code. */
+int inflate_next_byte();
+
+/* CRC-32 (RFC 1952) and length modulo 2^32 of the output so far. */
+uint32_t inflate_crc();
+uint32_t inflate_length();
+
+/* Adds n bytes to the running CRC-32 and returns it; a null buffer resets
+ * it. */
+uint32_t updcrc(const unsigned char* buf, uint32_t n);
+
+#endif

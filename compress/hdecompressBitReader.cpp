@@ -1,0 +1,43 @@
+#include "hdecompressBitReader.h"
+
+int32_t HcBitReader::get(int n)
+{
+    while (npending_ < n) {
+        unsigned char byte;
+        int32_t r = in_(reinterpret_cast<char*>(&byte), 1);
+        if (r < 0)
+            return r;
+        if (r == 0)
+            return PR_E_EOI;
+        pending_ = (pending_ << 8) | byte;
+        npending_ += 8;
+    }
+    npending_ -= n;
+    return int32_t((pending_ >> npending_) & ((uint32_t(1) << n) - 1));
+}
+
+int32_t input_huffman(HcBitReader& r)
+{
+    int32_t c = r.get(3);
+    if (c < 0)
+        return c;
+    if (c < 4)
+        return 1 << c;
+    int32_t b = r.get(1);
+    if (b < 0)
+        return b;
+    c = 2 * c + b;
+    static const int32_t four_bits[5] = {3, 5, 10, 12, 15}; // codes 8..12
+    if (c <= 12)
+        return four_bits[c - 8];
+    if ((b = r.get(1)) < 0)
+        return b;
+    c = 2 * c + b;
+    static const int32_t five_bits[5] = {6, 7, 9, 11, 13}; // codes 26..30
+    if (c <= 30)
+        return five_bits[c - 26];
+    if ((b = r.get(1)) < 0)
+        return b;
+    c = 2 * c + b;
+    return c == 62 ? 0 : 14;
+}

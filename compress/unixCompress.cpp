@@ -1,0 +1,436 @@
+// Method "UCMP": LZW coding in the byte format of Unix compress (.Z), codes
+// of 9 to 16 bits in block mode.
+#include "press.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+const int32_t kHashSize = 69001;
+const int32_t kMaxBits = 16;
+const int32_t kMaxMaxCode = 1 << kMaxBits;
+const int32_t kClear = 256;
+const int32_t kFirst = 257;
+const int32_t kCheckGap = 50000;
+const int32_t kStackSize = 1 << 16;
+const int32_t kBlock = 65536;
+
+const unsigned char kMagic[2] = {0x1F, 0x9D};
+const unsigned char kBlockMode = 0x80;
+const unsigned char kBitsMask = 0x1F;
+
+// Tables shared by the coder and the decoder: one conversion runs at a time.
+int32_t htab[kHashSize];
+uint16_t codetab[kHashSize];
+uint16_t prefix_of[kMaxMaxCode];
+unsigned char suffix_of[kMaxMaxCode];
+unsigned char de_stack[kStackSize];
+
+// Output bytes gathered into large writes.
+struct OutBlock {
+    char_out out;
+    char bytes[kBlock];
+    int32_t len;
+
+    int32_t put(const unsigned char* data, int32_t n)
+    {
+        if (len + n > kBlock) {
+            int32_t result = flush();
+            if (result < 0)
+                return result;
+        }
+        memcpy(bytes + len, data, static_cast<size_t>(n));
+        len += n;
+        return 0;
+    }
+
+    // Puts the n bytes that end at data, last one first.
+    int32_t put_reversed(const unsigned char* data, int32_t n)
+    {
+        if (len + n > kBlock) {
+            int32_t result = flush();
+            if (result < 0)
+                return result;
+        }
+        for (int32_t k = n - 1; k >= 0; k--)
+            bytes[len++] = static_cast<char>(data[k]);
+        return 0;
+    }
+
+    int32_t flush()
+    {
+        if (len == 0)
+            return 0;
+        int32_t result = out(bytes, len);
+        len = 0;
+        return result < 0 ? result : 0;
+    }
+};
+OutBlock out_block;
+
+int32_t max_code_of(int32_t bits)
+{
+    return (1 << bits) - 1;
+}
+
+// ---- Coder ----
+
+struct Coder {
+    unsigned char group[16 + 2];
+    int32_t offset; // bit position in group
+    int64_t in_count;
+    int64_t bytes_out; // as counted for the ratio test
+    int64_t out_count;
+    int64_t checkpoint;
+    int64_t ratio;
+    int32_t free_ent;
+    int32_t n_bits;
+    int32_t maxcode;
+    bool clear_flg;
+};
+Coder coder;
+
+void cl_hash(int32_t n)
+{
+    memset(htab, 0xFF, sizeof(int32_t) * static_cast<size_t>(n));
+}
+
+// Places one code in the group, or flushes the group for code -1.
+int32_t output(int32_t code)
+{
+    Coder& c = coder;
+    if (code < 0) {
+        if (c.offset > 0) {
+            int32_t n = (c.offset + 7) / 8;
+            c.bytes_out += n;
+            c.offset = 0;
+            return out_block.put(c.group, n);
+        }
+        return 0;
+    }
+
+    // Bits above the code in its last byte become 0; later bytes of the
+    // group keep what earlier groups left there.
+    unsigned char* bp = c.group + (c.offset >> 3);
+    int32_t shift = c.offset & 7;
+    int32_t bits = c.n_bits;
+    uint32_t value = static_cast<uint32_t>(code);
+    *bp = static_cast<unsigned char>((*bp & ((1u << shift) - 1)) | ((value << shift) & 0xFF));
+    bp++;
+    bits -= 8 - shift;
+    value >>= 8 - shift;
+    if (bits >= 8) {
+        *bp++ = static_cast<unsigned char>(value);
+        value >>= 8;
+        bits -= 8;
+    }
+    if (bits > 0)
+        *bp = static_cast<unsigned char>(value);
+    c.offset += c.n_bits;
+
+    if (c.offset == c.n_bits * 8) {
+        c.bytes_out += c.n_bits;
+        c.offset = 0;
+        int32_t result = out_block.put(c.group, c.n_bits);
+        if (result < 0)
+            return result;
+    }
+
+    if (c.free_ent > c.maxcode || c.clear_flg) {
+        // The reader drops the rest of the group at every width change.
+        if (c.offset > 0) {
+            c.offset = 0;
+            int32_t result = out_block.put(c.group, c.n_bits);
+            if (result < 0)
+                return result;
+        }
+        if (c.clear_flg) {
+            c.n_bits = 9;
+            c.maxcode = max_code_of(9);
+            c.clear_flg = false;
+        } else {
+            c.n_bits++;
+            c.maxcode = c.n_bits == kMaxBits ? kMaxMaxCode : max_code_of(c.n_bits);
+        }
+    }
+    return 0;
+}
+
+// Clears the dictionary when the compression ratio stopped improving.
+int32_t cl_block()
+{
+    Coder& c = coder;
+    c.checkpoint = c.in_count + kCheckGap;
+    int64_t r;
+    if (c.in_count > 0x7FFFFF) {
+        int64_t per = c.bytes_out >> 8;
+        r = per == 0 ? 0x7FFFFFFF : c.in_count / per;
+    } else {
+        r = (c.in_count << 8) / c.bytes_out;
+    }
+    if (r > c.ratio) {
+        c.ratio = r;
+        return 0;
+    }
+    c.ratio = 0;
+    cl_hash(kHashSize);
+    c.free_ent = kFirst;
+    c.clear_flg = true;
+    return output(kClear);
+}
+
+void start_coder()
+{
+    Coder& c = coder;
+    memset(c.group, 0, sizeof c.group);
+    c.offset = 0;
+    c.bytes_out = 3;
+    c.out_count = 0;
+    c.clear_flg = false;
+    c.ratio = 0;
+    c.in_count = 1;
+    c.checkpoint = kCheckGap;
+    c.n_bits = 9;
+    c.maxcode = max_code_of(9);
+    c.free_ent = kFirst;
+}
+
+// Finds the code of (ent, byte) or enters it; returns the new prefix code.
+int32_t step(int32_t ent, int32_t byte, int32_t& result)
+{
+    Coder& c = coder;
+    c.in_count++;
+    int32_t key = (byte << 16) + ent;
+    int32_t i = (byte << 8) ^ ent;
+    if (htab[i] == key)
+        return codetab[i];
+    if (htab[i] >= 0) {
+        int32_t disp = i == 0 ? 1 : kHashSize - i;
+        do {
+            i -= disp;
+            if (i < 0)
+                i += kHashSize;
+            if (htab[i] == key)
+                return codetab[i];
+        } while (htab[i] > 0);
+    }
+    result = output(ent);
+    c.out_count++;
+    if (c.free_ent < kMaxMaxCode) {
+        codetab[i] = static_cast<uint16_t>(c.free_ent++);
+        htab[i] = key;
+    } else if (c.in_count >= c.checkpoint && result >= 0) {
+        result = cl_block();
+    }
+    return byte;
+}
+
+// ---- Decoder ----
+
+struct Decoder {
+    unsigned char group[16 + 2];
+    int32_t offset; // bit position in group
+    int32_t size; // usable bits in group
+    int32_t n_bits;
+    int32_t maxbits;
+    int32_t maxcode;
+    int32_t maxmaxcode;
+    int32_t free_ent;
+    bool clear_flg;
+};
+Decoder dec;
+
+// Next code, or PR_E_EOI at the end of the codes (or a failed read).
+int32_t getcode(char_in in, int32_t& failure)
+{
+    Decoder& d = dec;
+    if (d.clear_flg || d.offset >= d.size || d.free_ent > d.maxcode) {
+        if (d.free_ent > d.maxcode) {
+            d.n_bits++;
+            d.maxcode = d.n_bits == d.maxbits ? d.maxmaxcode : max_code_of(d.n_bits);
+        }
+        if (d.clear_flg) {
+            d.n_bits = 9;
+            d.maxcode = max_code_of(9);
+            d.clear_flg = false;
+        }
+        int32_t got = in(reinterpret_cast<char*>(d.group), d.n_bits);
+        if (got <= 0) {
+            d.size = 0;
+            if (got != PR_E_EOI)
+                failure = got;
+            return PR_E_EOI;
+        }
+        d.offset = 0;
+        d.size = got * 8 - (d.n_bits - 1);
+    }
+    const unsigned char* bp = d.group + (d.offset >> 3);
+    uint32_t window = bp[0] | (bp[1] << 8) | (static_cast<uint32_t>(bp[2]) << 16);
+    int32_t code = static_cast<int32_t>((window >> (d.offset & 7)) & ((1u << d.n_bits) - 1));
+    d.offset += d.n_bits;
+    return code;
+}
+
+int32_t corrupt()
+{
+    pr_format_message(PR_E_DATA);
+    return PR_E_DATA;
+}
+
+// Reads the magic and flags bytes and sets up the decoder.
+int32_t read_header(char_in in)
+{
+    unsigned char head[2];
+    int32_t got = in(reinterpret_cast<char*>(head), 2);
+    if (got < 2 || head[0] != kMagic[0] || head[1] != kMagic[1]) {
+        if (got < 0 && got != PR_E_EOI)
+            return got;
+        pr_format_message(PR_E_MAGIC);
+        return PR_E_MAGIC;
+    }
+    unsigned char flags;
+    got = in(reinterpret_cast<char*>(&flags), 1);
+    if (got < 0)
+        return got;
+    Decoder& d = dec;
+    d.maxbits = flags & kBitsMask;
+    if (d.maxbits > kMaxBits) {
+        pr_format_message(PR_E_BITS, kMaxBits);
+        return PR_E_BITS;
+    }
+    d.maxmaxcode = 1 << d.maxbits;
+    d.n_bits = 9;
+    d.maxcode = max_code_of(9);
+    for (int32_t code = 0; code < 256; code++) {
+        prefix_of[code] = 0;
+        suffix_of[code] = static_cast<unsigned char>(code);
+    }
+    d.free_ent = (flags & kBlockMode) ? kFirst : 256;
+    d.clear_flg = false;
+    memset(d.group, 0, sizeof d.group);
+    d.offset = 0;
+    d.size = 0;
+    return (flags & kBlockMode) ? 1 : 0;
+}
+
+int32_t decode(char_in in, bool block_mode)
+{
+    Decoder& d = dec;
+    int32_t failure = 0;
+    int32_t code = getcode(in, failure);
+    if (code == PR_E_EOI)
+        return failure;
+    // A first code names a single byte; anything else is not a .Z stream.
+    if (code > 255)
+        return corrupt();
+    int32_t oldcode = code;
+    unsigned char finchar = static_cast<unsigned char>(code);
+    int32_t result = out_block.put(&finchar, 1);
+    if (result < 0)
+        return result;
+
+    while ((code = getcode(in, failure)) != PR_E_EOI) {
+        if (code == kClear && block_mode) {
+            for (int32_t c = 0; c < 256; c++)
+                prefix_of[c] = 0;
+            d.clear_flg = true;
+            d.free_ent = kClear;
+            if ((code = getcode(in, failure)) == PR_E_EOI)
+                break;
+        }
+        if (code > d.free_ent)
+            return corrupt();
+        int32_t incode = code;
+        int32_t depth = 0;
+        if (code == d.free_ent) {
+            de_stack[depth++] = finchar;
+            code = oldcode;
+        }
+        while (code > 255) {
+            if (depth == kStackSize)
+                return corrupt();
+            de_stack[depth++] = suffix_of[code];
+            code = prefix_of[code];
+        }
+        if (depth == kStackSize)
+            return corrupt();
+        finchar = suffix_of[code];
+        de_stack[depth++] = finchar;
+
+        result = out_block.put_reversed(de_stack, depth);
+        if (result < 0)
+            return result;
+
+        if (d.free_ent < d.maxmaxcode) {
+            prefix_of[d.free_ent] = static_cast<uint16_t>(oldcode);
+            suffix_of[d.free_ent] = finchar;
+            d.free_ent++;
+        }
+        oldcode = incode;
+    }
+    return failure;
+}
+
+} // namespace
+
+extern "C" {
+
+int ux_comp(char_in in, char_out out)
+{
+    out_block.out = out;
+    out_block.len = 0;
+    int32_t result = out(reinterpret_cast<const char*>(kMagic), 2);
+    if (result < 0)
+        return result;
+    const char flags = static_cast<char>(kBlockMode | kMaxBits);
+    result = out(&flags, 1);
+    if (result < 0)
+        return result;
+    start_coder();
+
+    static unsigned char block[kBlock];
+    int32_t got = in(reinterpret_cast<char*>(block), kBlock);
+    if (got < 0)
+        return got;
+    int32_t ent = block[0];
+    int32_t pos = 1;
+    cl_hash(kHashSize);
+    for (;;) {
+        for (; pos < got; pos++) {
+            ent = step(ent, block[pos], result);
+            if (result < 0)
+                return result;
+        }
+        got = in(reinterpret_cast<char*>(block), kBlock);
+        if (got == PR_E_EOI)
+            break;
+        if (got < 0)
+            return got;
+        pos = 0;
+    }
+    result = output(ent);
+    coder.out_count++;
+    if (result >= 0)
+        result = output(-1);
+    if (result >= 0)
+        result = out_block.flush();
+    return result < 0 ? result : 0;
+}
+
+int ux_uncomp(char_in in, char_out out)
+{
+    out_block.out = out;
+    out_block.len = 0;
+    int32_t mode = read_header(in);
+    if (mode < 0)
+        return mode;
+    int32_t result = decode(in, mode == 1);
+    // What was decoded before a failure is still handed on.
+    int32_t flushed = out_block.flush();
+    if (result < 0)
+        return result;
+    return flushed < 0 ? flushed : 0;
+}
+
+} // extern "C"
