@@ -1,0 +1,167 @@
+// One catalogue configuration entry and its printout.
+#include "CatalogInfoEntry.h"
+
+#include <cstring>
+#include <ostream>
+
+CatalogInfoEntry::CatalogInfoEntry()
+    : idCol_(NOT_GIVEN)
+    , raCol_(NOT_GIVEN)
+    , decCol_(NOT_GIVEN)
+    , xCol_(NOT_GIVEN)
+    , yCol_(NOT_GIVEN)
+    , isTcs_(0)
+    , equinox_(2000.0)
+    , link_(nullptr)
+    , next_(nullptr)
+    , localOrigin_(false)
+{
+}
+
+CatalogInfoEntry::CatalogInfoEntry(const CatalogInfoEntry& other)
+    : CatalogInfoEntry()
+{
+    *this = other;
+}
+
+CatalogInfoEntry& CatalogInfoEntry::operator=(const CatalogInfoEntry& other)
+{
+    if (this == &other)
+        return *this;
+    for (int i = 0; i < NUM_KEY_STRINGS; ++i)
+        strings_[i] = other.strings_[i];
+    idCol_ = other.idCol_;
+    raCol_ = other.raCol_;
+    decCol_ = other.decCol_;
+    xCol_ = other.xCol_;
+    yCol_ = other.yCol_;
+    isTcs_ = other.isTcs_;
+    equinox_ = other.equinox_;
+    localOrigin_ = other.localOrigin_;
+    return *this;
+}
+
+CatalogInfoEntry::~CatalogInfoEntry()
+{
+    delete link_;
+    // Siblings go one by one: a long list must not nest destructor calls.
+    CatalogInfoEntry* e = next_;
+    while (e != nullptr) {
+        CatalogInfoEntry* after = e->next_;
+        e->next_ = nullptr;
+        delete e;
+        e = after;
+    }
+}
+
+void CatalogInfoEntry::setVal_(KeyStrings slot, const char* value)
+{
+    strings_[slot].reset();
+    if (value != nullptr && *value != '\0')
+        strings_[slot] = value;
+}
+
+const char* CatalogInfoEntry::val(KeyStrings slot) const
+{
+    return strings_[slot] ? strings_[slot]->c_str() : nullptr;
+}
+
+int CatalogInfoEntry::id_col() const
+{
+    return idCol_ != NOT_GIVEN ? idCol_ : 0;
+}
+
+int CatalogInfoEntry::ra_col() const
+{
+    if (raCol_ != NOT_GIVEN)
+        return raCol_;
+    return xCol_ == NOT_GIVEN ? 1 : -1;
+}
+
+int CatalogInfoEntry::dec_col() const
+{
+    if (decCol_ != NOT_GIVEN)
+        return decCol_;
+    return yCol_ == NOT_GIVEN ? 2 : -1;
+}
+
+int CatalogInfoEntry::x_col() const
+{
+    return xCol_ != NOT_GIVEN ? xCol_ : -1;
+}
+
+int CatalogInfoEntry::y_col() const
+{
+    return yCol_ != NOT_GIVEN ? yCol_ : -1;
+}
+
+const char* CatalogInfoEntry::check() const
+{
+    if (longName() == nullptr)
+        return "missing long_name";
+    if (shortName() == nullptr)
+        return "missing short_name";
+    if (url() == nullptr)
+        return "missing url";
+    return nullptr;
+}
+
+namespace {
+
+bool sameText(const char* a, const char* b)
+{
+    return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
+}
+
+} // namespace
+
+bool CatalogInfoEntry::sameName(const CatalogInfoEntry& e) const
+{
+    return sameText(longName(), e.longName()) || sameText(shortName(), e.shortName());
+}
+
+int CatalogInfoEntry::append(CatalogInfoEntry* e)
+{
+    CatalogInfoEntry* last = this;
+    for (CatalogInfoEntry* p = this; p != nullptr; p = p->next_) {
+        if (p->sameName(*e))
+            return 0;
+        last = p;
+    }
+    last->next_ = e;
+    return 0;
+}
+
+std::ostream& operator<<(std::ostream& os, const CatalogInfoEntry& e)
+{
+    static const char* const keywords[CatalogInfoEntry::NUM_KEY_STRINGS]
+        = {"serv_type", "long_name", "short_name", "url", "backup1", "backup2", "symbol",
+            "search_cols", "sort_cols", "sort_order", "show_cols", "copyright", "help"};
+
+    for (int i = 0; i < CatalogInfoEntry::NUM_KEY_STRINGS; ++i) {
+        const char* value = e.val(static_cast<CatalogInfoEntry::KeyStrings>(i));
+        if (i != CatalogInfoEntry::SORT_ORDER && value != nullptr)
+            os << keywords[i] << ": " << value << std::endl;
+    }
+    if (e.equinox() != 2000.0)
+        os << "equinox: " << e.equinox() << std::endl;
+
+    // A column is written whenever reading the printout back would not give
+    // the same number by default; ra and dec default to -1 once x and y
+    // are written.
+    bool writeX = e.x_col() >= 0;
+    bool writeY = e.y_col() >= 0;
+    if (e.id_col() != 0)
+        os << "id_col: " << e.id_col() << std::endl;
+    if (e.ra_col() != (writeX ? -1 : 1))
+        os << "ra_col: " << e.ra_col() << std::endl;
+    if (e.dec_col() != (writeY ? -1 : 2))
+        os << "dec_col: " << e.dec_col() << std::endl;
+    if (writeX)
+        os << "x_col: " << e.x_col() << std::endl;
+    if (writeY)
+        os << "y_col: " << e.y_col() << std::endl;
+    if (e.is_tcs() != 0)
+        os << "is_tcs: " << e.is_tcs() << std::endl;
+    return os;
+}

@@ -1,0 +1,269 @@
+// Reading the catalog config file format: logical lines, keyword lines,
+// whole files and updates of an entry from a table header.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <istream>
+#include <string>
+
+#include "CatalogInfo.h"
+#include "error.h"
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Removes leading and trailing white space in place; returns the first
+// character kept.
+char* strip(char* text)
+{
+    while (isBlank(*text))
+        ++text;
+    char* end = text + std::strlen(text);
+    while (end > text && isBlank(end[-1]))
+        *--end = '\0';
+    return text;
+}
+
+// Splits at the first ':' and strips both sides; 1 when there is no ':'.
+int split(char* line, char*& keyword, char*& value)
+{
+    char* colon = std::strchr(line, ':');
+    if (colon == nullptr)
+        return 1;
+    *colon = '\0';
+    keyword = strip(line);
+    value = strip(colon + 1);
+    return 0;
+}
+
+// A leading decimal integer, as "%d" reads it; a number beyond int reads
+// as no number.
+bool readInt(const char* text, int& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (end == text || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool readDouble(const char* text, double& out)
+{
+    return std::sscanf(text, "%lf", &out) == 1;
+}
+
+struct KeySlot {
+    const char* keyword;
+    CatalogInfoEntry::KeyStrings slot;
+};
+
+// Names and addresses: set while a file is parsed, kept while an entry is
+// updated from a server's reply. The last line wins.
+const KeySlot identityKeys[]
+    = {{"serv_type", CatalogInfoEntry::SERV_TYPE}, {"long_name", CatalogInfoEntry::LONG_NAME},
+        {"short_name", CatalogInfoEntry::SHORT_NAME}, {"url", CatalogInfoEntry::URL},
+        {"backup1", CatalogInfoEntry::BACKUP1}, {"backup2", CatalogInfoEntry::BACKUP2}};
+
+// Display hints: the first line wins.
+const KeySlot hintKeys[] = {{"symbol", CatalogInfoEntry::SYMBOL},
+    {"search_cols", CatalogInfoEntry::SEARCH_COLS}, {"sort_cols", CatalogInfoEntry::SORT_COLS},
+    {"sort_order", CatalogInfoEntry::SORT_ORDER}, {"show_cols", CatalogInfoEntry::SHOW_COLS}};
+
+// Texts about the catalogue: the last line wins.
+const KeySlot textKeys[]
+    = {{"copyright", CatalogInfoEntry::COPYRIGHT}, {"help", CatalogInfoEntry::HELP}};
+
+// True when the keyword names one of the text slots.
+bool setString(CatalogInfoEntry* entry, const char* keyword, const char* value, int update)
+{
+    for (const KeySlot& k : identityKeys) {
+        if (std::strcmp(keyword, k.keyword) == 0) {
+            if (!update)
+                entry->setVal_(k.slot, value);
+            return true;
+        }
+    }
+    for (const KeySlot& k : hintKeys) {
+        if (std::strcmp(keyword, k.keyword) == 0) {
+            if (entry->val(k.slot) == nullptr)
+                entry->setVal_(k.slot, value);
+            return true;
+        }
+    }
+    for (const KeySlot& k : textKeys) {
+        if (std::strcmp(keyword, k.keyword) == 0) {
+            entry->setVal_(k.slot, value);
+            return true;
+        }
+    }
+    return false;
+}
+
+void setColumn(CatalogInfoEntry* entry, const char* keyword, const char* value)
+{
+    int col;
+    if (!readInt(value, col) || col == CatalogInfoEntry::NOT_GIVEN)
+        return;
+    if (std::strcmp(keyword, "id_col") == 0)
+        entry->id_col(col);
+    else if (std::strcmp(keyword, "ra_col") == 0)
+        entry->ra_col(col);
+    else if (std::strcmp(keyword, "dec_col") == 0)
+        entry->dec_col(col);
+    else if (std::strcmp(keyword, "x_col") == 0)
+        entry->x_col(col);
+    else if (std::strcmp(keyword, "y_col") == 0)
+        entry->y_col(col);
+}
+
+bool isColumnKey(const char* keyword)
+{
+    static const char* const keys[] = {"id_col", "ra_col", "dec_col", "x_col", "y_col"};
+    for (const char* k : keys) {
+        if (std::strcmp(keyword, k) == 0)
+            return true;
+    }
+    return false;
+}
+
+// True when e was linked into the list that starts at head.
+bool listed(const CatalogInfoEntry* head, const CatalogInfoEntry* e)
+{
+    for (const CatalogInfoEntry* p = head; p != nullptr; p = p->next()) {
+        if (p == e)
+            return true;
+    }
+    return false;
+}
+
+// Adds a finished entry to the list, or drops it when its name is taken.
+void addEntry(CatalogInfoEntry* head, CatalogInfoEntry* e)
+{
+    if (e == head)
+        return;
+    head->append(e);
+    if (!listed(head, e))
+        delete e;
+}
+
+} // namespace
+
+std::istream& CatalogInfo::getline(std::istream& in, std::string& line)
+{
+    line.clear();
+    std::string piece;
+    if (!std::getline(in, piece))
+        return in;
+    line = piece;
+    while (!piece.empty() && piece.back() == '\\') {
+        line.pop_back();
+        if (!std::getline(in, piece))
+            return in;
+        line += piece;
+    }
+    return in;
+}
+
+int CatalogInfo::cfg_error(const char* filename, int line, const char* msg1, const char* msg2)
+{
+    std::string text = "error in catalog config file: ";
+    text += filename != nullptr ? filename : "";
+    text += ": line " + std::to_string(line) + ": ";
+    text += msg1 != nullptr ? msg1 : "";
+    text += msg2 != nullptr ? msg2 : "";
+    return error(text.c_str(), "", 0);
+}
+
+int CatalogInfo::set_entry_value(
+    CatalogInfoEntry* entry, const char* keyword, const char* value, int update)
+{
+    if (setString(entry, keyword, value, update))
+        return 0;
+    if (isColumnKey(keyword)) {
+        setColumn(entry, keyword, value);
+    } else if (std::strcmp(keyword, "is_tcs") == 0) {
+        int flag;
+        if (readInt(value, flag))
+            entry->is_tcs(flag);
+    } else if (std::strcmp(keyword, "equinox") == 0) {
+        double e;
+        if (readDouble(value, e))
+            entry->equinox(e);
+    }
+    return 0;
+}
+
+CatalogInfoEntry* CatalogInfo::load(std::istream& in, const char* filename)
+{
+    CatalogInfoEntry* head = nullptr;
+    CatalogInfoEntry* current = nullptr;
+    int count = 0;
+    const char* failure = nullptr;
+    std::string line;
+
+    while (failure == nullptr && getline(in, line)) {
+        ++count;
+        if (line.empty() || line[0] == '#')
+            continue;
+        char *keyword, *value;
+        if (split(&line[0], keyword, value) != 0) {
+            failure = "missing ':'";
+            break;
+        }
+        if (std::strcmp(keyword, "serv_type") == 0) {
+            if (current != nullptr) {
+                failure = current->check();
+                if (failure != nullptr)
+                    break;
+                addEntry(head, current);
+            }
+            current = new CatalogInfoEntry;
+            if (head == nullptr)
+                head = current;
+        } else if (current == nullptr) {
+            failure = "missing 'serv_type:' keyword";
+            break;
+        }
+        set_entry_value(current, keyword, value, 0);
+    }
+
+    if (failure == nullptr && head == nullptr) {
+        error("no entries in config file: ", filename != nullptr ? filename : "", 0);
+        return nullptr;
+    }
+    if (failure == nullptr)
+        failure = current->check();
+    if (failure != nullptr) {
+        cfg_error(filename, count, failure, "");
+        if (current != head)
+            delete current;
+        delete head;
+        return nullptr;
+    }
+    addEntry(head, current);
+    return head;
+}
+
+void CatalogInfo::updateConfigEntry(std::istream& in, CatalogInfoEntry* entry)
+{
+    if (entry == nullptr)
+        return;
+    std::string line;
+    while (getline(in, line)) {
+        if (!line.empty() && line[0] == '-')
+            break;
+        if (line.empty() || line[0] == '#')
+            continue;
+        char *keyword, *value;
+        if (split(&line[0], keyword, value) == 0)
+            set_entry_value(entry, keyword, value, 1);
+    }
+}

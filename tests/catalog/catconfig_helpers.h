@@ -1,0 +1,104 @@
+// Helpers of the catalogue configuration, directory and query tests: a
+// recorder of reported errors, scratch folders and environment settings
+// undone at the end of a test.
+#ifndef CATCONFIG_HELPERS_H
+#define CATCONFIG_HELPERS_H
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "error.h"
+
+namespace catconfig {
+
+// Collects the texts delivered to the error handler while alive.
+class ErrorRecorder {
+public:
+    ErrorRecorder()
+        : previous_(set_error_handler(&ErrorRecorder::record))
+    {
+        messages().clear();
+        clear_error();
+    }
+    ~ErrorRecorder() { set_error_handler(previous_); }
+
+    static std::vector<std::string>& messages()
+    {
+        static std::vector<std::string> list;
+        return list;
+    }
+
+private:
+    static void record(const char* text) { messages().push_back(text); }
+    ErrorHandler previous_;
+};
+
+// A fresh directory, removed with its content at the end of the test.
+class TempDir {
+public:
+    TempDir()
+    {
+        char tmpl[] = "/tmp/catconfig_XXXXXX";
+        char* made = mkdtemp(tmpl);
+        path_ = made != nullptr ? made : "";
+    }
+    ~TempDir()
+    {
+        if (!path_.empty())
+            std::system(("rm -rf '" + path_ + "'").c_str());
+    }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(file(name), std::ios::binary) << text;
+        return file(name);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Sets (or, with a null value, unsets) an environment variable until the
+// end of the scope.
+class EnvSetting {
+public:
+    EnvSetting(const char* name, const char* value)
+        : name_(name)
+    {
+        const char* old = getenv(name);
+        if (old != nullptr)
+            old_ = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvSetting()
+    {
+        if (old_)
+            setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+} // namespace catconfig
+
+#endif
