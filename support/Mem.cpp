@@ -97,11 +97,15 @@ Mem::Mem(const Mem& other)
 
 Mem& Mem::operator=(const Mem& other)
 {
-    other.rep_->refcnt_++;
+    // other may be this handle itself.
+    MemRep* rep = other.rep_;
+    int offset = other.offset_;
+    int length = other.length_;
+    rep->refcnt_++;
     drop();
-    rep_ = other.rep_;
-    offset_ = other.offset_;
-    length_ = other.length_;
+    rep_ = rep;
+    offset_ = offset;
+    length_ = length;
     return *this;
 }
 
@@ -132,7 +136,7 @@ int Mem::shared(int flag)
 
     int len = length();
     // A failed or unmapped area has nothing to copy from.
-    if (len > 0 && ptr() == nullptr)
+    if (status() != 0 || (len > 0 && ptr() == nullptr))
         return error("can't copy a memory area that has no data");
 
     MemRep* fresh = new MemRep(len, flag, rep_->verbose());
