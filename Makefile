@@ -1,6 +1,7 @@
 # Wraps CMake: every target first installs what is missing.
 BUILD_DIR   ?= build
 TEST_DIR    ?= build-test
+E2E_DIR     ?= build-e2e
 BENCH_DIR   ?= build-bench
 PREFIX      ?= /usr/local
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
@@ -19,10 +20,16 @@ build: deps
 demo: build
 	@scripts/demo.sh $(BUILD_DIR)/bin
 
-test: deps
+# Every test under the sanitizers, then the end-to-end tests again against
+# the optimised programs of $(BUILD_DIR), the ones make demo and make install use.
+test: deps build
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUIRAN_SANITIZE=ON -DQUIRAN_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+	cmake -S . -B $(E2E_DIR) -DCMAKE_BUILD_TYPE=Release -DQUIRAN_TESTS=ON -DQUIRAN_UNIT_TESTS=OFF \
+	    -DQUIRAN_PROGRAM_DIR=$(abspath $(BUILD_DIR))/bin
+	cmake --build $(E2E_DIR) --target quiran_e2e_tests -j $(JOBS)
+	ctest --test-dir $(E2E_DIR) --output-on-failure -j $(JOBS) -L e2e
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DQUIRAN_TESTS=OFF -DQUIRAN_BENCH=ON
@@ -33,4 +40,4 @@ install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR) demo-output
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(E2E_DIR) $(BENCH_DIR) demo-output

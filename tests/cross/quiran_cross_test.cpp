@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string program = QUIRAN_BIN;
+const std::string program = programPath("quiran_cross");
 const std::string dashes = "-------------------------------\n";
 const std::string banner = "Output of CROSS program\n" + dashes;
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string kDim = QUIRAN_BIN;
+const std::string kDim = programPath("quiran_dim");
 
 std::string lineCount(const std::string& text)
 {

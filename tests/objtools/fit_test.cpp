@@ -11,6 +11,11 @@
 //   off, is kept in single precision), where y = 0.75 (dY1 + dY2); the
 //   first exact candidate in loop order is dY1 -2, dY2 5: control points
 //   (0, -4) and (0, 10).
+// - (10, 27.2), (121, -52.6): the grid steps are kept in single precision,
+//   the X step 11.1 as 11.1000004, so dX1 -5 puts X1 at 9.999998, a hair
+//   left of X0, where no candidate fits exactly; the first exact one has both
+//   inner points at X3 (dX1 = dX2 = 5) and Y1 -101.5, Y2 -123.7 (dY1 -4,
+//   dY2 -5). Steps computed in double would give X1 = 10 and "111 0 0 ...".
 // - points all at one X: no candidate is finite, the inner control points
 //   stay at (0, 0) and the heapsort leaves the points (5, 8), (5, 4), (5, 2).
 #include "programRun.h"
@@ -25,7 +30,7 @@
 
 namespace {
 
-const std::string kFit = QUIRAN_BIN;
+const std::string kFit = programPath("quiran_fit");
 
 RunResult fitText(const ScratchDir& dir, const std::string& points)
 {
@@ -55,7 +60,9 @@ TEST_P(QuiranFitExact, PrintsTheFirstExactCandidate)
 INSTANTIATE_TEST_SUITE_P(Cases, QuiranFitExact, ::testing::Values(
     ExactFit{"two_points", "30 61\n0 1\n", "30 0 0 0 60 0 0 1\n"},
     ExactFit{"y_steps_from_the_x_span", "0 1\n30 31\n", "30 0 0 0 30 45 -45 1\n"},
-    ExactFit{"loop_order_and_ties", "1.25 2.25\n10 0\n0 0\n", "10 0 0 0 -42 54 -12 0\n"}),
+    ExactFit{"loop_order_and_ties", "1.25 2.25\n10 0\n0 0\n", "10 0 0 0 -42 54 -12 0\n"},
+    ExactFit{"grid_steps_in_single_precision", "10 27.2\n121.0 -52.6\n",
+             "111 -333 333 10 -13.2 319.5 -386.1 27.2\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QuiranFit, NoFiniteCandidateKeepsZeroControlsAndSaysSo)

@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kFoV = QUIRAN_BIN;
+const std::string kFoV = programPath("quiran_FoV");
 const std::string kEndLines =
     "            PROGRAM NORMALY TERMINATED\n"
     "----------------------------------------------------\n";

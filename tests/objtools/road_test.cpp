@@ -16,8 +16,6 @@
 
 namespace {
 
-const std::string kBin = QUIRAN_BIN_DIR;
-
 const char* const kConfig =
     "REFDIM \"20\"\nDSLIT \"4\"\nDSPECT \"10\"\nSHUT_TOL \"10\"\n"
     "M \"1\"\n"
@@ -104,7 +102,7 @@ TEST(MaskRoad, HandOffFilesAgreeFromSexagesimalListToAdp)
     writeText(q / "field.cfg", kHeader);
     const char* root = q.path().c_str();
 
-    RunResult r = runProgram(kBin + "/quiran_dim", {q / "field.sex", q / "field.arc", q / "field.deg"}, root);
+    RunResult r = runProgram(programPath("quiran_dim"), {q / "field.sex", q / "field.arc", q / "field.deg"}, root);
     ASSERT_EQ(r.status, 0) << r.err;
     const auto sex = rows(readText(q / "field.sex"), ' ');
     const auto deg = rows(readText(q / "field.deg"), ' ');
@@ -115,7 +113,7 @@ TEST(MaskRoad, HandOffFilesAgreeFromSexagesimalListToAdp)
         }
     }
 
-    r = runProgram(kBin + "/quiran_FoV", {q / "field.deg", q / "field.q2", "2"}, root);
+    r = runProgram(programPath("quiran_FoV"), {q / "field.deg", q / "field.q2", "2"}, root);
     ASSERT_EQ(r.status, 0) << r.err;
     const auto inField = rows(readText(q / "field.q2"), ' ');
     std::vector<std::string> expectedIds = column(deg, 0);
@@ -123,10 +121,10 @@ TEST(MaskRoad, HandOffFilesAgreeFromSexagesimalListToAdp)
     EXPECT_EQ(column(inField, 0), expectedIds);
     const std::set<std::string> fieldIds(expectedIds.begin(), expectedIds.end());
 
-    r = runProgram(kBin + "/quiran_tromba",
+    r = runProgram(programPath("quiran_tromba"),
                    {q / "field.q2", q / "field", "5", "600", "0", "0", "8", "2", "2", "M"}, root);
     ASSERT_EQ(r.status, 0) << r.err;
-    r = runProgram(kBin + "/quiran_tromba2paf", {q / "field", q / "field", "2", "LR", "600", "8"}, root);
+    r = runProgram(programPath("quiran_tromba2paf"), {q / "field", q / "field", "2", "LR", "600", "8"}, root);
     ASSERT_EQ(r.status, 0) << r.err;
 
     std::set<std::string> placedEarlier;

@@ -12,6 +12,8 @@
 
 namespace fs = std::filesystem;
 
+std::string programPath(const std::string& name) { return std::string(QUIRAN_BIN_DIR) + "/" + name; }
+
 ScratchDir::ScratchDir()
 {
     char pattern[] = "/tmp/quiran_testXXXXXX";

@@ -23,6 +23,10 @@ private:
     std::string path_;
 };
 
+// Path of a program of the suite (e.g. "quiran_fit") in the folder the
+// end-to-end tests run.
+std::string programPath(const std::string& name);
+
 struct RunResult {
     int status = -1;  // exit status, -1 when the program did not exit normally
     std::string out;  // standard output

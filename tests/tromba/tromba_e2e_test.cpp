@@ -70,7 +70,7 @@ protected:
 
     RunResult runWith(const std::vector<std::string>& args, const char* quiran = "")
     {
-        return runProgram(QUIRAN_BIN, args, *quiran ? quiran : dir.path().c_str(), dir.path());
+        return runProgram(programPath("quiran_tromba"), args, *quiran ? quiran : dir.path().c_str(), dir.path());
     }
 
     std::string slitList(int mask) { return readText(dir / ("out/fieldM" + std::to_string(mask) + "Q1.dat")); }
@@ -356,7 +356,7 @@ TEST_P(TrombaBadInput, EndsWithOneLineOnStandardErrorAndNoSlitList)
     c.prepare(dir);
     std::vector<std::string> args{c.objectsArg, c.root, "1", "500", "0", "0", "5", "2", "1", "X"};
     args.resize(c.argumentCount);
-    const RunResult r = runProgram(QUIRAN_BIN, args, c.unsetQuiran ? nullptr : dir.path().c_str(),
+    const RunResult r = runProgram(programPath("quiran_tromba"), args, c.unsetQuiran ? nullptr : dir.path().c_str(),
                                        dir.path());
     std::string err = c.err;
     const size_t mark = err.find("{dir}");

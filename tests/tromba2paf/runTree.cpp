@@ -82,7 +82,7 @@ std::vector<std::string> RunTree::list(const std::string& relative) const
 
 RunResult runProgram(const RunTree& tree, const std::vector<std::string>& args, Quiran quiran)
 {
-    return runProgram(QUIRAN_BIN, args, quiran == Quiran::Set ? tree.root().c_str() : nullptr);
+    return runProgram(programPath("quiran_tromba2paf"), args, quiran == Quiran::Set ? tree.root().c_str() : nullptr);
 }
 
 std::string differences(const std::string& actual, const std::string& expected)

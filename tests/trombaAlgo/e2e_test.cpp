@@ -34,7 +34,7 @@ protected:
     std::string run(const std::string& objects, const std::string& letter)
     {
         writeText(dir_ / "objects.txt", objects);
-        const RunResult r = runProgram(QUIRAN_BIN,
+        const RunResult r = runProgram(programPath("quiran_tromba"),
                                        {"objects.txt", "field", "8", "682", "0", "0", sky_, "1",
                                         "1", letter},
                                        dir_.path().c_str(), dir_.path());
