@@ -1,0 +1,424 @@
+// The HTTP client against scripted servers on 127.0.0.1: redirects, proxy
+// choice, POST, connection failures, trace texts and the body readers.
+#include "HTTP.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ScriptedServer.h"
+#include "httpTestFixture.h"
+#include "support_test_helpers.h"
+#include "util.h"
+
+namespace {
+
+using Redirect = HttpTest;
+
+std::string redirectTo(const std::string& url)
+{
+    return "HTTP/1.0 302 Found\nLocation: " + url + "\n\n";
+}
+
+// A port where nothing listens: taken from the system, then let go.
+int deadPort()
+{
+    int fd = -1;
+    int port = 0;
+    localSockListen(fd, port);
+    close(fd);
+    return port;
+}
+
+TEST_F(Redirect, FollowedToTheNewUrlOnTheSameAndAnotherServer)
+{
+    ScriptedServer second({Step{okReply("there\n"), true}});
+    ScriptedServer first;
+    first.run({Step{redirectTo("http://" + first.address() + "/new"), true},
+        Step{redirectTo("http://" + second.address() + "/last"), true}});
+
+    ErrorRecorder rec;
+    HTTP http;
+    int nlines = 0;
+    char* text = http.get(("http://" + first.address() + "/old").c_str(), nlines, 1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "there\n");
+    EXPECT_EQ(nlines, 1);
+    EXPECT_TRUE(rec.messages().empty());
+    EXPECT_EQ(first.requests(), (std::vector<std::string>{getRequest("/old"), getRequest("/new")}));
+    EXPECT_EQ(second.requests(), std::vector<std::string>{getRequest("/last")});
+}
+
+TEST_F(Redirect, FiveAreFollowedTheSixthIsRefused)
+{
+    for (int redirects : {5, 6}) {
+        ScriptedServer server;
+        std::string loop = "http://" + server.address() + "/loop";
+        std::vector<Step> script(static_cast<size_t>(redirects), Step{redirectTo(loop), true});
+        if (redirects == 5)
+            script.push_back(Step{okReply("end\n"), true});
+        server.run(script);
+
+        ErrorRecorder rec;
+        HTTP http;
+        int nlines = 0;
+        char* text = http.get(loop.c_str(), nlines, 1);
+        if (redirects == 5) {
+            ASSERT_NE(text, nullptr);
+            EXPECT_STREQ(text, "end\n");
+            EXPECT_TRUE(rec.messages().empty());
+            EXPECT_EQ(server.requests().size(), 6u);
+        } else {
+            EXPECT_EQ(text, nullptr);
+            EXPECT_EQ(nlines, -1);
+            EXPECT_EQ(rec.messages(),
+                std::vector<std::string>{"too many redirects, stopped at: " + loop});
+            EXPECT_EQ(server.requests().size(), 6u);
+        }
+    }
+}
+
+using Proxy = HttpTest;
+
+struct ProxyCase {
+    const char* proxy; // http_proxy, null: unset
+    const char* noproxy; // http_noproxy, null: unset
+    const char* host;
+    const char* expectHost;
+    int expectPort;
+};
+
+TEST_F(Proxy, ChoiceFromTheEnvironment)
+{
+    const ProxyCase cases[] = {
+        {nullptr, nullptr, "cat.dmz", "", -1},
+        {"http://proxy:3128", nullptr, "cat.dmz", "proxy", 3128},
+        {"http://proxy:3128/", nullptr, "cat.dmz", "proxy", 3128},
+        {"http://proxy", nullptr, "cat.dmz", "proxy", 80},
+        {"http://proxy/", nullptr, "cat.dmz", "proxy", 80},
+        {"proxy:3128", nullptr, "cat.dmz", "", -1},
+        {"HTTP://proxy:3128", nullptr, "cat.dmz", "", -1},
+        {"http://proxy:3128", "lan, dmz", "cat.dmz", "", -1},
+        {"http://proxy:3128", "lan, dmz", "cat.lan", "", -1},
+        {"http://proxy:3128", "lan,dmz", "cat.dmz", "", -1},
+        {"http://proxy:3128", "lan, dmz", "dmz", "proxy", 3128},
+        {"http://proxy:3128", "lan, dmz", "a.b.lan", "proxy", 3128},
+        {"http://proxy:3128", "lan, dmz", "cat.DMZ", "proxy", 3128},
+        {"http://proxy:3128", "dm", "cat.dmz", "proxy", 3128},
+        {"http://proxy:3128", "", "cat.dmz", "proxy", 3128},
+    };
+    for (const ProxyCase& c : cases) {
+        SCOPED_TRACE(std::string(c.proxy ? c.proxy : "(unset)") + " / "
+            + (c.noproxy ? c.noproxy : "(unset)") + " / " + c.host);
+        if (c.proxy != nullptr)
+            setenv("http_proxy", c.proxy, 1);
+        else
+            unsetenv("http_proxy");
+        if (c.noproxy != nullptr)
+            setenv("http_noproxy", c.noproxy, 1);
+        else
+            unsetenv("http_noproxy");
+        HTTP http;
+        http.checkProxy(c.host);
+        EXPECT_STREQ(http.proxyHost(), c.expectHost);
+        EXPECT_EQ(http.proxyPort(), c.expectPort);
+    }
+}
+
+TEST_F(Proxy, TheWholeUrlGoesToTheProxy)
+{
+    ScriptedServer proxy(ScriptedServer::replies({okReply("one\n"), okReply("two\n")}));
+    setenv("http_proxy", ("http://" + proxy.address()).c_str(), 1);
+
+    HTTP http;
+    int nlines = 0;
+    ASSERT_NE(http.get("http://cat.dmz/cgi?a=1", nlines, 1), nullptr);
+    EXPECT_STREQ(http.hostname(), "cat.dmz");
+    EXPECT_EQ(http.port(), 80);
+    ASSERT_NE(http.get("http://cat.dmz:8080/x y", nlines, 1), nullptr);
+    EXPECT_EQ(http.port(), 8080);
+    EXPECT_EQ(proxy.requests(),
+        (std::vector<std::string>{
+            getRequest("http://cat.dmz/cgi?a=1"), getRequest("http://cat.dmz:8080/x%20y")}));
+}
+
+TEST_F(Proxy, ADomainOfHttpNoproxyGoesDirect)
+{
+    ScriptedServer server(ScriptedServer::replies({okReply("direct\n")}));
+    setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(deadPort())).c_str(), 1);
+    setenv("http_noproxy", "lan 0.0.1", 1); // the domain of host 127.0.0.1
+
+    HTTP http;
+    int nlines = 0;
+    char* text = http.get(("http://" + server.address() + "/x").c_str(), nlines, 1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "direct\n");
+    EXPECT_EQ(server.requests(), std::vector<std::string>{getRequest("/x")});
+}
+
+using Post = HttpTest;
+
+std::string postRequest(const std::string& target, const std::string& body)
+{
+    return "POST " + target + " HTTP/1.0\nContent-type: text/plain\nContent-length: "
+        + std::to_string(body.size()) + "\n\n" + body;
+}
+
+TEST_F(Post, ExactBytesAndTheReplyCopied)
+{
+    std::string big(5000, 'q'); // beyond any fixed request buffer
+    ScriptedServer server(
+        ScriptedServer::replies({okReply("first\n"), okReply(std::string("bin\0ary", 7))}));
+    std::string url = "http://" + server.address() + "/cgi-bin/q";
+
+    HTTP http;
+    std::ostringstream out1;
+    EXPECT_EQ(http.post(url.c_str(), "a=1\nb=2", out1), 0);
+    EXPECT_EQ(out1.str(), "first\n");
+    std::ostringstream out2;
+    EXPECT_EQ(http.post(url.c_str(), big.c_str(), out2), 0);
+    EXPECT_EQ(out2.str(), std::string("bin\0ary", 7));
+    EXPECT_EQ(server.requests(),
+        (std::vector<std::string>{
+            postRequest("/cgi-bin/q", "a=1\nb=2"), postRequest("/cgi-bin/q", big)}));
+}
+
+TEST_F(Post, ARedirectPostsTheSameDataAndOnlyToHttp)
+{
+    ScriptedServer server;
+    server.run({Step{redirectTo("http://" + server.address() + "/b"), true},
+        Step{okReply("ok\n"), true}, Step{redirectTo("file:/etc/passwd"), true}});
+    std::string url = "http://" + server.address() + "/a";
+
+    ErrorRecorder rec;
+    HTTP http;
+    std::ostringstream out;
+    EXPECT_EQ(http.post(url.c_str(), "x=1", out), 0);
+    EXPECT_EQ(out.str(), "ok\n");
+    EXPECT_EQ(http.post(url.c_str(), "x=2"), 1);
+    EXPECT_EQ(rec.messages(),
+        std::vector<std::string>{"redirect refused, not an http URL: file:/etc/passwd"});
+    EXPECT_EQ(server.requests(),
+        (std::vector<std::string>{
+            postRequest("/a", "x=1"), postRequest("/b", "x=1"), postRequest("/a", "x=2")}));
+}
+
+TEST_F(Post, OnlyHttpUrlsWithoutControlCharacters)
+{
+    ErrorRecorder rec;
+    HTTP http;
+    EXPECT_EQ(http.post("file:/tmp/x", "a"), 1);
+    EXPECT_EQ(http.post("http://127.0.0.1:1/a\nX-Injected: 1", "a"), 1);
+    EXPECT_EQ(http.post("http://127.0.0.1", "a"), 1);
+    EXPECT_EQ(rec.messages(),
+        (std::vector<std::string>{"Invalid URL for HTTP POST method",
+            "control character in URL: http://127.0.0.1:1/a%0AX-Injected: 1",
+            "bad URL format: http://127.0.0.1"}));
+}
+
+using Connection = HttpTest;
+
+TEST_F(Connection, RefusedPortIsReported)
+{
+    int port = deadPort();
+    ErrorRecorder rec;
+    HTTP http;
+    int nlines = 0;
+    EXPECT_EQ(
+        http.get(("http://127.0.0.1:" + std::to_string(port) + "/x").c_str(), nlines, 1), nullptr);
+    EXPECT_EQ(nlines, -1);
+    EXPECT_EQ(rec.messages(),
+        std::vector<std::string>{
+            "Can't connect to HTTP server 127.0.0.1: " + std::string(std::strerror(ECONNREFUSED))});
+    EXPECT_EQ(last_error_code(), ECONNREFUSED);
+}
+
+TEST_F(Connection, ServerThatClosesBeforeReadingIsAFailureNotACrash)
+{
+    ScriptedServer server({Step{"", false}});
+    ErrorRecorder rec;
+    HTTP http;
+    int nlines = 0;
+    EXPECT_EQ(http.get(("http://" + server.address() + "/x").c_str(), nlines, 1), nullptr);
+    EXPECT_EQ(nlines, -1);
+    ASSERT_EQ(rec.messages().size(), 1u);
+    const std::string& m = rec.messages()[0];
+    EXPECT_TRUE(m.rfind("could not contact http server on " + server.address() + "\n: ", 0) == 0
+        || m.rfind("can't read reply from HTTP server 127.0.0.1: ", 0) == 0
+        || m == "incomplete reply header from HTTP server 127.0.0.1")
+        << m;
+}
+
+TEST_F(Connection, WritingToAResetConnectionIsAnErrorNotSigpipe)
+{
+    ScriptedServer server({Step{"", false}});
+    HTTP http;
+    ASSERT_EQ(http.open("127.0.0.1", server.port()), 0);
+    server.requests(); // the server has reset the connection
+    const char data[] = "GET / HTTP/1.0\n\n";
+    int last = 0;
+    for (int i = 0; i < 3; ++i)
+        last = http.writen(data, sizeof data - 1);
+    EXPECT_EQ(last, -1);
+    EXPECT_EQ(errno, EPIPE);
+}
+
+TEST_F(Connection, UrlsBeyondTheLimitsAreRefusedNotCut)
+{
+    ErrorRecorder rec;
+    HTTP http;
+    std::string longPath = "http://127.0.0.1:1/" + std::string(1001, 'p');
+    std::string longUrl = "http://127.0.0.1:1/?" + std::string(1010, 'q');
+    std::string manyBlanks = "http://127.0.0.1:1/" + std::string(400, ' ');
+    for (const std::string& url : {longPath, longUrl, manyBlanks}) {
+        rec.messages().clear();
+        EXPECT_EQ(http.get(url.c_str()), 1);
+        EXPECT_EQ(rec.messages(), std::vector<std::string>{"URL too long: " + url});
+    }
+}
+
+TEST_F(Connection, TraceTextsAndOneAddressLookupPerServer)
+{
+    ScriptedServer server(
+        ScriptedServer::replies({"HTTP/1.0 200 OK\nContent-Length: 3\n\nab\n", okReply("cd\n")}));
+    FILE* trace = std::tmpfile();
+    ASSERT_NE(trace, nullptr);
+    HTTP http;
+    http.feedback(trace);
+    int nlines = 0;
+    std::string url = "http://" + server.address() + "/a";
+    ASSERT_NE(http.get(url.c_str(), nlines, 1), nullptr);
+    ASSERT_NE(http.get(url.c_str(), nlines, 1), nullptr);
+    std::rewind(trace);
+    std::string got;
+    int c;
+    while ((c = std::fgetc(trace)) != EOF)
+        got += static_cast<char>(c);
+    std::fclose(trace);
+
+    const std::string a = server.address();
+    EXPECT_EQ(got,
+        "url: http://" + a
+            + "/a\n"
+              "opening connection to "
+            + a
+            + "...\n"
+              "sending request to 127.0.0.1...\n"
+              "waiting for result from 127.0.0.1...\n"
+              "total length: 3 bytes\n"
+              "read 3 bytes from 127.0.0.1\n"
+              "done: read 1 lines from 127.0.0.1\n"
+              "url: http://"
+            + a
+            + "/a\n"
+              "sending request to 127.0.0.1...\n"
+              "waiting for result from 127.0.0.1...\n"
+              "read 3 bytes from 127.0.0.1\n"
+              "done: read 1 lines from 127.0.0.1\n");
+}
+
+TEST_F(Connection, UserAgentSetting)
+{
+    ScriptedServer server(ScriptedServer::replies({okReply(""), okReply("")}));
+    std::string url = "http://" + server.address() + "/";
+    HTTP http;
+    HTTP::userAgent("quiran-test/2");
+    EXPECT_EQ(http.get(url.c_str()), 0);
+    HTTP::userAgent(nullptr);
+    EXPECT_EQ(http.get(url.c_str()), 0);
+    EXPECT_EQ(server.requests(),
+        (std::vector<std::string>{
+            "GET / HTTP/1.0\nUser-Agent: quiran-test/2\n\n", getRequest("/")}));
+}
+
+using Body = HttpTest;
+
+TEST_F(Body, BareGetLeavesTheBodyOnTheConnection)
+{
+    std::string body("line one\nrest\0with zero\n", 24);
+    ScriptedServer server(ScriptedServer::replies({okReply(body, "image/x-fits")}));
+    HTTP http;
+    ASSERT_EQ(http.get(("http://" + server.address() + "/img").c_str()), 0);
+    EXPECT_STREQ(http.contentType(), "image/x-fits");
+    char line[64];
+    EXPECT_EQ(http.readline(line, sizeof line), 9);
+    EXPECT_STREQ(line, "line one\n");
+    std::ostringstream rest;
+    EXPECT_EQ(http.copy(rest), 0);
+    EXPECT_EQ(rest.str(), body.substr(9));
+}
+
+TEST_F(Body, GetNextGivesTheLinesThatEndWithALineFeed)
+{
+    ScriptedServer server(ScriptedServer::replies({okReply("a\n\nbc\nlast")}));
+    HTTP http;
+    int nlines = 0;
+    ASSERT_NE(http.get(("http://" + server.address() + "/t").c_str(), nlines, 1), nullptr);
+    EXPECT_EQ(nlines, 3);
+    std::vector<std::string> lines;
+    while (const char* l = http.getNext())
+        lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "", "bc"}));
+    EXPECT_EQ(http.getNext(), nullptr);
+}
+
+TEST_F(Body, TheCallerOwnsTheTextWithFreeFlagZero)
+{
+    ScriptedServer server(ScriptedServer::replies({okReply("mine\n"), okReply("next\n")}));
+    std::string url = "http://" + server.address() + "/t";
+    char* kept = nullptr;
+    {
+        HTTP http;
+        int nlines = 0;
+        kept = http.get(url.c_str(), nlines, 0);
+        ASSERT_NE(kept, nullptr);
+        ASSERT_NE(http.get(url.c_str(), nlines, 1), nullptr); // must not release kept
+    }
+    EXPECT_STREQ(kept, "mine\n");
+    delete[] kept;
+}
+
+TEST(HtmlError, TagsAndCarriageReturnsAreDropped)
+{
+    struct Case {
+        const char* page;
+        const char* reported;
+    } cases[] = {
+        {"<h1>Not Found</h1>\r\nNo such page\n", "HTTP error: Not Found\nNo such page\n"},
+        {"a > b <i>c</i>", "HTTP error: a  b c"},
+        {"before <unclosed tag", "HTTP error: before "},
+        {"", "HTTP error: "},
+    };
+    for (const Case& c : cases) {
+        ErrorRecorder rec;
+        std::string page = c.page;
+        EXPECT_EQ(HTTP::html_error(&page[0]), 1);
+        EXPECT_EQ(rec.messages(), std::vector<std::string>{c.reported});
+    }
+}
+
+TEST(HtmlError, FromAStreamTheLastCharacterIsDropped)
+{
+    ErrorRecorder rec;
+    std::istringstream empty("");
+    EXPECT_EQ(HTTP::html_error(empty), 0);
+    EXPECT_TRUE(rec.messages().empty());
+
+    std::istringstream page("<p>Server busy</p>\n");
+    EXPECT_EQ(HTTP::html_error(page), 1);
+    std::istringstream longPage(std::string(3000, 'x'));
+    EXPECT_EQ(HTTP::html_error(longPage), 1);
+    EXPECT_EQ(rec.messages(),
+        (std::vector<std::string>{
+            "HTTP error: Server busy", "HTTP error: " + std::string(2047, 'x')}));
+}
+
+} // namespace
