@@ -12,6 +12,7 @@
 #ifndef QUIRAN_HMS_H
 #define QUIRAN_HMS_H
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -39,11 +40,18 @@ public:
     char sign() const { return sign_; }
     void show_sign(int flag) { show_sign_ = static_cast<short>(flag); }
 
+    /* Longest seconds text; seconds that would print longer in fixed
+     * notation print as "%.3e" ("1.000e+300"). */
+    static constexpr std::size_t kSecondsText = 11;
+    /* Longest printed form: sign, hours, minutes (each an int at most) and
+     * the seconds text, terminator included. */
+    static constexpr std::size_t kPrintedSize = 1 + 11 + 1 + 11 + 1 + kSecondsText + 1;
+
     /* The printed form. */
     std::string str() const;
 
-    /* Writes the printed form into buf, which must hold str().size() + 1
-     * bytes. */
+    /* Writes the printed form into buf, which must hold kPrintedSize bytes
+     * (str().size() + 1 is enough). */
     void print(char* buf) const;
 
 private:

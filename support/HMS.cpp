@@ -121,9 +121,24 @@ void HMS::setFromValue(double val)
     sec_ = (x - std::trunc(x)) * 60.0;
 }
 
+namespace {
+
+// The seconds text, at most HMS::kSecondsText characters. Absurd seconds
+// (text such as "1:2:1e300") that would not fit in fixed notation are
+// written in exponent notation, which always does.
+std::string secondsText(double sec, bool twoDecimals)
+{
+    std::string text = formatDouble(twoDecimals ? "%2.2f" : "%2.3f", sec);
+    if (text.size() > HMS::kSecondsText)
+        text = formatDouble("%.3e", sec);
+    return text;
+}
+
+}  // namespace
+
 std::string HMS::str() const
 {
-    std::string secText = formatDouble(show_sign_ ? "%2.2f" : "%2.3f", sec_);
+    std::string secText = secondsText(sec_, show_sign_ != 0);
     // Decided on the rounded text, so 9.9996 s gives "10.000", not "010.000".
     double rounded = std::strtod(secText.c_str(), nullptr);
     if (secText[0] != '-' && rounded < 10.0)

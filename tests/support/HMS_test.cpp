@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,20 +76,47 @@ TEST(HMSText, NullTextIsZeroNotUnset)
 TEST(HMSText, AbsurdValuesStayDefined)
 {
     // Each would overflow a fixed seconds text or an int conversion.
-    HMS seconds("1:2:1e300");
-    std::string text = seconds.str();
-    EXPECT_EQ(text.substr(0, 7), "01:02:1");
-    EXPECT_GT(text.size(), 300u);
-    std::string printed(text.size() + 1, '#');
-    seconds.print(&printed[0]);
-    EXPECT_EQ(printed.c_str(), text);
-
     HMS hours("1e300:0:0");
     EXPECT_EQ(hours.val(), 1e300);
     HMS notANumber("nan");
     EXPECT_TRUE(std::isnan(notANumber.val()));
     HMS infinite(-HUGE_VAL);
     EXPECT_EQ(infinite.sign(), '-');
+}
+
+// Seconds too long for the 11 characters of the seconds text switch to
+// exponent notation; the whole printed form then fits kPrintedSize, which
+// the sanitizers check on a buffer of exactly that size.
+struct AbsurdSeconds {
+    const char* text;
+    int showSign;
+    const char* printed;
+};
+
+const AbsurdSeconds kAbsurdSeconds[] = {
+    {"1:2:1e300", 0, "01:02:1.000e+300"},
+    {"-1:2:1e300", 1, "-01:02:1.000e+300"},
+    {"1:2:-1e300", 0, "01:02:-1.000e+300"},
+    {"1:2:9999999.999", 0, "01:02:9999999.999"},  // 11 characters: still fixed
+    {"1:2:10000000", 0, "01:02:1.000e+07"},
+    {"1:2:-999999.999", 0, "01:02:-999999.999"},
+    {"1:2:-1000000", 0, "01:02:-1.000e+06"},
+    {"1:2:99999999.99", 1, "+01:02:99999999.99"},
+    {"1:2:1e8", 1, "+01:02:1.000e+08"},
+    {"1e300:-2147483648:-1e300", 1, "+2147483647:-2147483648:-1.000e+300"},
+};
+
+TEST(HMSPrint, AbsurdSecondsAreBounded)
+{
+    for (const AbsurdSeconds& c : kAbsurdSeconds) {
+        SCOPED_TRACE(c.text);
+        HMS h(c.text);
+        h.show_sign(c.showSign);
+        EXPECT_EQ(h.str(), c.printed);
+        std::vector<char> buf(HMS::kPrintedSize);
+        h.print(buf.data());
+        EXPECT_STREQ(buf.data(), c.printed);
+    }
 }
 
 TEST(HMSValue, SignAndParts)
