@@ -1,0 +1,425 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compressTestKit.h"
+#include "press.h"
+
+namespace {
+
+class Gzip : public CompressTest { };
+
+// gzip member header without optional fields, given the flags byte.
+std::string header(int flags = 0, int method = 8)
+{
+    return bytes({0x1F, 0x8B, method, flags, 0, 0, 0, 0, 0, 3});
+}
+
+std::string littleEndian32(uint32_t v)
+{
+    return bytes({static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+        static_cast<int>((v >> 16) & 0xFF), static_cast<int>(v >> 24)});
+}
+
+// A member made by the gzip program, split after its 10-byte header.
+struct Member {
+    std::string head;
+    std::string body; // DEFLATE data and trailer
+};
+
+Member gzipMember(const std::string& data)
+{
+    RunResult tool = runTool("gzip", {"-c"}, data);
+    EXPECT_EQ(tool.status, 0) << tool.err;
+    return {tool.out.substr(0, 10), tool.out.substr(10)};
+}
+
+// DEFLATE bits, least significant first; Huffman codes most significant
+// bit first as RFC 1951 writes them.
+class BitWriter {
+public:
+    void put(uint32_t value, int n)
+    {
+        for (int k = 0; k < n; k++)
+            bit((value >> k) & 1);
+    }
+    void code(uint32_t value, int n)
+    {
+        for (int k = n - 1; k >= 0; k--)
+            bit((value >> k) & 1);
+    }
+    std::string bytes() const { return out_ + (used_ ? std::string(1, char(acc_)) : ""); }
+
+private:
+    void bit(uint32_t b)
+    {
+        acc_ |= b << used_;
+        if (++used_ == 8) {
+            out_ += static_cast<char>(acc_);
+            acc_ = 0;
+            used_ = 0;
+        }
+    }
+    std::string out_;
+    uint32_t acc_ = 0;
+    int used_ = 0;
+};
+
+// A final dynamic block whose only literal/length codes are 'a' and the
+// end code (lengths given), whose distance code has one length `dist`, and
+// which codes "aa".
+std::string literalOnlyBlock(int lengthA, int lengthEnd, int dist)
+{
+    BitWriter w;
+    w.put(1, 1); // last block
+    w.put(2, 2); // dynamic
+    w.put(0, 5); // 257 literal/length codes
+    w.put(0, 5); // 1 distance code
+    w.put(14, 4); // 18 code length codes
+    // Code length code: 18 one bit (0), 0 two bits (10), 1 and 2 three bits
+    // (110, 111); in the order 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1.
+    const int order_lengths[18] = {0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 3};
+    for (int len : order_lengths)
+        w.put(static_cast<uint32_t>(len), 3);
+    auto emitLength = [&w](int len) {
+        if (len == 0)
+            w.code(2, 2);
+        else if (len == 1)
+            w.code(6, 3);
+        else
+            w.code(7, 3);
+    };
+    auto zeros = [&w](int n) {
+        while (n >= 11) {
+            int run = n > 138 ? 138 : n;
+            w.code(0, 1);
+            w.put(static_cast<uint32_t>(run - 11), 7);
+            n -= run;
+        }
+        while (n-- > 0)
+            w.code(2, 2);
+    };
+    zeros(97);
+    emitLength(lengthA);
+    zeros(158);
+    emitLength(lengthEnd);
+    emitLength(dist);
+    // Data: 'a' 'a' end, with canonical codes of the two symbols.
+    int codeA = 0;
+    int codeEnd = lengthA == lengthEnd ? 1 : (lengthA < lengthEnd ? 2 : 0);
+    w.code(static_cast<uint32_t>(codeA), lengthA);
+    w.code(static_cast<uint32_t>(codeA), lengthA);
+    w.code(static_cast<uint32_t>(codeEnd), lengthEnd);
+    return w.bytes();
+}
+
+uint32_t crc32Of(const std::string& data)
+{
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : data) {
+        c ^= b;
+        for (int k = 0; k < 8; k++)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+std::string member(const std::string& deflate, const std::string& data)
+{
+    return header() + deflate + littleEndian32(crc32Of(data))
+        + littleEndian32(static_cast<uint32_t>(data.size()));
+}
+
+TEST_F(Gzip, OutputEqualsTheGzipProgramReadingAPipe)
+{
+    REQUIRE_TOOL("gzip");
+    for (const Sample& s : standardSamples(2000000)) {
+        SCOPED_TRACE(s.name);
+        Converted ours = pressMemory("GZIP", s.data);
+        ASSERT_EQ(ours.code, 0) << messages();
+        RunResult tool = runTool("sh", {"-c", "cat | gzip -c"}, s.data);
+        EXPECT_TRUE(ours.data == tool.out);
+        RunResult back = runTool("gzip", {"-dc"}, ours.data);
+        EXPECT_EQ(back.status, 0) << back.err;
+        EXPECT_TRUE(back.out == s.data);
+    }
+}
+
+TEST_F(Gzip, WeInflateEveryLevelOfGzipAndPython)
+{
+    REQUIRE_TOOL("gzip");
+    struct Producer {
+        const char* tool;
+        std::vector<std::string> args;
+    };
+    std::vector<Producer> producers
+        = {{"gzip", {"-1", "-c"}}, {"gzip", {"-6", "-c"}}, {"gzip", {"-9", "-c"}}};
+    if (!toolPath("python3").empty()) {
+        for (const char* level : {"0", "1", "9"}) {
+            std::string script = "import gzip,sys; sys.stdout.buffer.write(gzip.compress("
+                                 "sys.stdin.buffer.read(), compresslevel="
+                + std::string(level) + "))";
+            producers.push_back({"python3", {"-c", script}});
+        }
+    }
+    for (const Producer& p : producers) {
+        for (const Sample& s : standardSamples(2000000)) {
+            SCOPED_TRACE(std::string(p.tool) + " " + p.args.front() + " " + s.name);
+            RunResult tool = runTool(p.tool, p.args, s.data);
+            ASSERT_EQ(tool.status, 0) << tool.err;
+            Converted back = unpressMemory("GZIP", tool.out);
+            EXPECT_EQ(back.code, 0) << messages();
+            EXPECT_TRUE(back.data == s.data);
+            int size = -1;
+            EXPECT_EQ(
+                unpress_msize(tool.out.data(), static_cast<int>(tool.out.size()), &size, "GZIP"),
+                0);
+            EXPECT_EQ(size, static_cast<int>(s.data.size()));
+        }
+    }
+}
+
+TEST_F(Gzip, OnlyTheFirstMemberIsDecoded)
+{
+    REQUIRE_TOOL("gzip");
+    Member first = gzipMember("first member\n");
+    Member second = gzipMember("second\n");
+    std::string both = first.head + first.body + second.head + second.body;
+    Converted out = unpressMemory("GZIP", both + "trailing garbage");
+    EXPECT_EQ(out.code, 0);
+    EXPECT_EQ(out.data, "first member\n");
+}
+
+TEST_F(Gzip, OptionalHeaderFieldsAreSkipped)
+{
+    REQUIRE_TOOL("gzip");
+    std::string data = textData(5000);
+    Member m = gzipMember(data);
+    std::string head = m.head;
+    auto withFlags = [&head](int flags) {
+        std::string h = head;
+        h[3] = static_cast<char>(flags);
+        return h;
+    };
+    const struct {
+        const char* name;
+        std::string stream;
+    } cases[] = {
+        {"plain", head + m.body},
+        {"name of 12 characters", withFlags(0x08) + "catalog.fits" + '\0' + m.body},
+        {"extra field of 6 bytes", withFlags(0x04) + bytes({6, 0, 1, 2, 3, 4, 5, 6}) + m.body},
+        {"comment", withFlags(0x10) + "a comment" + '\0' + m.body},
+        {"all three and the text flag",
+            withFlags(0x1D) + bytes({2, 0, 9, 9}) + "n" + '\0' + "c" + '\0' + m.body},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Converted out = unpressMemory("GZIP", c.stream);
+        EXPECT_EQ(out.code, 0) << messages();
+        EXPECT_TRUE(out.data == data);
+    }
+}
+
+TEST_F(Gzip, HeaderAndTrailerFailures)
+{
+    REQUIRE_TOOL("gzip");
+    std::string data = textData(3000);
+    Member m = gzipMember(data);
+    std::string good = m.head + m.body;
+    auto patched = [&good](size_t at, int value) {
+        std::string s = good;
+        s[at] = static_cast<char>(value);
+        return s;
+    };
+    std::string lastByte = patched(good.size() - 1, good.back() ^ 1);
+    std::string crcByte = patched(good.size() - 8, good[good.size() - 8] ^ 0x40);
+    const struct {
+        const char* name;
+        std::string stream;
+        int code;
+        const char* text;
+    } cases[] = {
+        {"wrong magic", patched(1, 0x8C), -16,
+            "(pr-16)  The magic number of the compressed data is wrong."},
+        {"method 9", patched(2, 9), -18, "(pr-18)  Compression method '9' is not supported."},
+        {"header CRC flag", patched(3, 0x02), -22,
+            "(pr-22)  Compression type '' is not supported."},
+        {"reserved flag", patched(3, 0x20), -22, "(pr-22)  Compression type '' is not supported."},
+        {"length changed", lastByte, -21,
+            "(pr-21)  The size of the data is not the expected size."},
+        {"CRC changed", crcByte, -5, "(pr-5)  The CRC stored in the file does not match the data."},
+        {"trailer cut short", good.substr(0, good.size() - 3), -7, ""},
+        {"data cut short", good.substr(0, good.size() / 2), -7, ""},
+        {"header cut short", good.substr(0, 6), -7, ""},
+        {"empty", "", -7, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        msg_clear(pr_msg);
+        EXPECT_EQ(unpressMemory("GZIP", c.stream).code, c.code);
+        EXPECT_EQ(messages(), c.text);
+    }
+}
+
+TEST_F(Gzip, EachCallChecksItsOwnLength)
+{
+    REQUIRE_TOOL("gzip");
+    Member a = gzipMember(textData(40000));
+    Member b = gzipMember("short");
+    EXPECT_EQ(unpressMemory("GZIP", a.head + a.body).code, 0);
+    Converted second = unpressMemory("GZIP", b.head + b.body);
+    EXPECT_EQ(second.code, 0);
+    EXPECT_EQ(second.data, "short");
+}
+
+TEST_F(Gzip, EmptyDataSet)
+{
+    REQUIRE_TOOL("gzip");
+    Member m = gzipMember("");
+    std::string stream = m.head + m.body;
+    Converted out = unpressMemory("GZIP", stream);
+    EXPECT_EQ(out.code, 0);
+    EXPECT_EQ(out.data, "");
+    int size = -1;
+    EXPECT_EQ(unpress_msize(stream.data(), static_cast<int>(stream.size()), &size, "GZIP"), 0);
+    EXPECT_EQ(size, 0);
+}
+
+TEST_F(Gzip, DeflateBlockRules)
+{
+    BitWriter type3;
+    type3.put(1, 1);
+    type3.put(3, 2);
+    BitWriter stored;
+    stored.put(1, 1);
+    stored.put(0, 2);
+    std::string storedBad = stored.bytes() + bytes({5, 0, 0xFA, 0xFE}) + "hello";
+    std::string storedGood = stored.bytes() + bytes({5, 0, 0xFA, 0xFF}) + "hello";
+    BitWriter tooMany;
+    tooMany.put(1, 1);
+    tooMany.put(2, 2);
+    tooMany.put(30, 5); // 287 literal/length codes
+    tooMany.put(0, 5);
+    tooMany.put(0, 4);
+    BitWriter tooFar; // fixed block: 'a', then length 3 at distance 2
+    tooFar.put(1, 1);
+    tooFar.put(1, 2);
+    tooFar.code(0x30 + 'a', 8);
+    tooFar.code(1, 7); // length code 257: 3
+    tooFar.code(1, 5); // distance code 1: 2
+    tooFar.code(0, 7);
+    BitWriter near = {}; // same with distance 1: "aaaa"
+    near.put(1, 1);
+    near.put(1, 2);
+    near.code(0x30 + 'a', 8);
+    near.code(1, 7);
+    near.code(0, 5);
+    near.code(0, 7);
+
+    const struct {
+        const char* name;
+        std::string deflate;
+        std::string data;
+        int code;
+        const char* text;
+    } cases[] = {
+        {"block type 3", type3.bytes(), "", -3, "(pr-3)   block type '3'."},
+        {"stored lengths disagree", storedBad, "hello", -6,
+            "(pr-6)  Data could not be decompressed."},
+        {"stored block", storedGood, "hello", 0, ""},
+        {"more than 286 literal/length codes", tooMany.bytes(), "", -6,
+            "(pr-6)  Data could not be decompressed."},
+        {"distance before the first byte", tooFar.bytes(), "a", -6,
+            "(pr-6)  Data could not be decompressed."},
+        {"overlapping copy", near.bytes(), "aaaa", 0, ""},
+        {"no distance codes at all", literalOnlyBlock(1, 1, 0), "aa", 0, ""},
+        {"one one-bit distance code", literalOnlyBlock(1, 1, 1), "aa", 0, ""},
+        {"incomplete literal/length code", literalOnlyBlock(2, 2, 0), "aa", -14,
+            "(pr-14)  Incomplete literal tree."},
+        {"incomplete distance code", literalOnlyBlock(1, 1, 2), "aa", -14,
+            "(pr-14)  Incomplete literal tree."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        msg_clear(pr_msg);
+        Converted out = unpressMemory("GZIP", member(c.deflate, c.data));
+        EXPECT_EQ(out.code, c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(out.data, c.data);
+        }
+        EXPECT_EQ(messages(), c.text);
+    }
+}
+
+TEST_F(Gzip, HostileStreamsNeverCrashTheDecoder)
+{
+    REQUIRE_TOOL("gzip");
+    Member m = gzipMember(textData(100000));
+    std::string good = m.head + m.body;
+    std::mt19937 pick(5);
+    for (int round = 0; round < 300; round++) {
+        std::string bad = good;
+        if (round % 3 == 0) {
+            bad = header() + randomData(3000 + round, static_cast<uint32_t>(round));
+        } else {
+            for (int k = 0; k < 1 + round % 5; k++)
+                bad[10 + pick() % (bad.size() - 10)] ^= static_cast<char>(1 + pick() % 255);
+        }
+        Converted out = unpressStream("GZIP", bad);
+        EXPECT_LE(out.code, 0);
+    }
+}
+
+// PATH holding only a folder of our own for the duration of a test.
+class OwnPath {
+public:
+    explicit OwnPath(const std::string& folder)
+    {
+        const char* old = getenv("PATH");
+        saved_ = old ? old : "";
+        setenv("PATH", folder.c_str(), 1);
+    }
+    ~OwnPath() { setenv("PATH", saved_.c_str(), 1); }
+
+private:
+    std::string saved_;
+};
+
+void fakeGzip(const ScratchDir& dir, const std::string& body)
+{
+    writeText(dir / "gzip", "#!/bin/sh\n" + body + "\n");
+    chmod((dir / "gzip").c_str(), 0755);
+}
+
+TEST_F(Gzip, MissingProgramFailsWithTheSystemText)
+{
+    ScratchDir dir;
+    OwnPath path(dir.path());
+    EXPECT_EQ(pressMemory("GZIP", "data").code, -15);
+    EXPECT_EQ(messages(), "(pr+2)  gzip: No such file or directory");
+}
+
+TEST_F(Gzip, ProgramEndingWithAFailureStatusFailsTheCall)
+{
+    ScratchDir dir;
+    fakeGzip(dir, "cat >/dev/null; exit 3");
+    OwnPath path(dir.path());
+    EXPECT_EQ(pressMemory("GZIP", "data").code, -15);
+    EXPECT_EQ(messages(), "(pr-15)  gzip: ended with status 3");
+}
+
+TEST_F(Gzip, ProgramThatStopsReadingFailsTheCallWithoutHanging)
+{
+    ScratchDir dir;
+    fakeGzip(dir, "exec /bin/true");
+    OwnPath path(dir.path());
+    EXPECT_EQ(pressMemory("GZIP", randomData(2000000)).code, -15);
+    EXPECT_EQ(messages(), "(pr+32)  gzip: Broken pipe");
+}
+
+} // namespace

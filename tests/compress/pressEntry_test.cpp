@@ -1,0 +1,240 @@
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "compressTestKit.h"
+#include "press.h"
+
+namespace {
+
+class PressEntry : public CompressTest { };
+
+// Capacities of the output buffer after each write of `pieces`.
+std::vector<int32_t> growth(int32_t hint, const std::vector<int32_t>& pieces)
+{
+    local_press.out_buf = static_cast<char*>(malloc(static_cast<size_t>(hint)));
+    local_press.out_size = hint;
+    local_press.out_len = 0;
+    local_press.out_step = hint;
+    std::vector<int32_t> sizes;
+    for (int32_t n : pieces) {
+        std::string piece(static_cast<size_t>(n), 'p');
+        EXPECT_EQ(press_buffer_out(piece.data(), n), 0);
+        sizes.push_back(local_press.out_size);
+    }
+    EXPECT_EQ(local_press.out_len, 5000);
+    free(local_press.out_buf);
+    local_press.out_buf = nullptr;
+    return sizes;
+}
+
+TEST_F(PressEntry, MemoryOutputGrowsByWholeSteps)
+{
+    EXPECT_EQ(growth(1024, {1000, 1000, 1000, 1000, 1000}),
+        (std::vector<int32_t>{1024, 2048, 3072, 4096, 5120}));
+    EXPECT_EQ(growth(1024, {5000}), (std::vector<int32_t>{5000}));
+}
+
+struct CapacityCase {
+    const char* name;
+    bool compress;
+    int hint;
+    size_t input;
+    int32_t capacity; // after NONE copied the input in pieces of 4096
+};
+
+const CapacityCase kCapacityCases[] = {
+    {"hint 0 is raised to 1024", true, 0, 0, 1024},
+    {"negative hint", true, -5, 10, 1024},
+    {"hint kept", true, 3000, 10, 3000},
+    {"compression does not raise to the input size", true, 0, 5000, 5120},
+    {"decompression raises to the input size", false, 0, 5000, 5000},
+    {"decompression keeps a larger hint", false, 8000, 5000, 8000},
+};
+
+TEST_F(PressEntry, BufferFormsStartFromTheHint)
+{
+    for (const CapacityCase& c : kCapacityCases) {
+        SCOPED_TRACE(c.name);
+        std::string input = textData(c.input);
+        Converted out = c.compress ? pressMemory("NONE", input, c.hint)
+                                   : unpressMemory("NONE", input, c.hint);
+        EXPECT_EQ(out.code, 0);
+        EXPECT_EQ(out.data, input);
+        EXPECT_EQ(local_press.out_size, c.capacity);
+    }
+}
+
+TEST_F(PressEntry, FailureLeavesTheCallersBufferAndSizeAlone)
+{
+    char* out = reinterpret_cast<char*>(0x1);
+    int size = 77;
+    std::string bad = "not compressed";
+    EXPECT_EQ(unpress_m2m(bad.data(), static_cast<int>(bad.size()), &out, &size, "UCMP"), -16);
+    EXPECT_EQ(out, reinterpret_cast<char*>(0x1));
+    EXPECT_EQ(size, 77);
+}
+
+TEST_F(PressEntry, DescriptorFormsReadFromThePositionAndWriteAtTheOutput)
+{
+    ScratchDir dir;
+    std::string data = textData(100000);
+    writeText(dir / "in", "skip" + data);
+    int in = open((dir / "in").c_str(), O_RDONLY);
+    ASSERT_GE(in, 0);
+    ASSERT_EQ(lseek(in, 4, SEEK_SET), 4);
+    int out = open((dir / "z").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_EQ(write(out, "head", 4), 4);
+    EXPECT_EQ(press_f2f(in, out, "UCMP"), 0);
+    close(in);
+    close(out);
+    std::string z = readText(dir / "z");
+    ASSERT_EQ(z.substr(0, 4), "head");
+    z = z.substr(4);
+    EXPECT_EQ(z, pressMemory("UCMP", data).data);
+
+    writeText(dir / "z", z);
+    in = open((dir / "z").c_str(), O_RDONLY);
+    char* back = nullptr;
+    int size = 0;
+    EXPECT_EQ(unpress_f2m(in, &back, &size, "UCMP"), 0);
+    close(in);
+    EXPECT_EQ(std::string(back, static_cast<size_t>(size)), data);
+    free(back);
+
+    out = open((dir / "plain").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_EQ(unpress_m2f(z.data(), static_cast<int>(z.size()), out, "UCMP"), 0);
+    close(out);
+    EXPECT_EQ(readText(dir / "plain"), data);
+}
+
+// Writes data into fd in small pieces with pauses, then closes it.
+void trickle(int fd, std::string data)
+{
+    for (size_t at = 0; at < data.size(); at += 5) {
+        size_t n = std::min<size_t>(5, data.size() - at);
+        if (write(fd, data.data() + at, n) != static_cast<ssize_t>(n))
+            break;
+        if (at % 500 == 0)
+            usleep(200);
+    }
+    close(fd);
+}
+
+TEST_F(PressEntry, SocketsDeliveringInSmallPiecesReadLikeFiles)
+{
+    std::string data = textData(20000);
+    std::string z = pressMemory("UCMP", data).data;
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    std::thread sender(trickle, ends[1], z);
+    char* out = nullptr;
+    int size = 0;
+    int code = unpress_f2m(ends[0], &out, &size, "UCMP");
+    sender.join();
+    close(ends[0]);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(std::string(out, static_cast<size_t>(size)), data);
+    free(out);
+}
+
+TEST_F(PressEntry, FailedWriteIsReportedWithTheSystemText)
+{
+    int full = open("/dev/full", O_WRONLY);
+    if (full < 0)
+        GTEST_SKIP() << "no /dev/full";
+    std::string data = textData(10000);
+    EXPECT_EQ(press_m2f(data.data(), static_cast<int>(data.size()), full, "NONE"), -15);
+    close(full);
+    EXPECT_EQ(messages(), "(pr+28)  output file: No space left on device");
+}
+
+TEST_F(PressEntry, ReadErrorIsAFailureNotTheEndOfInput)
+{
+    ScratchDir dir;
+    int folder = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    int out = open("/dev/null", O_WRONLY);
+    EXPECT_EQ(press_f2f(folder, out, "UCMP"), -15);
+    EXPECT_EQ(messages(), "(pr+21)  input file: Is a directory");
+    msg_clear(pr_msg);
+    EXPECT_EQ(press_f2f(folder, out, "NONE"), -15);
+    close(folder);
+    close(out);
+}
+
+TEST_F(PressEntry, GzipSizeComesFromTheLastFourBytes)
+{
+    std::string data = "anything at all" + bytes({0x10, 0x27, 0x00, 0x00});
+    int size = -1;
+    EXPECT_EQ(unpress_msize(data.data(), static_cast<int>(data.size()), &size, "GZIP"), 0);
+    EXPECT_EQ(size, 10000);
+
+    ScratchDir dir;
+    writeText(dir / "g", data);
+    int fd = open((dir / "g").c_str(), O_RDONLY);
+    size = -1;
+    EXPECT_EQ(unpress_fsize(fd, &size, "GZIP"), 0);
+    EXPECT_EQ(size, 10000);
+    EXPECT_EQ(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(data.size()));
+    close(fd);
+}
+
+TEST_F(PressEntry, GzipSizeOfFewerThanFourBytesIsEndOfInput)
+{
+    std::string data = bytes({0x10, 0x27, 0x00});
+    int size = 5;
+    EXPECT_EQ(unpress_msize(data.data(), 3, &size, "GZIP"), -7);
+    EXPECT_EQ(size, 5);
+
+    ScratchDir dir;
+    writeText(dir / "g", "xx" + data);
+    int fd = open((dir / "g").c_str(), O_RDONLY);
+    ASSERT_EQ(lseek(fd, 2, SEEK_SET), 2);
+    EXPECT_EQ(unpress_fsize(fd, &size, "GZIP"), -7);
+    close(fd);
+    EXPECT_EQ(size, 5);
+    EXPECT_EQ(messages(),
+        "(pr-7)  Unexpected end of input detected.\n"
+        "(pr-7)  Unexpected end of input detected.");
+}
+
+TEST_F(PressEntry, GzipSizeOfAPipeFailsToSeek)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], "12345678", 8), 8);
+    close(ends[1]);
+    int size = 0;
+    EXPECT_EQ(unpress_fsize(ends[0], &size, "GZIP"), -15);
+    close(ends[0]);
+    EXPECT_EQ(messages(), "(pr+29)  lseek: Illegal seek");
+}
+
+TEST_F(PressEntry, OtherSizesDecompressTheData)
+{
+    std::string data = textData(70000);
+    std::string z = pressMemory("UCMP", data).data;
+    int size = 0;
+    EXPECT_EQ(unpress_msize(z.data(), static_cast<int>(z.size()), &size, "UCMP"), 0);
+    EXPECT_EQ(size, 70000);
+
+    ScratchDir dir;
+    writeText(dir / "z", z);
+    int fd = open((dir / "z").c_str(), O_RDONLY);
+    size = 0;
+    EXPECT_EQ(unpress_fsize(fd, &size, "UCMP"), 0);
+    close(fd);
+    EXPECT_EQ(size, 70000);
+
+    EXPECT_EQ(unpress_msize(data.data(), 100, &size, "UCMP"), -16);
+    EXPECT_EQ(size, 70000);
+}
+
+} // namespace

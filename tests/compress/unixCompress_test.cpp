@@ -1,0 +1,199 @@
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compressTestKit.h"
+#include "press.h"
+
+namespace {
+
+class UnixCompress : public CompressTest { };
+
+// Packs codes of `width` bits, least significant bit first.
+std::string packCodes(const std::vector<int>& codes, int width)
+{
+    std::string out;
+    uint32_t acc = 0;
+    int bits = 0;
+    for (int code : codes) {
+        acc |= static_cast<uint32_t>(code) << bits;
+        bits += width;
+        while (bits >= 8) {
+            out += static_cast<char>(acc & 0xFF);
+            acc >>= 8;
+            bits -= 8;
+        }
+    }
+    if (bits > 0)
+        out += static_cast<char>(acc & 0xFF);
+    return out;
+}
+
+const std::string kHeader = bytes({0x1F, 0x9D, 0x90});
+
+TEST_F(UnixCompress, EmptyInputFailsAfterTheHeader)
+{
+    Converted c = pressStream("UCMP", "");
+    EXPECT_EQ(c.code, -7);
+    EXPECT_EQ(c.data, kHeader);
+}
+
+TEST_F(UnixCompress, OneByteIsANineBitCodeInTwoBytes)
+{
+    Converted c = pressMemory("UCMP", "A");
+    EXPECT_EQ(c.code, 0);
+    EXPECT_EQ(c.data, kHeader + bytes({0x41, 0x00}));
+}
+
+TEST_F(UnixCompress, ShortInputsMatchTheCompressProgramByteForByte)
+{
+    REQUIRE_TOOL("compress");
+    for (const char* input : {"A", "foo", "abababababababab", "to be or not to be"}) {
+        SCOPED_TRACE(input);
+        RunResult tool = runTool("compress", {"-c"}, input);
+        ASSERT_LE(tool.status, 2) << tool.err; // 2: output not smaller
+        EXPECT_EQ(pressMemory("UCMP", input).data, tool.out);
+    }
+}
+
+struct DecodeCase {
+    const char* name;
+    std::string stream;
+    int code;
+    std::string output;
+    const char* text;
+};
+
+TEST_F(UnixCompress, DecoderHeaderAndCodeRules)
+{
+    const DecodeCase cases[] = {
+        {"header alone", kHeader, 0, "", ""},
+        {"magic alone", bytes({0x1F, 0x9D}), -7, "", ""},
+        {"empty", "", -16, "", "(pr-16)  The magic number of the compressed data is wrong."},
+        {"one byte", bytes({0x1F}), -16, "",
+            "(pr-16)  The magic number of the compressed data is wrong."},
+        {"wrong magic", bytes({0x1F, 0x9E, 0x90}), -16, "",
+            "(pr-16)  The magic number of the compressed data is wrong."},
+        {"17 bits", bytes({0x1F, 0x9D, 0x91}), -2, "",
+            "(pr-2)  Only codes up to '16' bits are supported."},
+        {"code 256 is a dictionary code without block mode",
+            bytes({0x1F, 0x9D, 0x10}) + packCodes({'a', 'b', 256}, 9), 0, "abab", ""},
+        {"code 257 repeats the last string in block mode (KwKwK)",
+            kHeader + packCodes({'a', 257}, 9), 0, "aaa", ""},
+        {"code above the next free entry", kHeader + packCodes({'a', 'b', 300}, 9), -6, "ab",
+            "(pr-6)  Data could not be decompressed."},
+        {"first code not a byte", kHeader + packCodes({257}, 9), -6, "",
+            "(pr-6)  Data could not be decompressed."},
+        {"cut inside a code keeps the whole codes",
+            kHeader + packCodes({'x', 'y', 'z'}, 9).substr(0, 3), 0, "xy", ""},
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        msg_clear(pr_msg);
+        Converted out = unpressStream("UCMP", c.stream);
+        EXPECT_EQ(out.code, c.code);
+        EXPECT_EQ(out.data, c.output);
+        EXPECT_EQ(messages(), c.text);
+    }
+}
+
+TEST_F(UnixCompress, RoundTripsAcrossWidthChangesAndClears)
+{
+    for (const Sample& s : standardSamples(1500000)) {
+        if (s.data.empty())
+            continue;
+        SCOPED_TRACE(s.name);
+        Converted z = pressMemory("UCMP", s.data);
+        ASSERT_EQ(z.code, 0);
+        Converted back = unpressMemory("UCMP", z.data);
+        ASSERT_EQ(back.code, 0);
+        EXPECT_TRUE(back.data == s.data);
+    }
+}
+
+TEST_F(UnixCompress, CompressProgramDecodesOurOutput)
+{
+    REQUIRE_TOOL("compress");
+    for (const Sample& s : standardSamples(3000000)) {
+        if (s.data.empty())
+            continue;
+        SCOPED_TRACE(s.name);
+        RunResult tool = runTool("compress", {"-dc"}, pressMemory("UCMP", s.data).data);
+        EXPECT_EQ(tool.status, 0) << tool.err;
+        EXPECT_TRUE(tool.out == s.data);
+    }
+}
+
+TEST_F(UnixCompress, WeDecodeTheCompressProgram)
+{
+    REQUIRE_TOOL("compress");
+    for (const char* bits : {"16", "12"}) {
+        for (const Sample& s : standardSamples(3000000)) {
+            if (s.data.empty())
+                continue;
+            SCOPED_TRACE(std::string(s.name) + " -b " + bits);
+            RunResult tool = runTool("compress", {"-c", "-b", bits}, s.data);
+            ASSERT_LE(tool.status, 2) << tool.err; // 2: output not smaller
+            Converted back = unpressMemory("UCMP", tool.out);
+            EXPECT_EQ(back.code, 0);
+            EXPECT_TRUE(back.data == s.data);
+        }
+    }
+}
+
+TEST_F(UnixCompress, EqualInputsGiveEqualBytesWhateverCameBefore)
+{
+    // Group padding must not carry bytes over from an earlier call.
+    std::string small = textData(40000);
+    std::string first = pressMemory("UCMP", small).data;
+    pressMemory("UCMP", randomData(300000, 9));
+    EXPECT_TRUE(pressMemory("UCMP", small).data == first);
+}
+
+TEST_F(UnixCompress, HostileStreamsNeverCrashTheDecoder)
+{
+    std::string good = pressMemory("UCMP", textData(200000)).data;
+    std::mt19937 pick(3);
+    for (int round = 0; round < 300; round++) {
+        std::string bad = good;
+        if (round % 3 == 0) {
+            bad = kHeader + randomData(2000 + round, static_cast<uint32_t>(round));
+        } else {
+            for (int k = 0; k < 1 + round % 7; k++)
+                bad[3 + pick() % (bad.size() - 3)] ^= static_cast<char>(1 + pick() % 255);
+            bad.resize(bad.size() - pick() % 100);
+        }
+        Converted out = unpressStream("UCMP", bad);
+        EXPECT_TRUE(out.code == 0 || out.code == -6) << out.code;
+    }
+}
+
+// A writer that fails on its third call.
+int calls = 0;
+int32_t failThird(const char*, int32_t)
+{
+    return ++calls == 3 ? -17 : 0;
+}
+int32_t fromString(char* buf, int32_t n)
+{
+    return press_buffer_in(buf, n);
+}
+
+TEST_F(UnixCompress, WriterFailureIsReturnedAtOnce)
+{
+    std::string data = textData(300000);
+    local_press.in_buf = data.data();
+    local_press.in_size = static_cast<int32_t>(data.size());
+    local_press.in_pos = 0;
+    calls = 0;
+    EXPECT_EQ(press(fromString, failThird, "UCMP"), -17);
+    std::string z = pressMemory("UCMP", data).data;
+    local_press.in_buf = z.data();
+    local_press.in_size = static_cast<int32_t>(z.size());
+    local_press.in_pos = 0;
+    calls = 0;
+    EXPECT_EQ(unpress(fromString, failThird, "UCMP"), -17);
+}
+
+} // namespace
