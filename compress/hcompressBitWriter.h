@@ -4,6 +4,7 @@
 #ifndef QUIRAN_COMPRESS_HCOMPRESS_BIT_WRITER_H
 #define QUIRAN_COMPRESS_HCOMPRESS_BIT_WRITER_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "press.h"

@@ -66,7 +66,10 @@ int fitspass(char_in in, char_out out, const char* first, bool copy)
     return 0;
 }
 
-bool is_fits(const char* format) { return strcmp(format, "fits") == 0; }
+bool is_fits(const char* format)
+{
+    return strcmp(format, "fits") == 0;
+}
 
 } // namespace
 

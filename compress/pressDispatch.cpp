@@ -16,8 +16,9 @@ struct MethodRow {
 
 const MethodRow kMethods[] = {
     {"UCMP", ux_comp, ux_uncomp},
-    // hcompress and ULDA rows (h_comp, h_uncomp, ulda_uncomp) go here.
+    {"HCMP", h_comp, h_uncomp},
     {"GZIP", gzip_comp, gzip_uncomp},
+    {"ULDA", nullptr, ulda_uncomp},
     {"NONE", none_comp, none_uncomp},
 };
 
