@@ -1,0 +1,357 @@
+// The process-wide catalogue directory: root sources, directory loads,
+// lookups and reloads.
+#include "CatalogInfo.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "HTTP.h"
+#include "error.h"
+#include "util.h"
+
+// Installation settings, given by the build.
+#if !defined(QUIRAN_CATLIB_CONFIG_URL) || !defined(QUIRAN_CATLIB_LIST_LONG_NAME)                   \
+    || !defined(QUIRAN_CATLIB_LIST_SHORT_NAME) || !defined(QUIRAN_GSC_SERVER)                      \
+    || !defined(QUIRAN_GSC_LONG_NAME) || !defined(QUIRAN_GSC_SHORT_NAME)                           \
+    || !defined(QUIRAN_DSS_SERVER) || !defined(QUIRAN_DSS_LONG_NAME)                               \
+    || !defined(QUIRAN_DSS_SHORT_NAME) || !defined(QUIRAN_SIMBAD_SERVER)                           \
+    || !defined(QUIRAN_SIMBAD_SHORT_NAME)
+#error "the catalogue directory settings come from catalog/CMakeLists.txt"
+#endif
+
+const char* catlib_config_url_ = QUIRAN_CATLIB_CONFIG_URL;
+
+CatalogInfoEntry* CatalogInfo::entries_ = nullptr;
+
+const char* CatalogInfo::config_info_
+    = "serv_type: catalog\n"
+      "long_name: " QUIRAN_GSC_LONG_NAME "\n"
+      "short_name: " QUIRAN_GSC_SHORT_NAME "\n"
+      "url: " QUIRAN_GSC_SERVER "?%ra%dec&obj=%id&r=%r1,%r2&m=%m1,%m2&n=%n&f=8&s=R&F=*\n"
+      "symbol: mag circle 15-$mag\n"
+      "search_cols: mag \"Brightest (min)\" \"Faintest (max)\"\n"
+      "\n"
+      "serv_type: imagesvr\n"
+      "long_name: " QUIRAN_DSS_LONG_NAME "\n"
+      "short_name: " QUIRAN_DSS_SHORT_NAME "\n"
+      "url: " QUIRAN_DSS_SERVER "?ra=%ra&dec=%dec&mime-type=%mime-type&x=%w&y=%h\n"
+      "\n"
+      "serv_type: namesvr\n"
+      "long_name: SIMBAD Names\n"
+      "short_name: " QUIRAN_SIMBAD_SHORT_NAME "\n"
+      "url: " QUIRAN_SIMBAD_SERVER "?&o=%id\n"
+      "\n"
+      "serv_type: directory\n"
+      "long_name: " QUIRAN_CATLIB_LIST_LONG_NAME "\n"
+      "short_name: " QUIRAN_CATLIB_LIST_SHORT_NAME "\n"
+      "url: " QUIRAN_CATLIB_CONFIG_URL "\n";
+
+namespace {
+
+const char* const ROOT_LONG_NAME = "Default Catalog List";
+
+// Entries that a reload leaves in place although no configuration lists
+// them: the catalogue list entry and the entries made for table files.
+std::set<const CatalogInfoEntry*> keptEntries;
+
+// Entries that left the tree but may still be in use by catalogue objects:
+// kept alive for the rest of the process.
+std::vector<std::unique_ptr<CatalogInfoEntry>> detachedEntries;
+
+bool startsWith(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+bool isListed(const CatalogInfoEntry* list, const CatalogInfoEntry* e)
+{
+    for (const CatalogInfoEntry* p = list; p != nullptr; p = p->next()) {
+        if (p == e)
+            return true;
+    }
+    return false;
+}
+
+bool isReadableFile(const char* path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, R_OK) == 0;
+}
+
+CatalogInfoEntry* childNamed(const CatalogInfoEntry* dir, const char* name)
+{
+    for (CatalogInfoEntry* c = dir->link(); c != nullptr; c = c->next()) {
+        const char* l = c->longName();
+        const char* s = c->shortName();
+        if ((l != nullptr && std::strcmp(l, name) == 0)
+            || (s != nullptr && std::strcmp(s, name) == 0))
+            return c;
+    }
+    return nullptr;
+}
+
+CatalogInfoEntry* findSameName(CatalogInfoEntry* list, const CatalogInfoEntry& e)
+{
+    for (CatalogInfoEntry* p = list; p != nullptr; p = p->next()) {
+        if (p->sameName(e))
+            return p;
+    }
+    return nullptr;
+}
+
+bool isDirectory(const CatalogInfoEntry& e)
+{
+    return e.servType() != nullptr && std::strcmp(e.servType(), "directory") == 0;
+}
+
+} // namespace
+
+int CatalogInfo::loadChildren(CatalogInfoEntry* entry, bool isRoot)
+{
+    const char* url = entry->url();
+    if (url == nullptr)
+        return error("no url for catalog directory: ", entry->longName() ? entry->longName() : "");
+
+    // Only a configuration read from local files all the way down may name
+    // a command to run.
+    bool trusted = isRoot || entry->localOrigin();
+    if (!trusted && !startsWith(url, "http:") && !startsWith(url, "file:"))
+        return error("invalid HTTP URL: ", url);
+
+    HTTP http;
+    int nlines = 0;
+    char* text = http.get(url, nlines, 1);
+    if (text == nullptr)
+        return 1;
+    if (http.contentType() != nullptr && std::strcmp(http.contentType(), "text/html") == 0)
+        return HTTP::html_error(text);
+
+    std::istringstream in(text);
+    CatalogInfoEntry* list = load(in, url);
+    delete entry->link();
+    entry->link(list);
+    if (list == nullptr)
+        return 1;
+
+    if (trusted && startsWith(url, "file:")) {
+        for (CatalogInfoEntry* e = list; e != nullptr; e = e->next())
+            e->localOrigin(true);
+        HTTP::allowUrlExec_ = 1;
+    }
+    return 0;
+}
+
+int CatalogInfo::load(CatalogInfoEntry* entry)
+{
+    return loadChildren(entry, entry == entries_);
+}
+
+CatalogInfoEntry* CatalogInfo::loadRootConfig()
+{
+    CatalogInfoEntry* root = new CatalogInfoEntry;
+    root->servType("directory");
+    root->longName(ROOT_LONG_NAME);
+    root->shortName("default");
+
+    const char* sources[]
+        = {std::getenv("CATLIB_CONFIG"), std::getenv("LUMEXA_CONFIG"), catlib_config_url_};
+    for (const char* source : sources) {
+        if (source == nullptr || *source == '\0')
+            continue;
+        root->url(source);
+        if (loadChildren(root, true) == 0)
+            return root;
+    }
+
+    root->url("default");
+    std::istringstream in(config_info_);
+    CatalogInfoEntry* list = load(in, "internal");
+    if (list == nullptr) {
+        delete root;
+        return nullptr;
+    }
+    delete root->link();
+    root->link(list);
+    return root;
+}
+
+int CatalogInfo::load()
+{
+    delete entries_;
+    entries_ = nullptr;
+    keptEntries.clear();
+
+    entries_ = loadRootConfig();
+    if (entries_ == nullptr)
+        return 1;
+
+    if (catlib_config_url_ == nullptr || *catlib_config_url_ == '\0')
+        return 0;
+    if (std::strcmp(entries_->url(), catlib_config_url_) == 0
+        || childNamed(entries_, QUIRAN_CATLIB_LIST_LONG_NAME) != nullptr
+        || childNamed(entries_, QUIRAN_CATLIB_LIST_SHORT_NAME) != nullptr)
+        return 0;
+
+    CatalogInfoEntry* list = new CatalogInfoEntry;
+    list->servType("directory");
+    list->longName(QUIRAN_CATLIB_LIST_LONG_NAME);
+    list->shortName(QUIRAN_CATLIB_LIST_SHORT_NAME);
+    list->url(catlib_config_url_);
+    append(list);
+    if (isListed(first(), list))
+        keptEntries.insert(list);
+    else
+        delete list;
+    return 0;
+}
+
+CatalogInfoEntry* CatalogInfo::root()
+{
+    if (entries_ == nullptr && load() != 0)
+        return nullptr;
+    return entries_;
+}
+
+CatalogInfoEntry* CatalogInfo::first()
+{
+    CatalogInfoEntry* r = root();
+    return r != nullptr ? r->link() : nullptr;
+}
+
+CatalogInfoEntry* CatalogInfo::lookup(CatalogInfoEntry* dir, const char* name)
+{
+    if (dir == nullptr || name == nullptr)
+        return nullptr;
+    if (dir == entries_ && dir->longName() != nullptr && std::strcmp(dir->longName(), name) == 0)
+        return dir;
+    return childNamed(dir, name);
+}
+
+CatalogInfoEntry* CatalogInfo::lookup(const char* name)
+{
+    CatalogInfoEntry* r = root();
+    if (r == nullptr)
+        return nullptr;
+    if (name == nullptr) {
+        error("unknown catalog name: ", "");
+        return nullptr;
+    }
+    CatalogInfoEntry* e = lookup(r, name);
+    if (e != nullptr)
+        return e;
+    if (isReadableFile(name))
+        return lookupFile(name);
+    error("unknown catalog name: ", name);
+    return nullptr;
+}
+
+CatalogInfoEntry* CatalogInfo::lookupFile(const char* path)
+{
+    std::ifstream in(path);
+    if (!in) {
+        sys_error("can't open file: ", path);
+        return nullptr;
+    }
+    CatalogInfoEntry* e = new CatalogInfoEntry;
+    updateConfigEntry(in, e);
+    e->servType("local");
+    e->longName(path);
+    e->shortName(fileBasename(path));
+    e->url(path);
+
+    append(e);
+    if (isListed(first(), e))
+        keptEntries.insert(e);
+    else
+        detachedEntries.emplace_back(e);
+    return e;
+}
+
+int CatalogInfo::append(CatalogInfoEntry* entry)
+{
+    CatalogInfoEntry* list = first();
+    if (list != nullptr && entry != nullptr)
+        list->append(entry);
+    return 0;
+}
+
+bool CatalogInfo::unlink(CatalogInfoEntry* entry, CatalogInfoEntry* dir)
+{
+    CatalogInfoEntry* c = dir->link();
+    if (c == entry) {
+        dir->link(entry->next());
+        entry->next(nullptr);
+        return true;
+    }
+    for (; c != nullptr; c = c->next()) {
+        if (c->next() == entry) {
+            c->next(entry->next());
+            entry->next(nullptr);
+            return true;
+        }
+        if (c->link() != nullptr && unlink(entry, c))
+            return true;
+    }
+    return false;
+}
+
+int CatalogInfo::remove(CatalogInfoEntry* entry, CatalogInfoEntry* dir)
+{
+    if (entry != nullptr && dir != nullptr)
+        unlink(entry, dir);
+    return 0;
+}
+
+int CatalogInfo::remove(CatalogInfoEntry* entry)
+{
+    return remove(entry, entries_);
+}
+
+int CatalogInfo::reload(CatalogInfoEntry* oldList, CatalogInfoEntry* newList)
+{
+    for (CatalogInfoEntry* n = newList; n != nullptr; n = n->next()) {
+        CatalogInfoEntry* o = findSameName(oldList, *n);
+        if (o == nullptr) {
+            if (oldList == nullptr)
+                continue;
+            CatalogInfoEntry* copy = new CatalogInfoEntry(*n);
+            oldList->append(copy);
+            if (!isListed(oldList, copy))
+                delete copy;
+            continue;
+        }
+        if (o->link() != nullptr && isDirectory(*n)) {
+            if (load(n) != 0 || reload(o->link(), n->link()) != 0)
+                return 1;
+        }
+        *o = *n;
+    }
+
+    CatalogInfoEntry* o = oldList;
+    while (o != nullptr) {
+        CatalogInfoEntry* after = o->next();
+        if (findSameName(newList, *o) == nullptr && keptEntries.count(o) == 0 && entries_ != nullptr
+            && unlink(o, entries_))
+            detachedEntries.emplace_back(o);
+        o = after;
+    }
+    return 0;
+}
+
+int CatalogInfo::reload()
+{
+    CatalogInfoEntry* newRoot = loadRootConfig();
+    if (newRoot == nullptr)
+        return 1;
+    int status = reload(first(), newRoot->link());
+    delete newRoot;
+    return status;
+}

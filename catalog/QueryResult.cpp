@@ -1,0 +1,251 @@
+// Query results: circular search with magnitude, distance and condition
+// tests, row positions, and the saved table's config block.
+#include "QueryResult.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CatalogInfo.h"
+#include "error.h"
+
+namespace {
+
+// Shared by every result that has not been given a catalogue's entry;
+// never destroyed, so results may outlive static destruction.
+CatalogInfoEntry* defaultEntry()
+{
+    static CatalogInfoEntry* entry = new CatalogInfoEntry;
+    return entry;
+}
+
+const int MAX_SEARCH_COLS = 256;
+
+// A row whose position text is bad is simply dropped: the position types'
+// own reports are kept from the user while one is made.
+class QuietErrors {
+public:
+    QuietErrors()
+        : previous_(set_error_handler(&QuietErrors::discard))
+    {
+    }
+    ~QuietErrors() { set_error_handler(previous_); }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+private:
+    static void discard(const char*) { }
+    ErrorHandler previous_;
+};
+
+bool readNumber(const char* text, double& value)
+{
+    return text != nullptr && std::sscanf(text, "%lf", &value) == 1;
+}
+
+// One range condition on a field; a null bound is open. Numbers compare by
+// value when the field and every given bound read as numbers, else the
+// texts compare byte-wise. A NaN passes.
+bool inRange(const char* field, const char* lower, const char* upper)
+{
+    double v, lo = 0.0, hi = 0.0;
+    bool numeric = readNumber(field, v) && (lower == nullptr || readNumber(lower, lo))
+        && (upper == nullptr || readNumber(upper, hi));
+    if (numeric)
+        return !((lower != nullptr && v < lo) || (upper != nullptr && v > hi));
+    return !((lower != nullptr && std::strcmp(field, lower) < 0)
+        || (upper != nullptr && std::strcmp(field, upper) > 0));
+}
+
+// Rows to collect so that one more than the limit tells there are more.
+int rowsToCollect(const AstroQuery& q, const TabTable& table)
+{
+    if (q.numSortCols() != 0 || q.maxRows() == 0)
+        return table.numRows();
+    return q.maxRows() < INT_MAX ? q.maxRows() + 1 : INT_MAX;
+}
+
+} // namespace
+
+QueryResult::QueryResult()
+    : TabTable('\t')
+    , entry_(defaultEntry())
+{
+}
+
+QueryResult::QueryResult(const char* text)
+    : TabTable(text, 0, '\t')
+    , entry_(defaultEntry())
+{
+}
+
+QueryResult::QueryResult(int numCols, char** colNames, const char* text)
+    : TabTable(numCols, colNames, text, 0, '\t')
+    , entry_(defaultEntry())
+{
+}
+
+QueryResult::~QueryResult() = default;
+
+void QueryResult::entry(CatalogInfoEntry* e, const char* text)
+{
+    entry_ = e != nullptr ? e : defaultEntry();
+    if (text != nullptr) {
+        std::istringstream in(text);
+        CatalogInfo::updateConfigEntry(in, entry_);
+    }
+}
+
+int QueryResult::printTableTop(std::ostream& os, const char* title)
+{
+    if (TabTable::printTableTop(os, title != nullptr ? title : "QueryResult") != 0)
+        return 1;
+    if (entry_->servType() != nullptr) {
+        os << "\n# Config entry for original catalog server:\n"
+           << *entry_ << "# End config entry\n\n";
+    }
+    return os ? 0 : 1;
+}
+
+int QueryResult::rowPos(const TabTable& table, int row, WorldOrImageCoords& pos) const
+{
+    if (isWcs()) {
+        char *ra, *dec;
+        if (table.get(row, ra_col(), ra) != 0 || table.get(row, dec_col(), dec) != 0)
+            return 1;
+        QuietErrors quiet;
+        pos = WorldCoords(ra, dec, equinox(), 1);
+    } else {
+        double x, y;
+        if (table.get(row, x_col(), x) != 0 || table.get(row, y_col(), y) != 0)
+            return 1;
+        pos = ImageCoords(x, y);
+    }
+    return pos.status() != 0 ? 1 : 0;
+}
+
+// 0 with the distance of a row from the centre (arcminutes or pixels), 1
+// when it cannot be measured: a bad position, an unset centre, or a centre
+// of the other kind than the catalogue's positions.
+int QueryResult::rowDistance(
+    const TabTable& table, int row, const WorldOrImageCoords& centre, double& dist) const
+{
+    WorldOrImageCoords pos;
+    if (rowPos(table, row, pos) != 0)
+        return 1;
+    if (centre.isNull() || (centre.isWcs() != 0) != (pos.isWcs() != 0))
+        return 1;
+    dist = centre.isWcs() ? centre.wc().dist(pos.wc()) : centre.ic().dist(pos.ic());
+    return 0;
+}
+
+int QueryResult::circularCompareRow(
+    const TabTable& table, int row, const AstroQuery& q, int magCol, const int* searchCols)
+{
+    if (magCol != -1 && (q.mag1() != 0.0 || q.mag2() != 0.0)) {
+        double mag;
+        if (table.get(row, magCol, mag) != 0)
+            return 1;
+        if (q.mag1() > mag || mag > q.mag2())
+            return 1;
+    }
+
+    if ((isWcs() || isPix()) && (q.radius1() != 0.0 || q.radius2() != 0.0)) {
+        double dist;
+        if (rowDistance(table, row, q.pos(), dist) != 0)
+            return 1;
+        if (dist < q.radius1() || dist > q.radius2())
+            return 1;
+    }
+
+    for (int i = 0; i < q.numSearchCols(); ++i) {
+        char* field;
+        if (table.get(row, searchCols[i], field) != 0)
+            return 1;
+        const char* lower = q.minValues() != nullptr ? q.minValues()[i] : nullptr;
+        const char* upper = q.maxValues() != nullptr ? q.maxValues()[i] : nullptr;
+        if (!inRange(field, lower, upper))
+            return 1;
+    }
+    return 0;
+}
+
+int QueryResult::circularSearch(const TabTable& table, const AstroQuery& q, int maxRows)
+{
+    if (init(table.numCols(), table.colNames(), "", 0, 0) != 0)
+        return 1;
+    if (maxRows < 1)
+        return 0;
+
+    int magCol = colIndex("mag");
+    if (q.numSearchCols() >= MAX_SEARCH_COLS)
+        return error("too many search columns");
+    std::vector<int> searchCols;
+    for (int i = 0; i < q.numSearchCols(); ++i)
+        searchCols.push_back(colIndex(q.searchCols()[i]));
+
+    std::ostringstream rows;
+    int taken = 0;
+    for (int row = 0; row < table.numRows() && taken < maxRows; ++row) {
+        if (circularCompareRow(table, row, q, magCol, searchCols.data()) == 0) {
+            table.printRow(rows, row);
+            ++taken;
+        }
+    }
+    return init(numCols(), colNames(), rows.str().c_str(), maxRows, 0);
+}
+
+int QueryResult::query(const AstroQuery& q, const TabTable& table, const char* filename, int& more)
+{
+    more = 0;
+    int collect = rowsToCollect(q, table);
+
+    int status;
+    if (q.id() != nullptr && *q.id() != '\0') {
+        centerPos_ = centerPos_.isWcs() ? WorldOrImageCoords(WorldCoords())
+                                        : WorldOrImageCoords(ImageCoords());
+        int col = id_col();
+        if (table.numCols() > 0 && (col < 0 || col >= table.numCols()))
+            return error("no id column");
+        status = search(table, col, q.id(), collect);
+    } else {
+        centerPos_ = q.pos();
+        status = circularSearch(table, q, collect);
+    }
+    if (status != 0)
+        return 1;
+
+    if (q.numSortCols() > 0)
+        sort(q.numSortCols(), q.sortCols(), q.sortOrder());
+
+    if (q.maxRows() != 0 && numRows() > q.maxRows()) {
+        more = 1;
+        numRows(q.maxRows());
+    }
+
+    if (filename != nullptr && save(filename) != 0)
+        return 1;
+    return 0;
+}
+
+int QueryResult::getPos(int row, WorldOrImageCoords& pos) const
+{
+    if (!isWcs() && !isPix())
+        return error("This catalog does not have coordinates");
+    return rowPos(*this, row, pos);
+}
+
+int QueryResult::getPos(int row, WorldCoords& pos) const
+{
+    if (!isWcs())
+        return error("catalog does not support world coordinates");
+    WorldOrImageCoords p;
+    if (getPos(row, p) != 0)
+        return 1;
+    pos = p.wc();
+    return 0;
+}
