@@ -1,0 +1,286 @@
+// Basic authorisation and the auth file: challenges answered from the file
+// against scripted servers on 127.0.0.1, and the file's rewrite.
+#include "HTTP.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScriptedServer.h"
+#include "httpTestFixture.h"
+#include "support_test_helpers.h"
+
+namespace {
+
+// base64 of "user:pw" and of "other:pw2".
+const std::string kUserPw = "dXNlcjpwdw==";
+const std::string kOtherPw = "b3RoZXI6cHcy";
+
+std::string challenge(const std::string& realm)
+{
+    return "HTTP/1.0 401 Unauthorized\nWWW-Authenticate: Basic realm=\"" + realm
+        + "\"\nContent-type: text/html\n\n<h1>401</h1>\n";
+}
+
+std::string withAuth(const std::string& target, const std::string& credential)
+{
+    return getRequest(target, "Authorization: Basic " + credential + "\n");
+}
+
+int fileMode(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
+using Challenge = HttpTest;
+
+TEST_F(Challenge, AnsweredOnceFromTheAuthFile)
+{
+    writeText(
+        authFilePath(), "127.0.0.1:Other:" + kOtherPw + "\n127.0.0.1:Staff:" + kUserPw + "\n");
+    ScriptedServer server(ScriptedServer::replies({challenge("Staff"), okReply("secret\n")}));
+
+    ErrorRecorder rec;
+    HTTP http;
+    int nlines = 0;
+    char* text = http.get(("http://" + server.address() + "/cat").c_str(), nlines, 1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "secret\n");
+    EXPECT_EQ(http.realm(), nullptr);
+    EXPECT_EQ(http.authorizationRequired(), 0);
+    EXPECT_TRUE(rec.messages().empty());
+    EXPECT_EQ(server.requests(),
+        (std::vector<std::string>{getRequest("/cat"), withAuth("/cat", kUserPw)}));
+}
+
+struct RetryCase {
+    const char* name;
+    std::string authFile; // lines, "{server}" for 127.0.0.1
+    std::vector<std::string> replies; // one per connection
+    std::vector<std::string> creds; // credential sent on each ("" none, "-" empty)
+    std::string error; // reported, "" for none
+};
+
+TEST_F(Challenge, RetriedAtMostOnce)
+{
+    const RetryCase cases[] = {
+        {"asked again after the file's credential",
+            "127.0.0.1:Staff:" + kUserPw + "\n127.0.0.1:Staff:" + kOtherPw + "\n",
+            {challenge("Staff"), challenge("Staff")}, {"", kUserPw},
+            "Authorization Required for Staff at 127.0.0.1"},
+        {"a line for another realm does not answer", "127.0.0.1:Staff2:" + kUserPw + "\n",
+            {challenge("Staff")}, {""}, "Authorization Required for Staff at 127.0.0.1"},
+        {"another server's line does not answer", "localhost:Staff:" + kUserPw + "\n",
+            {challenge("Staff")}, {""}, "Authorization Required for Staff at 127.0.0.1"},
+        {"an empty credential is sent empty, once", "127.0.0.1:Staff:\n",
+            {challenge("Staff"), challenge("Staff")}, {"", "-"},
+            "Authorization Required for Staff at 127.0.0.1"},
+        {"a server that changes its realm gets no second round",
+            "127.0.0.1:R1:" + kUserPw + "\n127.0.0.1:R2:" + kOtherPw + "\n",
+            {challenge("R1"), challenge("R2")}, {"", kUserPw},
+            "Authorization Required for R2 at 127.0.0.1"},
+    };
+    for (const RetryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(authFilePath(), c.authFile);
+        ScriptedServer server(ScriptedServer::replies(c.replies));
+        ErrorRecorder rec;
+        HTTP http;
+        int nlines = 0;
+        EXPECT_EQ(http.get(("http://" + server.address() + "/p").c_str(), nlines, 1), nullptr);
+        EXPECT_EQ(nlines, -1);
+        EXPECT_EQ(rec.messages(), std::vector<std::string>{c.error});
+        EXPECT_NE(http.realm(), nullptr);
+
+        std::vector<std::string> expected;
+        for (const std::string& cred : c.creds)
+            expected.push_back(
+                cred.empty() ? getRequest("/p") : withAuth("/p", cred == "-" ? "" : cred));
+        EXPECT_EQ(server.requests(), expected);
+    }
+}
+
+TEST_F(Challenge, TheCredentialGoesToItsOwnServerOnly)
+{
+    writeText(authFilePath(), "127.0.0.1:Staff:" + kUserPw + "\n");
+    ScriptedServer a(
+        ScriptedServer::replies({challenge("Staff"), okReply("a1\n"), okReply("a2\n")}));
+    ScriptedServer b(ScriptedServer::replies({okReply("b1\n"), okReply("b2\n"), okReply("b3\n")}));
+    std::string urlA = "http://" + a.address() + "/a";
+    std::string urlB = "http://" + b.address() + "/b";
+
+    HTTP first;
+    HTTP second;
+    int n = 0;
+    ASSERT_NE(second.get(urlB.c_str(), n, 1), nullptr); // second now remembers server b
+    ASSERT_NE(first.get(urlA.c_str(), n, 1), nullptr); // first takes a's credential
+    ASSERT_NE(second.get(urlB.c_str(), n, 1), nullptr);
+    ASSERT_NE(first.get(urlB.c_str(), n, 1), nullptr);
+    ASSERT_NE(second.get(urlA.c_str(), n, 1), nullptr); // a's credential still goes to a
+
+    EXPECT_EQ(a.requests(),
+        (std::vector<std::string>{
+            getRequest("/a"), withAuth("/a", kUserPw), withAuth("/a", kUserPw)}));
+    EXPECT_EQ(b.requests(),
+        (std::vector<std::string>{getRequest("/b"), getRequest("/b"), getRequest("/b")}));
+}
+
+TEST_F(Challenge, ThroughAProxyTheRetryCarriesTheCredentialAndStaysFinite)
+{
+    writeText(authFilePath(), "srv.lan:Staff:" + kUserPw + "\n");
+    ScriptedServer proxy(ScriptedServer::replies(
+        {challenge("Staff"), okReply("via proxy\n"), challenge("Staff"), challenge("Staff")}));
+    setenv("http_proxy", ("http://" + proxy.address()).c_str(), 1);
+
+    ErrorRecorder rec;
+    HTTP http;
+    int n = 0;
+    char* text = http.get("http://srv.lan/q", n, 1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "via proxy\n");
+    HTTP fresh;
+    EXPECT_EQ(fresh.get("http://srv.lan:81/q", n, 1), nullptr); // another port: no credential
+    EXPECT_EQ(
+        rec.messages(), std::vector<std::string>{"Authorization Required for Staff at srv.lan"});
+    EXPECT_EQ(proxy.requests(),
+        (std::vector<std::string>{getRequest("http://srv.lan/q"),
+            withAuth("http://srv.lan/q", kUserPw), getRequest("http://srv.lan:81/q"),
+            withAuth("http://srv.lan:81/q", kUserPw)}));
+}
+
+TEST_F(Challenge, AuthorizeMakesACredentialForItsServerOnly)
+{
+    ScriptedServer server(ScriptedServer::replies({okReply(""), okReply(""), okReply("")}));
+    std::string url = "http://" + server.address() + "/x";
+    HTTP http;
+
+    HTTP::authorize("user", "pw"); // no server: sent nowhere, not stored
+    EXPECT_EQ(http.get(url.c_str()), 0);
+    HTTP::authorize("user", "pw", "Staff", "localhost");
+    EXPECT_EQ(http.get(url.c_str()), 0);
+    HTTP::authorize("other", "pw2", "Staff", "127.0.0.1");
+    EXPECT_EQ(http.get(url.c_str()), 0);
+
+    EXPECT_EQ(server.requests(),
+        (std::vector<std::string>{getRequest("/x"), getRequest("/x"), withAuth("/x", kOtherPw)}));
+    EXPECT_EQ(readText(authFilePath()),
+        "localhost:Staff:" + kUserPw + "\n127.0.0.1:Staff:" + kOtherPw + "\n");
+}
+
+TEST_F(Challenge, LookupsNeverCreateTheFile)
+{
+    ScriptedServer server(ScriptedServer::replies({challenge("Staff")}));
+    ErrorRecorder rec;
+    HTTP http;
+    EXPECT_EQ(http.get(("http://" + server.address() + "/p").c_str()), 1);
+    EXPECT_EQ(HTTP::findAuthFileEntry("127.0.0.1", "Staff"), 1);
+    EXPECT_EQ(
+        rec.messages(), std::vector<std::string>{"Authorization Required for Staff at 127.0.0.1"});
+    EXPECT_FALSE(fileExists(authFilePath()));
+    EXPECT_TRUE(home_.entries().empty());
+}
+
+using AuthFile = HttpTest;
+
+TEST_F(AuthFile, PathFromHome)
+{
+    HTTP::authFile("~/.http_auth");
+    EXPECT_EQ(std::string(HTTP::authFile()), home_.path() + "/.http_auth");
+    HTTP::authFile("/etc/other~");
+    EXPECT_STREQ(HTTP::authFile(), "/etc/other~");
+    HTTP::authFile(nullptr); // unset: the first use installs ~/.http_auth
+    EXPECT_EQ(std::string(HTTP::authFile()), home_.path() + "/.http_auth");
+    unsetenv("HOME");
+    HTTP::authFile("~/.http_auth");
+    EXPECT_STREQ(HTTP::authFile(), "/.http_auth");
+}
+
+TEST_F(AuthFile, RewriteKeepsOtherLinesAndTightensToOwnerOnly)
+{
+    std::string longLine = "far:away:" + std::string(2000, 'L');
+    writeText(authFilePath(),
+        "srv:Staff:OLD\n"
+        "srv:Staff2:KEEP\n"
+        "other:Staff:X\n"
+            + longLine
+            + "\n"
+              "srv:Staff:OLD2\n"
+              "srvx:Staff:Y\n"
+              "no colon here");
+    chmod(authFilePath().c_str(), 0644);
+
+    HTTP::authorize("user", "pw", "Staff", "srv");
+
+    EXPECT_EQ(readText(authFilePath()),
+        "srv:Staff2:KEEP\n"
+        "other:Staff:X\n"
+            + longLine
+            + "\n"
+              "srvx:Staff:Y\n"
+              "no colon here\n"
+              "srv:Staff:"
+            + kUserPw + "\n");
+    EXPECT_EQ(fileMode(authFilePath()), 0600);
+    EXPECT_EQ(home_.entries(), std::vector<std::string>{".http_auth"}); // no temporary left
+}
+
+TEST_F(AuthFile, ALinkedFileIsRewrittenBehindItsLink)
+{
+    std::string real = home_ / "real_auth";
+    writeText(real, "a:b:c\n");
+    ASSERT_EQ(symlink(real.c_str(), authFilePath().c_str()), 0);
+    HTTP::authorize("user", "pw", "Staff", "srv");
+    struct stat st;
+    ASSERT_EQ(lstat(authFilePath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readText(real), "a:b:c\nsrv:Staff:" + kUserPw + "\n");
+    EXPECT_EQ(fileMode(real), 0600);
+}
+
+TEST_F(AuthFile, AFailedRewriteLeavesTheOldFileWhole)
+{
+    std::string old = "srv:Staff:OLD\nother:R:" + std::string(5000, 'k') + "\n";
+    writeText(authFilePath(), old);
+    chmod(authFilePath().c_str(), 0600);
+
+    // In a child whose files may not grow beyond 1 KiB, as on a full disk.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = {1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        set_error_handler([](const char*) {});
+        HTTP::authorize("user", "pw", nullptr, nullptr);
+        _exit(HTTP::addAuthFileEntry("srv", "Staff") == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readText(authFilePath()), old);
+    EXPECT_EQ(home_.entries(), std::vector<std::string>{".http_auth"});
+}
+
+TEST_F(AuthFile, EntriesThatWouldBreakTheLineFormatAreRefused)
+{
+    ErrorRecorder rec;
+    HTTP::authorize("user", "pw");
+    EXPECT_EQ(HTTP::addAuthFileEntry("srv", "a:b"), 1);
+    EXPECT_EQ(HTTP::addAuthFileEntry("srv", "a\nb"), 1);
+    EXPECT_EQ(HTTP::addAuthFileEntry("srv", "Staff"), 0);
+    EXPECT_EQ(rec.messages().size(), 2u);
+    EXPECT_EQ(readText(authFilePath()), "srv:Staff:" + kUserPw + "\n");
+}
+
+} // namespace

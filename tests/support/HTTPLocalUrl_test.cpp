@@ -1,0 +1,193 @@
+// "file:" URLs and command URLs read through the HTTP client.
+#include "HTTP.h"
+
+#include <dirent.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "httpTestFixture.h"
+#include "support_test_helpers.h"
+
+namespace {
+
+using FileUrl = HttpTest;
+
+TEST_F(FileUrl, TheFileIsTheBody)
+{
+    std::string path = home_ / "cat.cfg";
+    writeText(path, "serv_type: catalog\nurl: x\n[EOD]\nignored\n");
+    for (const std::string& url :
+        {"file:" + path, "file:  " + path + " and more", "file://" + path}) {
+        SCOPED_TRACE(url);
+        ErrorRecorder rec;
+        HTTP http;
+        int nlines = 0;
+        char* text = http.get(url.c_str(), nlines, 1);
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text, "serv_type: catalog\nurl: x\n");
+        EXPECT_EQ(nlines, 2);
+        EXPECT_EQ(http.contentType(), nullptr);
+        EXPECT_TRUE(rec.messages().empty());
+    }
+}
+
+TEST_F(FileUrl, FailuresAreReported)
+{
+    std::string missing = home_ / "missing.cfg";
+    struct Case {
+        std::string url;
+        std::string message;
+    } cases[] = {
+        {"file:", "can't parse URL: file:"},
+        {"file:   ", "can't parse URL: file:   "},
+        {"file:" + missing, "can't open file: " + missing + ": No such file or directory"},
+        {"file:" + std::string(1024, 'f'),
+            "file name too long in URL: file:" + std::string(1024, 'f')},
+    };
+    for (const Case& c : cases) {
+        ErrorRecorder rec;
+        HTTP http;
+        int nlines = 0;
+        EXPECT_EQ(http.get(c.url.c_str(), nlines, 1), nullptr);
+        EXPECT_EQ(nlines, -1);
+        EXPECT_EQ(rec.messages(), std::vector<std::string>{c.message});
+    }
+}
+
+using CommandUrl = HttpTest;
+
+// Names of /tmp/http* entries.
+std::set<std::string> tmpHttpFiles()
+{
+    std::set<std::string> names;
+    for (const std::string& name : listFolder("/tmp"))
+        if (name.rfind("http", 0) == 0 && name.size() == 10)
+            names.insert(name);
+    return names;
+}
+
+TEST_F(CommandUrl, RefusedWhileCommandUrlsAreOff)
+{
+    std::string mark = home_ / "ran";
+    std::string command = "touch " + mark;
+    ErrorRecorder rec;
+    HTTP http;
+    int nlines = 0;
+    EXPECT_EQ(http.get(command.c_str(), nlines, 1), nullptr);
+    EXPECT_EQ(rec.messages(), std::vector<std::string>{"invalid HTTP URL: " + command});
+    EXPECT_FALSE(fileExists(mark));
+}
+
+struct SniffCase {
+    const char* name;
+    std::string output; // what the command prints
+    std::string body;
+    int nlines;
+    const char* type;
+    const char* encoding;
+    int length;
+};
+
+TEST_F(CommandUrl, HeaderTakenFromTheFirstLinesOfTheOutput)
+{
+    const std::string l79 = "Content-type: " + std::string(65, 't'); // 79 characters
+    const std::string l80 = l79 + "u";
+    const SniffCase cases[] = {
+        {"type, empty line, data", "Content-type: text/plain\n\nl1\nl2\n", "l1\nl2\n", 2,
+            "text/plain", nullptr, 0},
+        {"no header", "data\nContent-type: x\n", "data\nContent-type: x\n", 2, nullptr, nullptr, 0},
+        {"an other line inside the header is skipped but not counted",
+            "Content-Length: 12\nX-Other: 1\n\ndata\n", "\ndata\n", 2, nullptr, nullptr, 12},
+        {"five header lines and no empty line",
+            "Content-type: a\nContent-Encoding: b\nContent-Length: 3\ncontent-TYPE: "
+            "c\nContent-type:  d \nbody\n",
+            "body\n", 1, "d", "b", 3},
+        {"a short first line: no header", "\r\nContent-type: x\n", "\r\nContent-type: x\n", 2,
+            nullptr, nullptr, 0},
+        {"carriage returns", "Content-type: text/plain\r\n\r\nbody\r\n", "body\r\n", 1,
+            "text/plain", nullptr, 0},
+        {"a header line of 79 characters is skipped whole", l79 + "\n\nbody\n", "body\n", 1,
+            l79.c_str() + 14, nullptr, 0},
+        {"a line of 80 characters ends the scan", l80 + "\n\nbody\n", l80 + "\n\nbody\n", 3,
+            nullptr, nullptr, 0},
+        {"no output", "", "", 0, nullptr, nullptr, 0},
+        {"header only", "Content-type: image/x-fits\n", "", 0, "image/x-fits", nullptr, 0},
+    };
+    HTTP::allowUrlExec_ = 1;
+    for (const SniffCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = home_ / "out";
+        writeText(file, c.output);
+        ErrorRecorder rec;
+        HTTP http;
+        int nlines = 0;
+        char* text = http.get(("cat " + file).c_str(), nlines, 1);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text), c.body);
+        EXPECT_EQ(nlines, c.nlines);
+        EXPECT_STREQ(http.contentType(), c.type);
+        EXPECT_STREQ(http.contentEncoding(), c.encoding);
+        EXPECT_EQ(http.contentLength(), c.length);
+        EXPECT_TRUE(rec.messages().empty());
+    }
+}
+
+TEST_F(CommandUrl, OutputCopiedByteForByte)
+{
+    HTTP::allowUrlExec_ = 1;
+    HTTP http;
+    std::ostringstream out;
+    EXPECT_EQ(http.get("printf 'Content-type: image/x-fits\\n\\nA\\000B\\377'", out), 0);
+    EXPECT_EQ(out.str(), std::string("A\0B\377", 4));
+    EXPECT_STREQ(http.contentType(), "image/x-fits");
+}
+
+TEST_F(CommandUrl, FailingCommandLeavesNoTemporaryFile)
+{
+    HTTP::allowUrlExec_ = 1;
+    std::set<std::string> before = tmpHttpFiles();
+    for (const char* command : {"false", "kill -9 $$", "exit 3"}) {
+        ErrorRecorder rec;
+        HTTP http;
+        int nlines = 0;
+        EXPECT_EQ(http.get(command, nlines, 1), nullptr);
+        EXPECT_EQ(nlines, -1);
+        EXPECT_EQ(rec.messages(),
+            std::vector<std::string>{std::string("error executing command: ") + command});
+    }
+    EXPECT_EQ(tmpHttpFiles(), before);
+}
+
+TEST_F(CommandUrl, OutputGoesToAFileWithoutAName)
+{
+    HTTP::allowUrlExec_ = 1;
+    HTTP http;
+    int nlines = 0;
+    char* text = http.get("readlink /proc/self/fd/1", nlines, 1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(std::regex_match(text, std::regex("/tmp/http[A-Za-z0-9]{6} \\(deleted\\)\n")))
+        << text;
+}
+
+TEST_F(CommandUrl, ATooLongCommandIsRefusedNotCut)
+{
+    HTTP::allowUrlExec_ = 1;
+    std::string mark = home_ / "ran";
+    std::string fits = "touch " + mark + std::string(2047 - 6 - mark.size(), ' ');
+    std::string tooLong = fits + " ";
+    ErrorRecorder rec;
+    HTTP http;
+    EXPECT_EQ(http.get(tooLong.c_str()), 1);
+    EXPECT_EQ(rec.messages(), std::vector<std::string>{"command too long: " + tooLong});
+    EXPECT_FALSE(fileExists(mark));
+    EXPECT_EQ(http.get(fits.c_str()), 0);
+    EXPECT_TRUE(fileExists(mark));
+}
+
+} // namespace
