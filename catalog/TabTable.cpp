@@ -1,0 +1,358 @@
+// TabTable: construction, parsing of the table text, column lookup and row
+// output.
+#include "TabTable.h"
+
+#include <strings.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <new>
+#include <ostream>
+#include <string>
+
+#include "error.h"
+#include "inputFile.h"
+#include "util.h"
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Skips leading white space and cuts trailing white space in place.
+char* trim(char* text)
+{
+    if (*text == '\0')
+        return text;
+    while (isBlank(*text))
+        ++text;
+    char* end = text + std::strlen(text);
+    while (end > text && isBlank(end[-1]))
+        *--end = '\0';
+    return text;
+}
+
+bool isEndOfData(const char* line)
+{
+    return std::strncmp(line, "[EOD]", 5) == 0;
+}
+
+// A heap copy that free() releases; null after a report when memory is out.
+char* copyText(const char* text)
+{
+    size_t size = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(std::malloc(size));
+    if (copy == nullptr) {
+        error("could not allocate enough memory for TabTable");
+        return nullptr;
+    }
+    std::memcpy(copy, text, size);
+    return copy;
+}
+
+} // namespace
+
+TabTable::TabTable(char sep)
+    : numRows_(0)
+    , numCols_(0)
+    , nameBlock_(nullptr)
+    , buf_(nullptr)
+    , sep_(sep)
+    , status_(0)
+{
+}
+
+TabTable::TabTable(const char* text, int maxRows, char sep)
+    : TabTable(sep)
+{
+    status_ = TabTable::init(text, maxRows, 0);
+}
+
+TabTable::TabTable(int numCols, char** colNames, const char* text, int maxRows, char sep)
+    : TabTable(sep)
+{
+    status_ = TabTable::init(numCols, colNames, text, maxRows, 0);
+}
+
+TabTable::~TabTable()
+{
+    TabTable::clear();
+}
+
+int TabTable::clear()
+{
+    table_.clear();
+    table_.shrink_to_fit();
+    index_.clear();
+    index_.shrink_to_fit();
+    colNames_.clear();
+    delete[] nameBlock_;
+    nameBlock_ = nullptr;
+    numCols_ = 0;
+    numRows_ = 0;
+    std::free(buf_);
+    buf_ = nullptr;
+    return 0;
+}
+
+int TabTable::init(const char* text, int maxRows, int noCopy)
+{
+    if (text == nullptr)
+        text = "";
+    // Copy before clearing: text may lie in this table's own buffer.
+    char* own = noCopy ? const_cast<char*>(text) : copyText(text);
+    if (own == nullptr)
+        return 1;
+    if (own == buf_)
+        buf_ = nullptr;
+    clear();
+    buf_ = own;
+    char* rowStart = nullptr;
+    if (scanTable(maxRows, rowStart) != 0)
+        return 1;
+    return rowStart != nullptr ? fillTable(rowStart) : 0;
+}
+
+int TabTable::init(int numCols, char** colNames, const char* text, int maxRows, int noCopy)
+{
+    if (numCols < 0 || numCols > MAX_COLUMNS)
+        return fmt_error(
+            "invalid number of columns for TabTable: %d (0 to %d)", numCols, MAX_COLUMNS);
+    if (numCols > 0 && colNames == nullptr)
+        return error("no column names given for TabTable");
+    if (text == nullptr)
+        text = "";
+    // Names and text are copied before clearing: they may be this table's own.
+    char** names = copyArray(numCols, colNames);
+    char* own = noCopy ? const_cast<char*>(text) : copyText(text);
+    if (own == nullptr) {
+        delete[] names;
+        return 1;
+    }
+    if (own == buf_)
+        buf_ = nullptr;
+    clear();
+    buf_ = own;
+    nameBlock_ = names;
+    colNames_.assign(names, names + numCols);
+    numCols_ = numCols;
+    int rows = getNumLines(buf_, maxRows);
+    if (rows < 0)
+        return 1;
+    numRows_ = rows;
+    return fillTable(buf_);
+}
+
+int TabTable::scanTable(int maxRows, char*& rowStart)
+{
+    rowStart = nullptr;
+    char* heading = nullptr;
+    char* line = buf_;
+    for (;;) {
+        char* end = std::strchr(line, '\n');
+        if (end == nullptr)
+            return 0; // no dash line: an empty table
+        if (*line == '-') {
+            rowStart = end + 1;
+            break;
+        }
+        *end = '\0';
+        heading = line;
+        line = end + 1;
+    }
+    if (heading == nullptr) {
+        rowStart = nullptr; // the dash line has no heading above it
+        return 0;
+    }
+
+    std::vector<char*> names;
+    char* name = heading;
+    for (;;) {
+        if (names.size() == static_cast<size_t>(MAX_COLUMNS)) {
+            rowStart = nullptr;
+            return fmt_error("too many columns in tab table heading (max %d)", MAX_COLUMNS);
+        }
+        char* sep = sep_ != '\0' ? std::strchr(name, sep_) : nullptr;
+        if (sep != nullptr)
+            *sep = '\0';
+        names.push_back(trim(name));
+        if (sep == nullptr)
+            break;
+        name = sep + 1;
+    }
+    colNames_ = names;
+    numCols_ = static_cast<int>(names.size());
+
+    int rows = getNumLines(rowStart, maxRows);
+    if (rows < 0) {
+        rowStart = nullptr;
+        return 1;
+    }
+    numRows_ = rows;
+    return 0;
+}
+
+int TabTable::getNumLines(char* text, int maxRows)
+{
+    int count = 0;
+    char* line = text;
+    for (char* end; (end = std::strchr(line, '\n')) != nullptr; line = end + 1) {
+        if (maxRows > 0 && count == maxRows)
+            return maxRows;
+        if (isEndOfData(line)) {
+            *line = '\0';
+            return count;
+        }
+        if (count == INT_MAX) {
+            error("too many rows for TabTable");
+            return -1;
+        }
+        ++count;
+    }
+    return count;
+}
+
+int TabTable::fillTable(char* text)
+{
+    if (numRows_ == 0 || numCols_ == 0)
+        return 0;
+    size_t rows = static_cast<size_t>(numRows_);
+    size_t cols = static_cast<size_t>(numCols_);
+    try {
+        if (rows > table_.max_size() / cols)
+            throw std::bad_alloc();
+        table_.assign(rows * cols, nullptr);
+        index_.assign(rows, 0);
+    } catch (const std::bad_alloc&) {
+        table_.clear();
+        index_.clear();
+        return error("could not allocate enough memory for TabTable");
+    }
+
+    char* line = text;
+    for (int i = 0; i < numRows_; ++i) {
+        index_[i] = i;
+        char* end = std::strchr(line, '\n');
+        if (end == nullptr)
+            return fmt_error("expected %d rows, but found %d", numRows_, i);
+        *end = '\0';
+        if (splitList(line, &table_[static_cast<size_t>(i) * cols]) != 0)
+            return 1;
+        line = end + 1;
+    }
+    return 0;
+}
+
+int TabTable::splitList(char* line, char** fields)
+{
+    char* rest = line;
+    for (int i = 0; i < numCols_; ++i) {
+        char* sep = sep_ != '\0' ? std::strchr(rest, sep_) : nullptr;
+        if (sep != nullptr) {
+            *sep = '\0';
+            fields[i] = trim(rest);
+            rest = sep + 1;
+        } else {
+            fields[i] = trim(rest);
+            rest += std::strlen(rest); // every later field is empty
+        }
+    }
+    return 0;
+}
+
+void TabTable::numRows(int n)
+{
+    if (n >= 0 && n < numRows_)
+        numRows_ = n;
+}
+
+char** TabTable::colNames() const
+{
+    return numCols_ > 0 ? const_cast<char**>(colNames_.data()) : nullptr;
+}
+
+int TabTable::colIndex(const char* name) const
+{
+    if (name == nullptr)
+        return -1;
+    for (int i = 0; i < numCols_; ++i) {
+        if (strcasecmp(colNames_[i], name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int TabTable::inputColIndex(const char* name) const
+{
+    return colIndex(name);
+}
+
+int TabTable::hasCol(const char* name) const
+{
+    return colIndex(name) >= 0 ? 1 : 0;
+}
+
+const char* TabTable::colName(int col) const
+{
+    return col >= 0 && col < numCols_ ? colNames_[col] : nullptr;
+}
+
+int TabTable::checkTableIndex(int row, int col) const
+{
+    if (row < 0 || row >= numRows_)
+        return fmt_error("row index %d out of range (max %d)", row, numRows_ - 1);
+    if (col < 0 || col >= numCols_)
+        return fmt_error("column index %d out of range (max %d)", col, numCols_ - 1);
+    return 0;
+}
+
+int TabTable::printRow(std::ostream& os, int row) const
+{
+    if (row < 0 || row >= numRows_)
+        return fmt_error("row index %d out of range (max %d)", row, numRows_ - 1);
+    char* const* fields = &table_[static_cast<size_t>(index_[row]) * numCols_];
+    for (int col = 0; col < numCols_; ++col) {
+        if (col > 0)
+            os.put('\t');
+        os << fields[col];
+    }
+    os.put('\n');
+    return 0;
+}
+
+int TabTable::printRows(std::ostream& os) const
+{
+    for (int row = 0; row < numRows_; ++row) {
+        if (printRow(os, row) != 0)
+            return 1;
+    }
+    return 0;
+}
+
+int TabTable::head(std::istream& is, TabTable& table)
+{
+    std::string text;
+    std::string line;
+    while (std::getline(is, line)) {
+        text += line;
+        text += '\n';
+        if (!line.empty() && line[0] == '-')
+            break;
+    }
+    if (is.bad())
+        return error("error reading tab table heading");
+    return table.init(text.c_str(), 0, 0);
+}
+
+int TabTable::head(const char* file, TabTable& table)
+{
+    std::ifstream in;
+    if (openInputFile(file, in) != 0)
+        return 1;
+    return head(in, table);
+}

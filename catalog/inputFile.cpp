@@ -1,0 +1,25 @@
+// Opening a table file for reading.
+#include "inputFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "error.h"
+
+int openInputFile(const char* file, std::ifstream& in)
+{
+    if (file == nullptr)
+        return error("can't open file: ", "(no name)");
+    errno = 0;
+    in.open(file, std::ios::in | std::ios::binary);
+    if (!in.is_open())
+        return sys_error("can't open file: ", file);
+    struct stat st;
+    if (stat(file, &st) == 0 && S_ISDIR(st.st_mode)) {
+        in.close();
+        errno = EISDIR;
+        return sys_error("can't open file: ", file);
+    }
+    return 0;
+}

@@ -1,0 +1,199 @@
+// TabTable: row conditions, searches of streams, tables and files, row
+// lookup by key and heading comparison.
+#include "TabTable.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "error.h"
+#include "inputFile.h"
+#include "scanNumber.h"
+
+int TabTable::compareCol(const char* value, const char* minValue, const char* maxValue)
+{
+    if (value == nullptr)
+        value = "";
+    double lo = -HUGE_VAL;
+    double hi = HUGE_VAL;
+    bool loIsNumber = scanDouble(minValue, lo);
+    bool hiIsNumber = scanDouble(maxValue, hi);
+    double v;
+    if ((loIsNumber || hiIsNumber) && scanDouble(value, v))
+        return v < lo || v > hi ? 1 : 0; // a NaN value passes
+    if (minValue != nullptr && std::strcmp(minValue, value) > 0)
+        return 1;
+    if (maxValue != nullptr && std::strcmp(maxValue, value) < 0)
+        return 1;
+    return 0;
+}
+
+int TabTable::compareRow(
+    char** fields, int numConds, char** colNames, char** minValues, char** maxValues)
+{
+    for (int i = 0; i < numConds; ++i) {
+        int col = inputColIndex(colNames != nullptr ? colNames[i] : nullptr);
+        if (col < 0)
+            return 1;
+        const char* lo = minValues != nullptr ? minValues[i] : nullptr;
+        const char* hi = maxValues != nullptr ? maxValues[i] : nullptr;
+        if (compareCol(fields[col], lo, hi) != 0)
+            return 1;
+    }
+    return 0;
+}
+
+int TabTable::compareRow(
+    const char* line, int numConds, char** colNames, char** minValues, char** maxValues)
+{
+    std::string copy(line != nullptr ? line : "");
+    std::vector<char*> fields(static_cast<size_t>(numCols_) + 1);
+    if (splitList(&copy[0], fields.data()) != 0)
+        return 1;
+    return compareRow(fields.data(), numConds, colNames, minValues, maxValues);
+}
+
+int TabTable::compareRow(const TabTable& table, int row, int numConds, char** colNames,
+    char** minValues, char** maxValues)
+{
+    for (int i = 0; i < numConds; ++i) {
+        int col = inputColIndex(colNames != nullptr ? colNames[i] : nullptr);
+        if (col < 0)
+            return 1;
+        char* value;
+        if (table.get(row, col, value) != 0)
+            return 1;
+        const char* lo = minValues != nullptr ? minValues[i] : nullptr;
+        const char* hi = maxValues != nullptr ? maxValues[i] : nullptr;
+        if (compareCol(value, lo, hi) != 0)
+            return 1;
+    }
+    return 0;
+}
+
+int TabTable::search(std::istream& is, int numConds, char** colNames, char** minValues,
+    char** maxValues, int maxRows)
+{
+    std::string collected;
+    std::string line;
+    int count = 0;
+    while (std::getline(is, line)) {
+        if (compareRow(line.c_str(), numConds, colNames, minValues, maxValues) != 0)
+            continue;
+        collected += line;
+        collected += '\n';
+        if (++count >= maxRows)
+            break;
+    }
+    if (is.bad())
+        return error("error reading tab table rows");
+    return init(numCols_, this->colNames(), collected.c_str(), maxRows, 0);
+}
+
+int TabTable::search(const TabTable& table, int numConds, char** colNames, char** minValues,
+    char** maxValues, int maxRows)
+{
+    std::ostringstream collected;
+    int count = 0;
+    for (int row = 0; row < table.numRows(); ++row) {
+        if (compareRow(table, row, numConds, colNames, minValues, maxValues) != 0)
+            continue;
+        table.printRow(collected, row);
+        if (++count >= maxRows)
+            break;
+    }
+    return init(numCols_, this->colNames(), collected.str().c_str(), maxRows, 0);
+}
+
+int TabTable::search(const TabTable& table, const char* colName, const char* value, int maxRows)
+{
+    char* names[] = {const_cast<char*>(colName)};
+    char* values[] = {const_cast<char*>(value)};
+    return search(table, 1, names, values, values, maxRows);
+}
+
+int TabTable::search(const TabTable& table, int col, const char* value, int maxRows)
+{
+    int n = table.numCols();
+    if (n < 1)
+        return error("table contains no columns");
+    if (init(n, table.colNames(), "", 0, 0) != 0)
+        return 1;
+    if (maxRows <= 0)
+        return 0;
+    const char* name = colName(col);
+    if (name == nullptr)
+        return fmt_error("column index %d out of range (max %d)", col, numCols_ - 1);
+    char* names[] = {const_cast<char*>(name)};
+    char* values[] = {const_cast<char*>(value)};
+    return search(table, 1, names, values, values, maxRows);
+}
+
+int TabTable::search(const char* file, int numConds, char** colNames, char** minValues,
+    char** maxValues, int maxRows)
+{
+    std::ifstream in;
+    if (openInputFile(file, in) != 0)
+        return 1;
+    if (head(in, *this) != 0)
+        return 1;
+    if (maxRows <= 0 || numCols_ == 0)
+        return 0;
+    return search(in, numConds, colNames, minValues, maxValues, maxRows);
+}
+
+int TabTable::search(const char* file, const char* colName, const char* value, int maxRows)
+{
+    char* names[] = {const_cast<char*>(colName)};
+    char* values[] = {const_cast<char*>(value)};
+    return search(file, 1, names, values, values, maxRows);
+}
+
+int TabTable::search(const char* file, int col, const char* value, int maxRows)
+{
+    std::ifstream in;
+    if (openInputFile(file, in) != 0)
+        return 1;
+    if (head(in, *this) != 0)
+        return 1;
+    if (maxRows <= 0)
+        return 0;
+    if (numCols_ == 0)
+        return error("no id column");
+    const char* name = colName(col);
+    if (name == nullptr)
+        return fmt_error("column index %d out of range (max %d)", col, numCols_ - 1);
+    char* names[] = {const_cast<char*>(name)};
+    char* values[] = {const_cast<char*>(value)};
+    return search(in, 1, names, values, values, maxRows);
+}
+
+int TabTable::findRow(const char* line, int col)
+{
+    if (line == nullptr || col < 0 || col >= numCols_)
+        return -1;
+    std::string copy(line);
+    std::vector<char*> fields(static_cast<size_t>(numCols_));
+    if (splitList(&copy[0], fields.data()) != 0)
+        return -1;
+    const char* key = fields[col];
+    for (int row = 0; row < numRows_; ++row) {
+        if (std::strcmp(table_[static_cast<size_t>(index_[row]) * numCols_ + col], key) == 0)
+            return row;
+    }
+    return -1;
+}
+
+int TabTable::compareHeadings(const TabTable& other)
+{
+    if (numCols_ != other.numCols())
+        return 1;
+    for (int col = 0; col < numCols_; ++col) {
+        if (std::strcmp(colName(col), other.colName(col)) != 0)
+            return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,180 @@
+/* TabTable: one tab-separated table held in memory.
+ *
+ * Text format, one line per line feed: any preamble lines, a heading line of
+ * column names, a dash line (the first line that begins with '-'), then one
+ * row per line up to an optional line beginning with "[EOD]". Names and
+ * fields are trimmed of white space; a short row gets empty fields, surplus
+ * fields are ignored; a text without heading or dash line is an empty table.
+ *
+ * The whole text is kept in one owned buffer and split in place; names and
+ * fields point into it. Rows are addressed by their position in the current
+ * row order (after sorting). Column names match without regard to letter
+ * case, first match. Results are 0 for success and 1 for failure, reported
+ * once through error.h.
+ *
+ * Sorting keeps its state in process-wide statics: one sort at a time.
+ */
+#ifndef QUIRAN_TABTABLE_H
+#define QUIRAN_TABTABLE_H
+
+#include <iosfwd>
+#include <vector>
+
+class TabTable {
+public:
+    /* Most columns a heading may hold. */
+    static const int MAX_COLUMNS = 256;
+
+    explicit TabTable(char sep = '\t');
+    explicit TabTable(const char* text, int maxRows = 0, char sep = '\t');
+    TabTable(int numCols, char** colNames, const char* text, int maxRows = 0, char sep = '\t');
+    virtual ~TabTable();
+
+    TabTable(const TabTable&) = delete;
+    TabTable& operator=(const TabTable&) = delete;
+
+    /* Releases everything; the separator and status stay. */
+    virtual int clear();
+
+    /* A whole table text. maxRows > 0 keeps only the first maxRows rows.
+     * With noCopy the table takes over text, which must come from malloc. */
+    virtual int init(const char* text, int maxRows = 0, int noCopy = 0);
+
+    /* Rows only, with the given columns (colNames may be this table's own). */
+    virtual int init(
+        int numCols, char** colNames, const char* text, int maxRows = 0, int noCopy = 0);
+
+    /* Typed field access by visible row and column number or name. Numbers are
+     * read from the start of the field as scanf's %d, %lf and %f read them;
+     * short keeps the low 16 bits of the int; char is the first byte. On
+     * failure value is left as it was. */
+    virtual int get(int row, int col, char*& value) const;
+    virtual int get(int row, int col, int& value) const;
+    virtual int get(int row, int col, double& value) const;
+    virtual int get(int row, int col, float& value) const;
+    virtual int get(int row, int col, short& value) const;
+    virtual int get(int row, int col, char& value) const;
+    virtual int get(int row, const char* colName, char*& value) const;
+    virtual int get(int row, const char* colName, int& value) const;
+    virtual int get(int row, const char* colName, double& value) const;
+    virtual int get(int row, const char* colName, float& value) const;
+    virtual int get(int row, const char* colName, short& value) const;
+    virtual int get(int row, const char* colName, char& value) const;
+
+    /* First column named name (letter case ignored), or -1. */
+    virtual int colIndex(const char* name) const;
+    /* Null for a column outside the table. */
+    virtual const char* colName(int col) const;
+    virtual int hasCol(const char* name) const;
+
+    /* 0 when both tables have the same names in the same order, exact case. */
+    virtual int compareHeadings(const TabTable& other);
+    /* Compares two storage rows over the columns of the running sort. */
+    virtual int compareRows(int row1, int row2);
+
+    /* Whole table as tab table text: top, heading, dash line, rows. */
+    virtual int save(const char* file);
+    virtual int save(std::ostream& os);
+    /* Adds the rows to a file with the same heading, before any "[EOD]". */
+    virtual int append(const char* file);
+    /* Replaces the file's rows whose key (column col, negative: 0) matches a
+     * row of this table and adds the others; the previous file is kept under
+     * the name with ".BAK" added. */
+    virtual int insert(const char* file, int col);
+    /* Drops the file's rows whose key matches a row of this table. */
+    virtual int remove(const char* file, int col);
+
+    /* Visible row whose column col equals that field of line, or -1. */
+    virtual int findRow(const char* line, int col);
+
+    /* Orders the visible rows by the named columns (a name the table lacks
+     * means column 0); order < 0 descending. Numbers order by value, then
+     * NaN, then texts byte-wise. */
+    virtual int sort(int numSortCols, char** sortCols, int order);
+
+    /* Searches: this table becomes the rows that satisfy every condition
+     * (colNames[i] between minValues[i] and maxValues[i]; a null array or
+     * entry leaves that side open), up to maxRows. The stream and table forms
+     * use this table's columns; the others set the columns up themselves. */
+    virtual int search(std::istream& is, int numConds, char** colNames, char** minValues,
+        char** maxValues, int maxRows);
+    virtual int search(const TabTable& table, int numConds, char** colNames, char** minValues,
+        char** maxValues, int maxRows);
+    virtual int search(const TabTable& table, const char* colName, const char* value, int maxRows);
+    virtual int search(const TabTable& table, int col, const char* value, int maxRows);
+    virtual int search(const char* file, int numConds, char** colNames, char** minValues,
+        char** maxValues, int maxRows);
+    virtual int search(const char* file, const char* colName, const char* value, int maxRows);
+    virtual int search(const char* file, int col, const char* value, int maxRows);
+
+    /* Fields joined by tabs, then a line feed. */
+    virtual int printRows(std::ostream& os) const;
+    virtual int printRow(std::ostream& os, int row) const;
+
+    virtual int numRows() const { return numRows_; }
+    /* Hides the rows from n on when 0 <= n < numRows(); never raises it. */
+    virtual void numRows(int n);
+    virtual int numCols() const { return numCols_; }
+    virtual char** colNames() const;
+    /* Result of the constructor's init. */
+    virtual int status() const { return status_; }
+
+    /* Reads a heading (up to and including the dash line) into table: its
+     * columns and no rows; the stream is left at the first row. */
+    static int head(std::istream& is, TabTable& table);
+    static int head(const char* file, TabTable& table);
+
+    /* Condition tests: 0 when satisfied, 1 when not. A bound that reads as
+     * a number compares numerically with a numeric value; otherwise the
+     * texts compare byte-wise. */
+    virtual int compareCol(const char* value, const char* minValue, const char* maxValue);
+    virtual int compareRow(
+        char** fields, int numConds, char** colNames, char** minValues, char** maxValues);
+    /* line is split into this table's columns (line itself is not changed). */
+    virtual int compareRow(
+        const char* line, int numConds, char** colNames, char** minValues, char** maxValues);
+    /* Visible row row of another table, names looked up in this one. */
+    int compareRow(const TabTable& table, int row, int numConds, char** colNames, char** minValues,
+        char** maxValues);
+
+    /* colIndex, for the names of search conditions and get. */
+    virtual int inputColIndex(const char* name) const;
+    /* 0 for a valid row and column, else 1 after a report. */
+    virtual int checkTableIndex(int row, int col) const;
+    /* The line(s) written above the heading by save. */
+    virtual int printTableTop(std::ostream& os, const char* title = nullptr);
+
+protected:
+    virtual int scanTable(int maxRows, char*& rowStart);
+    virtual int splitList(char* line, char** fields);
+    virtual int tab_error(int row, int col, const char* expected, const char* found) const;
+    /* Rows (lines ended by a line feed) up to "[EOD]", at most maxRows when
+     * positive; -1 after a report when they do not fit an int. */
+    virtual int getNumLines(char* text, int maxRows);
+    virtual int fillTable(char* text);
+
+    int numRows_;
+    int numCols_;
+    std::vector<char*> colNames_; /* into buf_, or into nameBlock_ */
+    char** nameBlock_; /* copyArray block of the column-list init */
+    char* buf_; /* the text, split in place; from malloc */
+    std::vector<char*> table_; /* numRows_ x numCols_ fields, storage order */
+    std::vector<int> index_; /* visible row -> storage row */
+    char sep_;
+    int status_;
+
+    /* State of the running sort. */
+    static int numSortCols_;
+    static char** sortCols_;
+    static const int* sortColIndexes_;
+    static int sortOrder_;
+    static int sortStatus_;
+
+private:
+    enum class Update { append, insert, remove };
+    int updateByKey(const char* file, int col, Update how);
+    int rewriteFile(const char* file, int col, Update how);
+    int appendAtEnd(const char* file, bool endLastLine);
+};
+
+#endif
