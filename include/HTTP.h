@@ -210,6 +210,7 @@ private:
     std::string proxyhost_; // empty: no proxy
     int proxyport_; // -1: no proxy
     int fd_; // open connection, -1 none
+    std::string source_; // what the connection reads, for messages
     FILE* feedback_; // trace stream
     std::optional<std::string> content_type_;
     std::optional<std::string> content_encoding_;

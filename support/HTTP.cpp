@@ -399,6 +399,7 @@ int HTTP::open(const char* host, int port)
         return sys_error("Can't connect to HTTP server ", hostname_.c_str());
     }
     fd_ = fd;
+    source_ = "HTTP server " + hostname_;
     return 0;
 }
 

@@ -29,14 +29,14 @@ int HTTP::readBody(std::string* body, std::ostream* os)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return sys_error("can't read reply from ", hostname_.c_str());
+            return sys_error("can't read ", source_.c_str());
         }
         if (n == 0)
             return 0;
         if (body != nullptr)
             body->append(piece, static_cast<size_t>(n));
         if (os != nullptr && !os->write(piece, n))
-            return error("can't write the reply from ", hostname_.c_str());
+            return error("can't write out the data read from ", source_.c_str());
         total += n;
         trace("read %ld bytes from %s\n", total, hostname_.c_str());
     }

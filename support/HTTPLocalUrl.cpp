@@ -79,6 +79,7 @@ int HTTP::openFile(const char* path)
     if (fd < 0)
         return sys_error("can't open file: ", path);
     fd_ = fd;
+    source_ = path;
     return 0;
 }
 
@@ -103,6 +104,7 @@ int HTTP::openCommand(const char* command)
     }
     checkCommandOutput(fd);
     fd_ = fd;
+    source_ = std::string("the output of ") + command;
     return 0;
 }
 

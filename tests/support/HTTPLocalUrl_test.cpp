@@ -47,6 +47,7 @@ TEST_F(FileUrl, FailuresAreReported)
         {"file:", "can't parse URL: file:"},
         {"file:   ", "can't parse URL: file:   "},
         {"file:" + missing, "can't open file: " + missing + ": No such file or directory"},
+        {"file:" + home_.path(), "can't read " + home_.path() + ": Is a directory"},
         {"file:" + std::string(1024, 'f'),
             "file name too long in URL: file:" + std::string(1024, 'f')},
     };
@@ -146,6 +147,19 @@ TEST_F(CommandUrl, OutputCopiedByteForByte)
     EXPECT_EQ(http.get("printf 'Content-type: image/x-fits\\n\\nA\\000B\\377'", out), 0);
     EXPECT_EQ(out.str(), std::string("A\0B\377", 4));
     EXPECT_STREQ(http.contentType(), "image/x-fits");
+}
+
+TEST_F(FileUrl, AStreamThatStopsTakingDataIsAFailure)
+{
+    std::string path = home_ / "image.fits";
+    writeText(path, std::string(20000, 'i'));
+    std::ostringstream out;
+    out.setstate(std::ios::badbit); // as a file stream on a full disk
+    ErrorRecorder rec;
+    HTTP http;
+    EXPECT_EQ(http.get(("file:" + path).c_str(), out), 1);
+    EXPECT_EQ(
+        rec.messages(), std::vector<std::string>{"can't write out the data read from " + path});
 }
 
 TEST_F(CommandUrl, FailingCommandLeavesNoTemporaryFile)
