@@ -3,10 +3,12 @@ BUILD_DIR   ?= build
 TEST_DIR    ?= build-test
 E2E_DIR     ?= build-e2e
 BENCH_DIR   ?= build-bench
+FUZZ_DIR    ?= build-fuzz
+FUZZ_SECONDS ?= 180
 PREFIX      ?= /usr/local
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build demo test bench install clean
+.PHONY: all deps build demo test bench fuzz fuzz-build install clean
 
 all: build
 
@@ -30,6 +32,18 @@ test: deps build
 	    -DQUIRAN_PROGRAM_DIR=$(abspath $(BUILD_DIR))/bin
 	cmake --build $(E2E_DIR) --target quiran_e2e_tests -j $(JOBS)
 	ctest --test-dir $(E2E_DIR) --output-on-failure -j $(JOBS) -L e2e
+	$(MAKE) fuzz-build
+	ctest --test-dir $(FUZZ_DIR) --output-on-failure -j $(JOBS) -L fuzz
+
+# The fuzz targets need clang: a build of their own.
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	    -DQUIRAN_TESTS=OFF -DQUIRAN_FUZZ=ON
+	cmake --build $(FUZZ_DIR) --target quiran_fuzz -j $(JOBS)
+
+# Each fuzz target in turn for FUZZ_SECONDS.
+fuzz: fuzz-build
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh $(FUZZ_DIR)
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DQUIRAN_TESTS=OFF -DQUIRAN_BENCH=ON
@@ -40,4 +54,4 @@ install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_DIR) $(E2E_DIR) $(BENCH_DIR) demo-output
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(E2E_DIR) $(BENCH_DIR) $(FUZZ_DIR) demo-output
