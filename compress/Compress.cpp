@@ -1,0 +1,228 @@
+// The Compress class: the compression library's methods behind an enum,
+// with failures reported through the error functions.
+#include "Compress.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "Mem.h"
+#include "error.h"
+#include "pressApi.h"
+
+namespace {
+
+const char* const types_[] = {"NONE", "UCMP", "HCMP", "ULDA", "GZIP"};
+const int kTypeCount = sizeof types_ / sizeof types_[0];
+const size_t kCopyBlock = 8192;
+
+int compress_error(int compressFlag)
+{
+    return error(
+        compressFlag ? "could not compress data: " : "could not decompress data: ", pr_msg, 0);
+}
+
+bool valid(Compress::CompressType type)
+{
+    return type >= 0 && type < kTypeCount;
+}
+
+int bad_type(Compress::CompressType type)
+{
+    return error(
+        "invalid compression type: ", std::to_string(static_cast<int>(type)).c_str(), EINVAL);
+}
+
+std::string descriptor_name(int fd)
+{
+    return "descriptor " + std::to_string(fd);
+}
+
+// Writes all n bytes; false with errno set when that fails.
+bool write_all(int fd, const char* buf, size_t n)
+{
+    while (n > 0) {
+        ssize_t put = write(fd, buf, n);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = EIO;
+            return false;
+        }
+        buf += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+int copy_descriptors(int fdIn, int fdOut)
+{
+    char block[kCopyBlock];
+    for (;;) {
+        ssize_t got = read(fdIn, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0)
+            return 0;
+        if (got < 0)
+            return sys_error("error reading file: ", descriptor_name(fdIn).c_str());
+        if (!write_all(fdOut, block, static_cast<size_t>(got)))
+            return sys_error("error writing file: ", descriptor_name(fdOut).c_str());
+    }
+}
+
+// Closes a descriptor that was written; a failed close can mean lost data.
+bool close_written(int fd)
+{
+    return close(fd) == 0;
+}
+
+int32_t capacity_hint(int size, int compressFlag)
+{
+    int64_t hint = compressFlag ? static_cast<int64_t>(size) / 2 : static_cast<int64_t>(size) * 2;
+    return hint > INT32_MAX ? INT32_MAX : static_cast<int32_t>(hint);
+}
+
+// Converts the mapped file inFile into fdOut, which it closes.
+int convert_mapped(
+    const char* inFile, int fdOut, const char* outFile, const char* type, int compressFlag)
+{
+    Mem area(inFile, 0);
+    if (area.status() != 0) {
+        close(fdOut);
+        return 1;
+    }
+    char* out = nullptr;
+    int size = capacity_hint(area.size(), compressFlag);
+    const char* in = static_cast<const char*>(area.ptr());
+    int result = compressFlag ? press_m2m(in, area.size(), &out, &size, type)
+                              : unpress_m2m(in, area.size(), &out, &size, type);
+    if (result != 0) {
+        close(fdOut);
+        return compress_error(compressFlag);
+    }
+    bool written = write_all(fdOut, out, static_cast<size_t>(size));
+    int saved = errno;
+    free(out);
+    bool closed = close_written(fdOut);
+    if (!written)
+        errno = saved;
+    if (!written || !closed)
+        return sys_error("error writing file: ", outFile);
+    return 0;
+}
+
+// Converts inFile into fdOut through the descriptor forms; closes fdOut.
+int convert_streamed(
+    const char* inFile, int fdOut, const char* outFile, const char* type, int compressFlag)
+{
+    int fdIn = open(inFile, O_RDONLY | O_CLOEXEC);
+    if (fdIn < 0) {
+        int saved = errno;
+        close(fdOut);
+        errno = saved;
+        return sys_error("can't open file: ", inFile);
+    }
+    int result = compressFlag ? press_f2f(fdIn, fdOut, type) : unpress_f2f(fdIn, fdOut, type);
+    close(fdIn);
+    bool closed = close_written(fdOut);
+    if (result != 0)
+        return compress_error(compressFlag);
+    if (!closed)
+        return sys_error("error writing file: ", outFile);
+    return 0;
+}
+
+int convert_into(const char* inFile, int fdOut, const char* outFile, const char* type,
+    int compressFlag, int mmapFlag)
+{
+    if (mmapFlag)
+        return convert_mapped(inFile, fdOut, outFile, type, compressFlag);
+    return convert_streamed(inFile, fdOut, outFile, type, compressFlag);
+}
+
+mode_t output_mode()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+int Compress::compress(int fdIn, int fdOut, CompressType type, int compressFlag)
+{
+    if (!valid(type))
+        return bad_type(type);
+    if (type == COMPRESS_NONE)
+        return copy_descriptors(fdIn, fdOut);
+    int result = compressFlag ? press_f2f(fdIn, fdOut, types_[type])
+                              : unpress_f2f(fdIn, fdOut, types_[type]);
+    return result != 0 ? compress_error(compressFlag) : 0;
+}
+
+int Compress::compress(
+    const char* inFile, const char* outFile, CompressType type, int compressFlag, int mmapFlag)
+{
+    if (!valid(type))
+        return bad_type(type);
+    if (type == COMPRESS_NONE)
+        return 0;
+    int fdOut = open(outFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fdOut < 0)
+        return sys_error("can't create output file: ", outFile);
+    return convert_into(inFile, fdOut, outFile, types_[type], compressFlag, mmapFlag);
+}
+
+int Compress::compress(const char* file, CompressType type, int compressFlag, int mmapFlag)
+{
+    if (!valid(type))
+        return bad_type(type);
+    if (type == COMPRESS_NONE)
+        return 0;
+    // Created exclusively beside the file, so the rename stays in one file
+    // system and nobody else's file is written through.
+    std::string temp = std::string(file) + ".compXXXXXX";
+    int fdOut = mkostemp(&temp[0], O_CLOEXEC);
+    if (fdOut < 0)
+        return sys_error("can't create output file: ", temp.c_str());
+    int result = convert_into(file, fdOut, temp.c_str(), types_[type], compressFlag, mmapFlag);
+    if (result != 0) {
+        unlink(temp.c_str());
+        return result;
+    }
+    if (chmod(temp.c_str(), output_mode()) != 0 || rename(temp.c_str(), file) != 0) {
+        int saved = errno;
+        unlink(temp.c_str());
+        errno = saved;
+        return sys_error("rename failed for: ", file);
+    }
+    return 0;
+}
+
+int Compress::compress(
+    const char* inBuf, int inSize, char*& outBuf, int& outSize, CompressType type, int compressFlag)
+{
+    if (!valid(type))
+        return bad_type(type);
+    if (type == COMPRESS_NONE)
+        return 0;
+    int result = compressFlag ? press_m2m(inBuf, inSize, &outBuf, &outSize, types_[type])
+                              : unpress_m2m(inBuf, inSize, &outBuf, &outSize, types_[type]);
+    return result != 0 ? compress_error(compressFlag) : 0;
+}
+
+int Compress::set_options(CompressType type, int value1, int value2)
+{
+    if (type == COMPRESS_HCOMP)
+        press_setopt("HCMP", 0, value2, value1, "fits", 0, 0);
+    else if (type == COMPRESS_GZIP)
+        press_setopt("GZIP", 0, value1);
+    return 0;
+}

@@ -1,0 +1,237 @@
+#include "Compress.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "compressTestKit.h"
+#include "error.h"
+#include "press.h"
+
+namespace {
+
+std::vector<std::string> reports;
+void collect(const char* text)
+{
+    reports.push_back(text);
+}
+
+// Collects the error reports of each test instead of printing them.
+class CompressClass : public CompressTest {
+protected:
+    void SetUp() override
+    {
+        CompressTest::SetUp();
+        reports.clear();
+        previous_ = set_error_handler(collect);
+    }
+    void TearDown() override { set_error_handler(previous_); }
+
+    ScratchDir dir;
+    Compress c;
+
+private:
+    ErrorHandler previous_ = nullptr;
+};
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(CompressClass, InPlaceRoundTripsEveryMethodThroughBothPaths)
+{
+    std::string data = textData(200000);
+    for (Compress::CompressType type : {Compress::COMPRESS_UNIX, Compress::COMPRESS_GZIP}) {
+        for (int mmapFlag : {0, 1}) {
+            SCOPED_TRACE(std::to_string(type) + " map " + std::to_string(mmapFlag));
+            writeText(dir / "f", data);
+            ASSERT_EQ(c.compress((dir / "f").c_str(), type, 1, mmapFlag), 0) << last_error();
+            std::string packed = readText(dir / "f");
+            EXPECT_LT(packed.size(), data.size() / 2);
+            ASSERT_EQ(c.compress((dir / "f").c_str(), type, 0, mmapFlag), 0) << last_error();
+            EXPECT_TRUE(readText(dir / "f") == data);
+            EXPECT_EQ(dir.entries(), std::vector<std::string>{"f"});
+        }
+    }
+}
+
+TEST_F(CompressClass, InPlaceResultHasTheModeOfANewDataFile)
+{
+    writeText(dir / "f", "some data");
+    chmod((dir / "f").c_str(), 0600);
+    mode_t mask = umask(022);
+    EXPECT_EQ(c.compress((dir / "f").c_str(), Compress::COMPRESS_UNIX, 1, 0), 0);
+    umask(mask);
+    EXPECT_EQ(modeOf(dir / "f"), 0644u);
+}
+
+TEST_F(CompressClass, FailedInPlaceDecompressionLeavesTheFileAndNoTemporary)
+{
+    for (int mmapFlag : {0, 1}) {
+        SCOPED_TRACE(mmapFlag);
+        reports.clear();
+        msg_clear(pr_msg);
+        writeText(dir / "f", "plain text, not compressed");
+        EXPECT_EQ(c.compress((dir / "f").c_str(), Compress::COMPRESS_UNIX, 0, mmapFlag), 1);
+        EXPECT_EQ(readText(dir / "f"), "plain text, not compressed");
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"f"});
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0],
+            "could not decompress data: (pr-16)  The magic number of the "
+            "compressed data is wrong.");
+        EXPECT_EQ(last_error_code(), 0);
+    }
+}
+
+TEST_F(CompressClass, NoneChangesNothing)
+{
+    writeText(dir / "f", "data");
+    EXPECT_EQ(c.compress((dir / "f").c_str(), Compress::COMPRESS_NONE, 1, 1), 0);
+    EXPECT_EQ(readText(dir / "f"), "data");
+    EXPECT_EQ(
+        c.compress((dir / "f").c_str(), (dir / "out").c_str(), Compress::COMPRESS_NONE, 1, 0), 0);
+    EXPECT_FALSE(fileExists(dir / "out"));
+
+    char* out = reinterpret_cast<char*>(0x1);
+    int size = 5;
+    EXPECT_EQ(c.compress("abc", 3, out, size, Compress::COMPRESS_NONE, 1), 0);
+    EXPECT_EQ(out, reinterpret_cast<char*>(0x1));
+    EXPECT_EQ(size, 5);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(CompressClass, DescriptorPairCopiesWithNoneAndConvertsOtherwise)
+{
+    std::string data = textData(50000);
+    writeText(dir / "in", data);
+    int in = open((dir / "in").c_str(), O_RDONLY);
+    int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT, 0600);
+    EXPECT_EQ(c.compress(in, out, Compress::COMPRESS_NONE, 1), 0);
+    close(in);
+    close(out);
+    EXPECT_TRUE(readText(dir / "out") == data);
+
+    in = open((dir / "in").c_str(), O_RDONLY);
+    out = open((dir / "z").c_str(), O_WRONLY | O_CREAT, 0600);
+    EXPECT_EQ(c.compress(in, out, Compress::COMPRESS_UNIX, 1), 0);
+    close(in);
+    close(out);
+    EXPECT_TRUE(unpressMemory("UCMP", readText(dir / "z")).data == data);
+}
+
+TEST_F(CompressClass, DescriptorCopyReportsAFailedWrite)
+{
+    int full = open("/dev/full", O_WRONLY);
+    if (full < 0)
+        GTEST_SKIP() << "no /dev/full";
+    writeText(dir / "in", "data");
+    int in = open((dir / "in").c_str(), O_RDONLY);
+    EXPECT_EQ(c.compress(in, full, Compress::COMPRESS_NONE, 1), 1);
+    close(in);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0],
+        "error writing file: descriptor " + std::to_string(full) + ": No space left on device");
+    close(full);
+}
+
+TEST_F(CompressClass, MissingInputLeavesAnEmptyOutputWithoutTheMap)
+{
+    std::string missing = dir / "missing";
+    EXPECT_EQ(c.compress(missing.c_str(), (dir / "out").c_str(), Compress::COMPRESS_GZIP, 1, 0), 1);
+    EXPECT_TRUE(fileExists(dir / "out"));
+    EXPECT_EQ(readText(dir / "out"), "");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "can't open file: " + missing + ": No such file or directory");
+    EXPECT_EQ(modeOf(dir / "out") & 0111, 0u);
+}
+
+TEST_F(CompressClass, UncreatableOutputIsReported)
+{
+    writeText(dir / "in", "data");
+    std::string out = dir / "no/such/out";
+    EXPECT_EQ(c.compress((dir / "in").c_str(), out.c_str(), Compress::COMPRESS_UNIX, 1, 0), 1);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "can't create output file: " + out + ": No such file or directory");
+}
+
+TEST_F(CompressClass, EmptyFileInPlaceWithGzip)
+{
+    writeText(dir / "f", "");
+    EXPECT_EQ(c.compress((dir / "f").c_str(), Compress::COMPRESS_GZIP, 1, 0), 0);
+    std::string packed = readText(dir / "f");
+    Converted back = unpressMemory("GZIP", packed);
+    EXPECT_EQ(back.code, 0);
+    EXPECT_EQ(back.data, "");
+
+    // A file of length 0 cannot be mapped: the call fails, the file stays.
+    writeText(dir / "f", "");
+    EXPECT_EQ(c.compress((dir / "f").c_str(), Compress::COMPRESS_GZIP, 1, 1), 1);
+    EXPECT_EQ(readText(dir / "f"), "");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"f"});
+}
+
+TEST_F(CompressClass, FilePairWithTheMapWritesTheWholeResult)
+{
+    std::string data = randomData(300000, 4) + textData(300000);
+    writeText(dir / "in", data);
+    ASSERT_EQ(
+        c.compress((dir / "in").c_str(), (dir / "z").c_str(), Compress::COMPRESS_GZIP, 1, 1), 0);
+    ASSERT_EQ(
+        c.compress((dir / "z").c_str(), (dir / "back").c_str(), Compress::COMPRESS_GZIP, 0, 1), 0);
+    EXPECT_TRUE(readText(dir / "back") == data);
+}
+
+TEST_F(CompressClass, MemoryFormConvertsAndReportsWithTheCollectedTexts)
+{
+    std::string data = textData(10000);
+    char* out = nullptr;
+    int size = 0;
+    ASSERT_EQ(c.compress(data.data(), static_cast<int>(data.size()), out, size,
+                  Compress::COMPRESS_UNIX, 1),
+        0);
+    std::string packed(out, static_cast<size_t>(size));
+    free(out);
+    EXPECT_TRUE(unpressMemory("UCMP", packed).data == data);
+
+    pr_format_message(-17); // an earlier text stays in the report
+    out = nullptr;
+    EXPECT_EQ(c.compress("x", 1, out, size, Compress::COMPRESS_ULDA, 1), 1);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0],
+        "could not compress data: (pr-17)  Memory allocation failure.\n"
+        "(pr-22)  Compression type 'ULDA' is not supported.");
+}
+
+TEST_F(CompressClass, SetOptionsStoresHcompressAndGzipValues)
+{
+    PressState saved = local_press;
+    EXPECT_EQ(Compress::set_options(Compress::COMPRESS_HCOMP, 7, 1), 0);
+    EXPECT_EQ(local_press.scale, 7);
+    EXPECT_EQ(local_press.smooth, 1);
+    EXPECT_STREQ(local_press.format, "fits");
+    EXPECT_EQ(local_press.nx, 0);
+    EXPECT_EQ(local_press.ny, 0);
+    EXPECT_EQ(Compress::set_options(Compress::COMPRESS_GZIP, 4, 9), 0);
+    EXPECT_EQ(local_press.scale, 4);
+    EXPECT_EQ(Compress::set_options(Compress::COMPRESS_UNIX, 99, 99), 0);
+    EXPECT_EQ(local_press.scale, 4);
+    local_press = saved;
+}
+
+TEST_F(CompressClass, TypeOutsideTheEnumerationIsABadArgument)
+{
+    char* out = nullptr;
+    int size = 0;
+    EXPECT_EQ(c.compress("x", 1, out, size, static_cast<Compress::CompressType>(9), 1), 1);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(last_error_code(), 22);
+}
+
+} // namespace
