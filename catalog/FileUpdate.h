@@ -1,7 +1,7 @@
 // Rewrites a file through "<file>.TMP". The new text goes to the temporary
 // file, created anew with the file's permissions; commit() keeps the old
 // file as "<file>.BAK" (a second link to it) and moves the new text in with
-// one rename, so readers see either the old or the new file, never a part.
+// one rename, so readers see either the old or the new file, never a mix of both.
 // An update that is not committed removes its temporary file and leaves the
 // file as it was.
 #ifndef QUIRAN_CATALOG_FILEUPDATE_H

@@ -42,9 +42,12 @@ bool isEndOfData(const char* line)
     return std::strncmp(line, "[EOD]", 5) == 0;
 }
 
-// A heap copy that free() releases; null after a report when memory is out.
+// A heap copy that free() releases (null copies as empty); null after a
+// report when memory is out.
 char* copyText(const char* text)
 {
+    if (text == nullptr)
+        text = "";
     size_t size = std::strlen(text) + 1;
     char* copy = static_cast<char*>(std::malloc(size));
     if (copy == nullptr) {
@@ -102,10 +105,8 @@ int TabTable::clear()
 
 int TabTable::init(const char* text, int maxRows, int noCopy)
 {
-    if (text == nullptr)
-        text = "";
     // Copy before clearing: text may lie in this table's own buffer.
-    char* own = noCopy ? const_cast<char*>(text) : copyText(text);
+    char* own = noCopy && text != nullptr ? const_cast<char*>(text) : copyText(text);
     if (own == nullptr)
         return 1;
     if (own == buf_)
@@ -125,11 +126,9 @@ int TabTable::init(int numCols, char** colNames, const char* text, int maxRows, 
             "invalid number of columns for TabTable: %d (0 to %d)", numCols, MAX_COLUMNS);
     if (numCols > 0 && colNames == nullptr)
         return error("no column names given for TabTable");
-    if (text == nullptr)
-        text = "";
     // Names and text are copied before clearing: they may be this table's own.
     char** names = copyArray(numCols, colNames);
-    char* own = noCopy ? const_cast<char*>(text) : copyText(text);
+    char* own = noCopy && text != nullptr ? const_cast<char*>(text) : copyText(text);
     if (own == nullptr) {
         delete[] names;
         return 1;
@@ -315,6 +314,10 @@ int TabTable::printRow(std::ostream& os, int row) const
 {
     if (row < 0 || row >= numRows_)
         return fmt_error("row index %d out of range (max %d)", row, numRows_ - 1);
+    if (numCols_ == 0) {
+        os.put('\n'); // rows without columns have no fields to index
+        return 0;
+    }
     char* const* fields = &table_[static_cast<size_t>(index_[row]) * numCols_];
     for (int col = 0; col < numCols_; ++col) {
         if (col > 0)

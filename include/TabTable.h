@@ -89,7 +89,8 @@ public:
 
     /* Orders the visible rows by the named columns (a name the table lacks
      * means column 0); order < 0 descending. Numbers order by value, then
-     * NaN, then texts byte-wise. */
+     * NaN, then texts byte-wise; rows that compare equal keep their order.
+     * Only the row order changes. */
     virtual int sort(int numSortCols, char** sortCols, int order);
 
     /* Searches: this table becomes the rows that satisfy every condition
@@ -163,7 +164,7 @@ protected:
     char sep_;
     int status_;
 
-    /* State of the running sort. */
+    /* The last sort: its columns, order and result (compareRows reads them). */
     static int numSortCols_;
     static char** sortCols_;
     static const int* sortColIndexes_;

@@ -47,18 +47,18 @@ TEST(ScanNumber, HandPickedTexts)
         compareWithScanf(text);
 }
 
-TEST(ScanNumber, RandomTextsOfNumberPieces)
+TEST(ScanNumber, RandomTextsOfNumberFragments)
 {
-    const char* const pieces[] = {"0", "1", "9", "x", "X", ".", "e", "E", "+", "-", "p", "P", "inf",
-        "INF", "infinity", "infi", "nity", "nan", "NaN", "(", ")", " ", "\t", "a", "b", "f", "g",
-        "y", "i", "n", "t"};
+    const char* const fragments[] = {"0", "1", "9", "x", "X", ".", "e", "E", "+", "-", "p", "P",
+        "inf", "INF", "infinity", "infi", "nity", "nan", "NaN", "(", ")", " ", "\t", "a", "b", "f",
+        "g", "y", "i", "n", "t"};
     std::mt19937 rng(20240517);
     std::uniform_int_distribution<int> length(0, 6);
-    std::uniform_int_distribution<int> pick(0, sizeof pieces / sizeof pieces[0] - 1);
+    std::uniform_int_distribution<int> pick(0, sizeof fragments / sizeof fragments[0] - 1);
     for (int n = 0; n < 30000; ++n) {
         std::string text;
         for (int i = length(rng); i > 0; --i)
-            text += pieces[pick(rng)];
+            text += fragments[pick(rng)];
         compareWithScanf(text);
         if (HasFailure())
             break;

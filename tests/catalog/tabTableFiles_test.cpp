@@ -123,7 +123,8 @@ TEST(Save, FileHoldsExactlyTheText)
     ASSERT_EQ(table.save((dir / "out.tab").c_str()), 0);
     EXPECT_EQ(readText(dir / "out.tab"), "TabTable\nid\tname\n--\t----\n1\tVega\n2\tDeneb\n");
     TabTable shorter("id\n-\n7\n");
-    ASSERT_EQ(shorter.save((dir / "out.tab").c_str()), 0); // cut, not overwritten in part
+    ASSERT_EQ(
+        shorter.save((dir / "out.tab").c_str()), 0); // cut to the new text, no old bytes after it
     EXPECT_EQ(readText(dir / "out.tab"), "TabTable\nid\n--\n7\n");
 }
 

@@ -168,6 +168,28 @@ TEST(ColumnListInit, RowsOnlyWithGivenColumns)
     EXPECT_EQ(noRows.numRows(), 0);
 }
 
+TEST(ColumnListInit, RowsWithoutColumnsPrintAsEmptyLines)
+{
+    TabTable table(0, nullptr, "a\nb\n");
+    EXPECT_EQ(table.numCols(), 0);
+    std::ostringstream out;
+    EXPECT_EQ(table.printRows(out), 0);
+    EXPECT_EQ(out.str(), std::string(table.numRows(), '\n'));
+    TextArray names{"a"};
+    EXPECT_EQ(table.sort(1, names, 1), 0);
+    EXPECT_EQ(table.findRow("a", 0), -1);
+}
+
+TEST(ColumnListInit, NullTextIsEmptyEvenWithoutCopy)
+{
+    TextArray names{"id"};
+    TabTable table;
+    EXPECT_EQ(table.init(1, names, nullptr, 0, 1), 0);
+    EXPECT_EQ(table.numRows(), 0);
+    EXPECT_EQ(table.init(nullptr, 0, 1), 0);
+    EXPECT_EQ(table.numCols(), 0);
+}
+
 TEST(ColumnListInit, TableCanBeRefilledFromItsOwnNamesAndFields)
 {
     TabTable table("id\tname\n-\n1\tfirst row\n");
