@@ -1,0 +1,103 @@
+// Local catalogues: a tab table file read whole, searched in memory, and
+// read again when its modification time changes.
+#include "LocalCatalog.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Mem.h"
+#include "error.h"
+
+namespace {
+
+// The text up to and including the dash line (the first line that begins
+// with '-'): all that the configuration lines of a table can be in.
+std::string headOf(const char* text)
+{
+    const char* line = text;
+    while (*line != '\0' && *line != '-') {
+        const char* nl = std::strchr(line, '\n');
+        if (nl == nullptr)
+            return text;
+        line = nl + 1;
+    }
+    const char* end = std::strchr(line, '\n');
+    return end != nullptr ? std::string(text, end + 1) : std::string(text);
+}
+
+} // namespace
+
+LocalCatalog::LocalCatalog(CatalogInfoEntry* entry)
+    : AstroCatalog(entry)
+    , filename_(entry->url() != nullptr ? entry->url() : "")
+    , timestamp_(0)
+{
+    status_ = getInfo();
+}
+
+LocalCatalog::~LocalCatalog() = default;
+
+int LocalCatalog::getInfo()
+{
+    struct stat st;
+    if (stat(filename_.c_str(), &st) != 0)
+        return sys_error("can't access file: ", filename_.c_str());
+
+    Mem m(filename_.c_str(), 0);
+    if (m.status() != 0)
+        return 1;
+    int size = m.size();
+    char* text = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
+    if (text == nullptr)
+        return fmt_error("can't allocate %d bytes for %s", size + 1, filename_.c_str());
+    const char* data = static_cast<const char*>(m.ptr());
+    const void* zero = std::memchr(data, '\0', static_cast<size_t>(size));
+    size_t len = zero != nullptr ? static_cast<const char*>(zero) - data : size;
+    std::memcpy(text, data, len);
+    text[len] = '\0';
+
+    // Configuration lines at the head of the file update the entry; they
+    // are read before the table splits the text.
+    std::unique_ptr<QueryResult> table(new QueryResult);
+    table->entry(entry_, headOf(text).c_str());
+    if (table->init(text, 0, 1) != 0)
+        return 1;
+
+    std::unique_ptr<QueryResult> old = replaceInfo(std::move(table));
+    if (old->numCols() > 0)
+        superseded_.push_back(std::move(old));
+    // Set only now: a failed reload is tried again at the next question.
+    timestamp_ = st.st_mtime;
+    return 0;
+}
+
+int LocalCatalog::checkInfo()
+{
+    if (info().numCols() > 0) {
+        struct stat st;
+        if (stat(filename_.c_str(), &st) != 0)
+            return sys_error("can't access file: ", filename_.c_str());
+        if (st.st_mtime == timestamp_)
+            return 0;
+    }
+    return getInfo();
+}
+
+int LocalCatalog::query(const AstroQuery& q, const char* filename, QueryResult& result)
+{
+    if (checkInfo() != 0)
+        return -1;
+    result.entry(entry_);
+    if (result.query(q, info(), filename, more_) != 0)
+        return -1;
+    return result.numRows();
+}
+
+int LocalCatalog::check_table(const char* file)
+{
+    TabTable table;
+    return TabTable::head(file, table);
+}

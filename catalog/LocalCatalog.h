@@ -1,0 +1,38 @@
+// LocalCatalog: a catalogue answered from a tab table file on the local
+// disk. The whole file is the description; it is read again whenever the
+// file's modification time changes. Descriptions replaced by a reload are
+// kept until the catalogue is destroyed, so that column names handed out
+// earlier stay valid.
+#ifndef QUIRAN_CATALOG_LOCALCATALOG_H
+#define QUIRAN_CATALOG_LOCALCATALOG_H
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AstroCatalog.h"
+
+class LocalCatalog : public AstroCatalog {
+public:
+    // Reads the file named by the entry's url; status() is 1 when it
+    // cannot be read.
+    explicit LocalCatalog(CatalogInfoEntry* entry);
+    ~LocalCatalog() override;
+
+    int getInfo() override;
+    int checkInfo() override;
+    int query(const AstroQuery& q, const char* filename, QueryResult& result) override;
+
+    // Reads only the heading of file: 0, or 1 when it cannot be opened.
+    static int check_table(const char* file);
+
+    const char* filename() const { return filename_.c_str(); }
+
+private:
+    std::string filename_;
+    time_t timestamp_;
+    std::vector<std::unique_ptr<QueryResult>> superseded_;
+};
+
+#endif
