@@ -21,8 +21,18 @@ const unsigned char kBlockMode = 0x80;
 const unsigned char kBitsMask = 0x1F;
 
 // Tables shared by the coder and the decoder: one conversion runs at a time.
-int32_t htab[kHashSize];
-uint16_t codetab[kHashSize];
+// The coder's hash table: each key beside its code, so that a probe
+// touches one cache line.
+struct Slot {
+    int32_t key; // (byte << 16) + prefix code; -1 when empty
+    uint32_t code;
+};
+Slot htab[kHashSize];
+// Every key entered since the last clear, one bit per possible key. Once
+// the dictionary is full most bytes miss, and the bit answers without a
+// long probe through a table that is 95% full.
+const int32_t kKeyBits = 1 << 24;
+uint64_t entered[kKeyBits / 64];
 uint16_t prefix_of[kMaxMaxCode];
 unsigned char suffix_of[kMaxMaxCode];
 unsigned char de_stack[kStackSize];
@@ -93,7 +103,13 @@ Coder coder;
 
 void cl_hash(int32_t n)
 {
-    memset(htab, 0xFF, sizeof(int32_t) * static_cast<size_t>(n));
+    memset(htab, 0xFF, sizeof(Slot) * static_cast<size_t>(n));
+    memset(entered, 0, sizeof entered);
+}
+
+bool was_entered(int32_t key)
+{
+    return (entered[key >> 6] >> (key & 63)) & 1u;
 }
 
 // Places one code in the group, or flushes the group for code -1.
@@ -197,29 +213,37 @@ void start_coder()
 }
 
 // Finds the code of (ent, byte) or enters it; returns the new prefix code.
-int32_t step(int32_t ent, int32_t byte, int32_t& result)
+inline int32_t step(int32_t ent, int32_t byte, int32_t& result)
 {
     Coder& c = coder;
     c.in_count++;
     int32_t key = (byte << 16) + ent;
     int32_t i = (byte << 8) ^ ent;
-    if (htab[i] == key)
-        return codetab[i];
-    if (htab[i] >= 0) {
+    if (c.free_ent >= kMaxMaxCode && !was_entered(key)) {
+        result = output(ent);
+        c.out_count++;
+        if (c.in_count >= c.checkpoint && result >= 0)
+            result = cl_block();
+        return byte;
+    }
+    if (htab[i].key == key)
+        return static_cast<int32_t>(htab[i].code);
+    if (htab[i].key >= 0) {
         int32_t disp = i == 0 ? 1 : kHashSize - i;
         do {
             i -= disp;
             if (i < 0)
                 i += kHashSize;
-            if (htab[i] == key)
-                return codetab[i];
-        } while (htab[i] > 0);
+            if (htab[i].key == key)
+                return static_cast<int32_t>(htab[i].code);
+        } while (htab[i].key > 0);
     }
     result = output(ent);
     c.out_count++;
     if (c.free_ent < kMaxMaxCode) {
-        codetab[i] = static_cast<uint16_t>(c.free_ent++);
-        htab[i] = key;
+        htab[i].code = static_cast<uint32_t>(c.free_ent++);
+        htab[i].key = key;
+        entered[key >> 6] |= uint64_t(1) << (key & 63);
     } else if (c.in_count >= c.checkpoint && result >= 0) {
         result = cl_block();
     }

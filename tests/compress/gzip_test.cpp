@@ -150,39 +150,51 @@ TEST_F(Gzip, OutputEqualsTheGzipProgramReadingAPipe)
     }
 }
 
-TEST_F(Gzip, WeInflateEveryLevelOfGzipAndPython)
+// A gzip stream made by another program: the tool and its arguments.
+struct Producer {
+    const char* label;
+    const char* tool;
+    std::vector<std::string> args;
+};
+
+std::string pythonGzip(const char* level)
 {
-    REQUIRE_TOOL("gzip");
-    struct Producer {
-        const char* tool;
-        std::vector<std::string> args;
-    };
-    std::vector<Producer> producers
-        = {{"gzip", {"-1", "-c"}}, {"gzip", {"-6", "-c"}}, {"gzip", {"-9", "-c"}}};
-    if (!toolPath("python3").empty()) {
-        for (const char* level : {"0", "1", "9"}) {
-            std::string script = "import gzip,sys; sys.stdout.buffer.write(gzip.compress("
-                                 "sys.stdin.buffer.read(), compresslevel="
-                + std::string(level) + "))";
-            producers.push_back({"python3", {"-c", script}});
-        }
-    }
-    for (const Producer& p : producers) {
-        for (const Sample& s : standardSamples(2000000)) {
-            SCOPED_TRACE(std::string(p.tool) + " " + p.args.front() + " " + s.name);
-            RunResult tool = runTool(p.tool, p.args, s.data);
-            ASSERT_EQ(tool.status, 0) << tool.err;
-            Converted back = unpressMemory("GZIP", tool.out);
-            EXPECT_EQ(back.code, 0) << messages();
-            EXPECT_TRUE(back.data == s.data);
-            int size = -1;
-            EXPECT_EQ(
-                unpress_msize(tool.out.data(), static_cast<int>(tool.out.size()), &size, "GZIP"),
-                0);
-            EXPECT_EQ(size, static_cast<int>(s.data.size()));
-        }
+    return "import gzip,sys; sys.stdout.buffer.write(gzip.compress(sys.stdin.buffer.read(), "
+           "compresslevel="
+        + std::string(level) + "))";
+}
+
+const Producer kProducers[] = {
+    {"gzip_1", "gzip", {"-1", "-c"}},
+    {"gzip_6", "gzip", {"-6", "-c"}},
+    {"gzip_9", "gzip", {"-9", "-c"}},
+    {"python_stored", "python3", {"-c", pythonGzip("0")}},
+    {"python_1", "python3", {"-c", pythonGzip("1")}},
+    {"python_9", "python3", {"-c", pythonGzip("9")}},
+};
+
+class GzipProducer : public CompressTest, public ::testing::WithParamInterface<Producer> { };
+
+TEST_P(GzipProducer, WeInflateItsOutput)
+{
+    const Producer& p = GetParam();
+    REQUIRE_TOOL(p.tool);
+    for (const Sample& s : standardSamples(2000000)) {
+        SCOPED_TRACE(s.name);
+        RunResult tool = runTool(p.tool, p.args, s.data);
+        ASSERT_EQ(tool.status, 0) << tool.err;
+        Converted back = unpressMemory("GZIP", tool.out);
+        EXPECT_EQ(back.code, 0) << messages();
+        EXPECT_TRUE(back.data == s.data);
+        int size = -1;
+        EXPECT_EQ(
+            unpress_msize(tool.out.data(), static_cast<int>(tool.out.size()), &size, "GZIP"), 0);
+        EXPECT_EQ(size, static_cast<int>(s.data.size()));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, GzipProducer, ::testing::ValuesIn(kProducers),
+    [](const ::testing::TestParamInfo<Producer>& info) { return std::string(info.param.label); });
 
 TEST_F(Gzip, OnlyTheFirstMemberIsDecoded)
 {

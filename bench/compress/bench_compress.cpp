@@ -1,0 +1,210 @@
+// Times the Unix compress method both ways against the `compress` program
+// and the gzip decoder against `gzip -dc`, file to file, on a generated
+// text corpus and a random one, and prints the compression ratios.
+//
+// Corpus size in MB: first argument, else BENCH_COMPRESS_MB, else 64.
+// Runs per figure (best kept): BENCH_COMPRESS_RUNS, else 3.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pressApi.h"
+
+namespace {
+
+std::string scratch;
+
+std::string path(const std::string& name)
+{
+    return scratch + "/" + name;
+}
+
+// Rows of a catalogue table: the kind of text the library is fed.
+std::string textCorpus(size_t n)
+{
+    std::mt19937 pick(11);
+    std::uniform_real_distribution<double> ra(0.0, 360.0);
+    std::uniform_real_distribution<double> dec(-90.0, 90.0);
+    std::uniform_real_distribution<double> mag(8.0, 22.0);
+    static const char* const kinds[] = {"star", "galaxy", "QSO", "unknown", "nebula"};
+    std::string text = "id\tra\tdec\tmag\tkind\n--\t--\t---\t---\t----\n";
+    char row[160];
+    for (long id = 1; text.size() < n; id++) {
+        snprintf(row, sizeof row, "%ld\t%.6f\t%+.6f\t%.2f\t%s\n", id, ra(pick), dec(pick),
+            mag(pick), kinds[pick() % 5]);
+        text += row;
+    }
+    text.resize(n);
+    return text;
+}
+
+std::string randomCorpus(size_t n)
+{
+    std::mt19937 bytes(5);
+    std::string data(n, '\0');
+    for (char& c : data)
+        c = static_cast<char>(bytes() & 0xFF);
+    return data;
+}
+
+void writeFile(const std::string& name, const std::string& data)
+{
+    FILE* f = fopen(name.c_str(), "wb");
+    if (f == nullptr || fwrite(data.data(), 1, data.size(), f) != data.size() || fclose(f) != 0) {
+        perror(name.c_str());
+        exit(1);
+    }
+}
+
+long fileSize(const std::string& name)
+{
+    FILE* f = fopen(name.c_str(), "rb");
+    if (f == nullptr)
+        return -1;
+    fseek(f, 0, SEEK_END);
+    long size = ftell(f);
+    fclose(f);
+    return size;
+}
+
+double seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs one of our conversions from file `in` to file `out`; seconds.
+double ours(int (*convert)(int, int, const char*), const char* type, const std::string& in,
+    const std::string& out)
+{
+    int fdIn = open(in.c_str(), O_RDONLY);
+    int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    auto start = std::chrono::steady_clock::now();
+    int code = convert(fdIn, fdOut, type);
+    double took = seconds(start);
+    close(fdIn);
+    close(fdOut);
+    if (code != 0) {
+        fprintf(stderr, "%s failed (%d):\n%s\n", type, code, pr_msg);
+        exit(1);
+    }
+    return took;
+}
+
+// Runs a program with standard input and output redirected; seconds.
+double tool(const std::vector<const char*>& argv, const std::string& in, const std::string& out)
+{
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fdIn = open(in.c_str(), O_RDONLY);
+        int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fdIn, 0);
+        dup2(fdOut, 1);
+        std::vector<char*> args;
+        for (const char* a : argv)
+            args.push_back(const_cast<char*>(a));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double took = seconds(start);
+    // compress exits with 2 when the output is not smaller.
+    if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 2)) {
+        fprintf(stderr, "%s failed\n", argv[0]);
+        exit(1);
+    }
+    return took;
+}
+
+template <typename Run> double best(int runs, Run run)
+{
+    double fastest = 1e30;
+    for (int k = 0; k < runs; k++) {
+        double took = run();
+        fastest = took < fastest ? took : fastest;
+    }
+    return fastest;
+}
+
+bool sameFiles(const std::string& a, const std::string& b)
+{
+    std::string command = "cmp -s '" + a + "' '" + b + "'";
+    return system(command.c_str()) == 0;
+}
+
+void line(const char* what, double mine, double theirs, double mb)
+{
+    printf("  %-22s ours %7.3f s (%6.1f MB/s)   tool %7.3f s (%6.1f MB/s)   ratio %.2fx\n", what,
+        mine, mb / mine, theirs, mb / theirs, mine / theirs);
+}
+
+void benchCorpus(const char* name, const std::string& data, int runs)
+{
+    double mb = static_cast<double>(data.size()) / (1 << 20);
+    std::string plain = path(name);
+    writeFile(plain, data);
+    printf("%s corpus, %.0f MB\n", name, mb);
+
+    double ucmpOurs = best(runs, [&] { return ours(press_f2f, "UCMP", plain, path("ours.Z")); });
+    double ucmpTool = best(runs, [&] { return tool({"compress", "-c"}, plain, path("tool.Z")); });
+    line("UCMP compress", ucmpOurs, ucmpTool, mb);
+
+    double unOurs
+        = best(runs, [&] { return ours(unpress_f2f, "UCMP", path("tool.Z"), path("back")); });
+    double unTool = best(runs, [&] {
+        return tool({"compress", "-dc"}, path("tool.Z"), path("back.tool"));
+    });
+    line("UCMP decompress", unOurs, unTool, mb);
+    bool ucmpOk = sameFiles(path("back"), plain) && sameFiles(path("back.tool"), plain);
+
+    tool({"gzip", "-6", "-c"}, plain, path("data.gz"));
+    double gzOurs
+        = best(runs, [&] { return ours(unpress_f2f, "GZIP", path("data.gz"), path("back")); });
+    double gzTool = best(runs, [&] {
+        return tool({"gzip", "-dc"}, path("data.gz"), path("back.tool"));
+    });
+    line("GZIP inflate", gzOurs, gzTool, mb);
+    bool gzipOk = sameFiles(path("back"), plain);
+
+    double size = static_cast<double>(data.size());
+    printf("  sizes: .Z ours %.3f, compress %.3f, gzip -6 %.3f of the input; output %s\n",
+        fileSize(path("ours.Z")) / size, fileSize(path("tool.Z")) / size,
+        fileSize(path("data.gz")) / size, ucmpOk && gzipOk ? "verified" : "DIFFERS");
+    if (!ucmpOk || !gzipOk)
+        exit(1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* mbText = argc > 1 ? argv[1] : getenv("BENCH_COMPRESS_MB");
+    const char* runsText = getenv("BENCH_COMPRESS_RUNS");
+    long mb = mbText ? atol(mbText) : 64;
+    int runs = runsText ? atoi(runsText) : 3;
+    if (mb <= 0 || runs <= 0) {
+        fprintf(stderr, "usage: bench_compress [MB]  (BENCH_COMPRESS_RUNS for the runs)\n");
+        return 2;
+    }
+    char folder[] = "/tmp/bench_compressXXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        perror("mkdtemp");
+        return 1;
+    }
+    scratch = folder;
+    size_t n = static_cast<size_t>(mb) << 20;
+    printf("best of %d runs, file to file\n", runs);
+    benchCorpus("text", textCorpus(n), runs);
+    benchCorpus("random", randomCorpus(n), runs);
+    std::string clean = "rm -rf '" + scratch + "'";
+    return system(clean.c_str()) == 0 ? 0 : 1;
+}
