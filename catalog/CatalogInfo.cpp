@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -63,8 +62,12 @@ const char* const ROOT_LONG_NAME = "Default Catalog List";
 std::set<const CatalogInfoEntry*> keptEntries;
 
 // Entries that left the tree but may still be in use by catalogue objects:
-// kept alive for the rest of the process.
-std::vector<std::unique_ptr<CatalogInfoEntry>> detachedEntries;
+// kept alive, never destroyed, for the rest of the process.
+void keepDetached(CatalogInfoEntry* e)
+{
+    static std::vector<CatalogInfoEntry*>* detached = new std::vector<CatalogInfoEntry*>;
+    detached->push_back(e);
+}
 
 bool startsWith(const char* text, const char* prefix)
 {
@@ -271,7 +274,7 @@ CatalogInfoEntry* CatalogInfo::lookupFile(const char* path)
     if (isListed(first(), e))
         keptEntries.insert(e);
     else
-        detachedEntries.emplace_back(e);
+        keepDetached(e);
     return e;
 }
 
@@ -340,7 +343,7 @@ int CatalogInfo::reload(CatalogInfoEntry* oldList, CatalogInfoEntry* newList)
         CatalogInfoEntry* after = o->next();
         if (findSameName(newList, *o) == nullptr && keptEntries.count(o) == 0 && entries_ != nullptr
             && unlink(o, entries_))
-            detachedEntries.emplace_back(o);
+            keepDetached(o);
         o = after;
     }
     return 0;

@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Setters, AstroQueryFailures,
             },
             "incomplete search condition arguments", 22},
         SetterFailure{"negative row limit", [](AstroQuery& q) { return q.maxRows(-1); },
-            "negative value set for max number of rows", 0}));
+            "negative value set for max number of rows", 0}),
+    catconfig::caseName<SetterFailure>);
 
 TEST(AstroQuery, RangesAreStoredSmallerFirst)
 {

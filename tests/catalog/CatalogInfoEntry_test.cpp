@@ -7,6 +7,7 @@
 
 #include "CatalogInfo.h"
 #include "CatalogInfoEntry.h"
+#include "catconfig_helpers.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ TEST(CatalogInfoEntry, PrintoutOfImageColumns)
 }
 
 struct Columns {
+    const char* what;
     int id, ra, dec, x, y; // as stored; -99 not given
 };
 
@@ -186,12 +188,16 @@ TEST_P(CatalogInfoEntryRoundTrip, ReadingThePrintoutBackRestoresTheColumns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CatalogInfoEntryRoundTrip,
-    ::testing::Values(Columns{-99, -99, -99, -99, -99}, Columns{-99, -99, -99, 1, 2},
-        Columns{-99, 1, 2, 3, 4}, // world and image columns at their defaults
-        Columns{-99, 1, -99, 5, -99}, Columns{-1, -99, -99, -99, -99}, // no id column
-        Columns{0, -1, -1, -99, -99}, // no world columns
-        Columns{-99, -99, -99, -1, -1}, // image columns given as absent
-        Columns{2, 0, 1, -99, -99}, Columns{-99, -5, 2, -99, -99}));
+    ::testing::Values(Columns{"defaults", -99, -99, -99, -99, -99},
+        Columns{"image columns", -99, -99, -99, 1, 2},
+        Columns{"world at defaults beside image", -99, 1, 2, 3, 4},
+        Columns{"ra at default beside x", -99, 1, -99, 5, -99},
+        Columns{"no id column", -1, -99, -99, -99, -99},
+        Columns{"no world columns", 0, -1, -1, -99, -99},
+        Columns{"image columns given as absent", -99, -99, -99, -1, -1},
+        Columns{"moved world columns", 2, 0, 1, -99, -99},
+        Columns{"odd negative ra", -99, -5, 2, -99, -99}),
+    catconfig::caseName<Columns>);
 
 TEST(CatalogInfoEntry, PrintoutKeepsRaOneBesideImageColumns)
 {

@@ -105,7 +105,10 @@ TEST_P(QueryResultCircle, MagnitudeRangeIsInclusiveAndAnEmptyMagnitudeIsDropped)
     EXPECT_EQ(errors.messages().size(), 1u) << "the table reports the empty magnitude";
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, QueryResultCircle, ::testing::Values(starsInDegrees, starsInText));
+INSTANTIATE_TEST_SUITE_P(Tables, QueryResultCircle, ::testing::Values(starsInDegrees, starsInText),
+    [](const ::testing::TestParamInfo<const char*>& info) {
+        return std::string(info.index == 0 ? "Degrees" : "Sexagesimal");
+    });
 
 TEST(QueryResult, ARowExactlyAtTheOuterRadiusIsKept)
 {
@@ -177,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, QueryResultConditions,
         ConditionCase{"lower bound only, by value", "100", "5", nullptr, true},
         ConditionCase{"lower bound only, below", "4", "5", nullptr, false},
         ConditionCase{"upper bound only, by value", "100", nullptr, "20", false},
-        ConditionCase{"upper bound only, text", "b", nullptr, "c", true}));
+        ConditionCase{"upper bound only, text", "b", nullptr, "c", true}),
+    catconfig::caseName<ConditionCase>);
 
 TEST(QueryResult, ConditionOnAMissingColumnDropsEveryRow)
 {
@@ -236,6 +240,7 @@ std::string manyRows(int n)
 }
 
 struct LimitCase {
+    const char* what;
     int rows;
     int limit;
     bool sorted;
@@ -267,10 +272,13 @@ TEST_P(QueryResultLimit, RowLimitAndMore)
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, QueryResultLimit,
-    ::testing::Values(LimitCase{25, 10, false, {"1", "2"}, 10, 1},
-        LimitCase{10, 10, false, {"1"}, 10, 0}, LimitCase{25, 10, true, {"25", "24"}, 10, 1},
-        LimitCase{25, 0, false, {"1"}, 25, 0}, LimitCase{25, INT_MAX, false, {"1"}, 25, 0},
-        LimitCase{0, 10, false, {}, 0, 0}));
+    ::testing::Values(LimitCase{"more rows than the limit", 25, 10, false, {"1", "2"}, 10, 1},
+        LimitCase{"as many rows as the limit", 10, 10, false, {"1"}, 10, 0},
+        LimitCase{"sorted then cut", 25, 10, true, {"25", "24"}, 10, 1},
+        LimitCase{"no limit", 25, 0, false, {"1"}, 25, 0},
+        LimitCase{"largest limit", 25, INT_MAX, false, {"1"}, 25, 0},
+        LimitCase{"no rows", 0, 10, false, {}, 0, 0}),
+    catconfig::caseName<LimitCase>);
 
 TEST(QueryResult, PositionsOfRows)
 {

@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, CatalogConfigFileErrors,
             "error in catalog config file: test.cfg: line 4: missing ':'"},
         ParseError{"only comments and empty lines", "# one\n\n#two\n",
             "no entries in config file: test.cfg"},
-        ParseError{"empty text", "", "no entries in config file: test.cfg"}));
+        ParseError{"empty text", "", "no entries in config file: test.cfg"}),
+    catconfig::caseName<ParseError>);
 
 TEST(CatalogConfigFile, KeywordRulesFirstAndLastWins)
 {
@@ -129,6 +130,7 @@ TEST(CatalogConfigFile, KeywordRulesFirstAndLastWins)
 }
 
 struct ColumnCase {
+    const char* what;
     const char* lines;
     int id, ra, dec, x, y;
 };
@@ -148,11 +150,14 @@ TEST_P(CatalogConfigColumns, ColumnDefaultsFollowTheGivenColumns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, CatalogConfigColumns,
-    ::testing::Values(ColumnCase{"", 0, 1, 2, -1, -1}, ColumnCase{"ra_col: -99\n", 0, 1, 2, -1, -1},
-        ColumnCase{"ra_col: 3\n", 0, 3, 2, -1, -1}, ColumnCase{"x_col: 0\n", 0, -1, 2, 0, -1},
-        ColumnCase{"x_col: 4\ny_col: 5\n", 0, -1, -1, 4, 5},
-        ColumnCase{"id_col: 7abc\ndec_col: none\n", 7, 1, 2, -1, -1},
-        ColumnCase{"ra_col: 99999999999\n", 0, 1, 2, -1, -1}));
+    ::testing::Values(ColumnCase{"none given", "", 0, 1, 2, -1, -1},
+        ColumnCase{"minus 99 is not given", "ra_col: -99\n", 0, 1, 2, -1, -1},
+        ColumnCase{"ra alone", "ra_col: 3\n", 0, 3, 2, -1, -1},
+        ColumnCase{"x alone", "x_col: 0\n", 0, -1, 2, 0, -1},
+        ColumnCase{"x and y", "x_col: 4\ny_col: 5\n", 0, -1, -1, 4, 5},
+        ColumnCase{"leading number or none", "id_col: 7abc\ndec_col: none\n", 7, 1, 2, -1, -1},
+        ColumnCase{"beyond int", "ra_col: 99999999999\n", 0, 1, 2, -1, -1}),
+    catconfig::caseName<ColumnCase>);
 
 TEST(CatalogConfigFile, DuplicateNamesAreDroppedAndTheRestLoads)
 {

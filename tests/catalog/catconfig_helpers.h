@@ -4,8 +4,11 @@
 #ifndef CATCONFIG_HELPERS_H
 #define CATCONFIG_HELPERS_H
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <cctype>
 
 #include <cstdio>
 #include <fstream>
@@ -98,6 +101,22 @@ private:
     std::string name_;
     std::optional<std::string> old_;
 };
+
+// Test name of a table case: the words of its "what" text run together.
+template <class Case> std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string name;
+    bool upper = true;
+    for (char c : std::string(info.param.what)) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
+}
 
 } // namespace catconfig
 
