@@ -7,8 +7,11 @@
 #include "fovTest.h"
 #include "objectList.h"
 #include "outputFile.h"
-#include "programFailure.h"
+#include "ProgramFailure.h"
+#include "installation.h"
+#include "programMain.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +23,6 @@ static const char quiranFoVIdent[] __attribute__((used)) =
 
 namespace {
 
-const char* const kProgram = "quiran_FoV";
-
 // The quadrant argument as a decimal integer: leading digits count, the rest
 // is ignored, and text that is no number gives 0.
 int quadrantArgument(const char* text)
@@ -32,20 +33,24 @@ int quadrantArgument(const char* text)
     return static_cast<int>(value);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The usable field of every quadrant; a missing key reads as 0, but a file
+// that cannot be read is a failure, not a field of zeros.
+FovConfig readGlobalConfig()
 {
-    const char* root = std::getenv("QUIRAN");
-    if (root == nullptr) return reportFailure(kProgram, "QUIRAN is not set");
-    const std::string cfgPath = std::string(root) + "/config/quiran.cfg";
-    FovConfig config;
-    {
-        std::unique_ptr<FILE, int (*)(FILE*)> cfg(std::fopen(cfgPath.c_str(), "r"), std::fclose);
-        if (!cfg) return reportFileFailure(kProgram, "read", cfgPath);
-        config = readFovConfig(cfg.get());
-    }
+    const char* root = quiranRoot();
+    if (root == nullptr) throw ProgramFailure(1, "QUIRAN is not set");
+    const std::string cfgPath = globalConfigPath(root);
+    std::unique_ptr<FILE, int (*)(FILE*)> cfg(std::fopen(cfgPath.c_str(), "r"), std::fclose);
+    if (!cfg) throw fileFailure("read", cfgPath, errno);
+    errno = 0;
+    const FovConfig config = readFovConfig(cfg.get());
+    if (std::ferror(cfg.get())) throw fileFailure("read", cfgPath, errno);
+    return config;
+}
 
+int runFoV(int argc, char** argv)
+{
+    const FovConfig config = readGlobalConfig();
     if (argc != 4) {
         std::printf("WRONG INPUT COMMAND LINE: EXIT\n");
         return 1;
@@ -54,9 +59,9 @@ int main(int argc, char** argv)
     const int quadrant = quadrantArgument(argv[3]);
 
     std::string text;
-    if (!readWholeFile(inPath, text)) return reportFileFailure(kProgram, "read", inPath);
+    if (!readWholeFile(inPath, text)) throw fileFailure("read", inPath, errno);
     OutputFile out;
-    if (!out.open(outPath)) return reportFileFailure(kProgram, "create", outPath);
+    if (!out.open(outPath)) throw fileFailure("create", outPath, errno);
 
     if (quadrant >= 1 && quadrant <= 4) {
         FieldScanner in(std::move(text));
@@ -64,16 +69,19 @@ int main(int argc, char** argv)
             catalog record;
             const ReadStatus status = readCatalog(in, record);
             if (status == ReadStatus::End) break;
-            if (status != ReadStatus::Ok)
-                return reportReadFailure(kProgram, inPath, in, status);
+            if (status != ReadStatus::Ok) throw readFailure(inPath, in, status);
             if (insideField(config, quadrant, record.x, record.y) &&
                 writeCatalog(out.stream(), record) < 0)
                 break;  // commit() reports it
         }
     }
 
-    if (!out.commit()) return reportFileFailure(kProgram, "write", outPath);
+    if (!out.commit()) throw fileFailure("write", outPath, errno);
     std::printf("            PROGRAM NORMALY TERMINATED\n");
     std::printf("%s\n", std::string(52, '-').c_str());
     return 0;
 }
+
+} // namespace
+
+int main(int argc, char** argv) { return programMain("quiran_FoV", runFoV, argc, argv); }

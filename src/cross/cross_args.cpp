@@ -1,5 +1,7 @@
 #include "cross_args.h"
 
+#include "truncation.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,14 +9,7 @@
 
 int truncatedArgument(const char *text)
 {
-    const double value = std::trunc(std::strtod(text, nullptr));
-    if (std::isnan(value))
-        return 0;
-    if (value <= std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    if (value >= std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(value);
+    return truncSaturatingNanZero(std::strtod(text, nullptr));
 }
 
 CrossArgs takeArguments(char *const *argv)

@@ -7,9 +7,11 @@
 #include "fieldScanner.h"
 #include "objectList.h"
 #include "outputFile.h"
-#include "programFailure.h"
+#include "ProgramFailure.h"
+#include "programMain.h"
 #include "sexagesimal.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,37 +21,37 @@ static const char quiranDimIdent[] __attribute__((used)) =
 
 namespace {
 
-const char* const kProgram = "quiran_dim";
-
-} // namespace
-
-int main(int argc, char** argv)
+std::vector<arc_cat> readCurves(const std::string& arcPath, std::string arcText)
 {
-    if (argc != 4) return 0;
-    const std::string listPath = argv[1], arcPath = argv[2], outPath = argv[3];
-
-    std::string listText, arcText;
-    if (!readWholeFile(listPath, listText)) return reportFileFailure(kProgram, "read", listPath);
-    if (!readWholeFile(arcPath, arcText)) return reportFileFailure(kProgram, "read", arcPath);
-    OutputFile out;
-    if (!out.open(outPath)) return reportFileFailure(kProgram, "create", outPath);
-
     std::vector<arc_cat> curves;
     FieldScanner arcIn(std::move(arcText));
     for (;;) {
         arc_cat curve;
         const ReadStatus status = readArc(arcIn, curve);
-        if (status == ReadStatus::End) break;
-        if (status != ReadStatus::Ok) return reportReadFailure(kProgram, arcPath, arcIn, status);
+        if (status == ReadStatus::End) return curves;
+        if (status != ReadStatus::Ok) throw readFailure(arcPath, arcIn, status);
         curves.push_back(curve);
     }
+}
 
+int runDim(int argc, char** argv)
+{
+    if (argc != 4) return 0;
+    const std::string listPath = argv[1], arcPath = argv[2], outPath = argv[3];
+
+    std::string listText, arcText;
+    if (!readWholeFile(listPath, listText)) throw fileFailure("read", listPath, errno);
+    if (!readWholeFile(arcPath, arcText)) throw fileFailure("read", arcPath, errno);
+    OutputFile out;
+    if (!out.open(outPath)) throw fileFailure("create", outPath, errno);
+
+    const std::vector<arc_cat> curves = readCurves(arcPath, std::move(arcText));
     FieldScanner listIn(std::move(listText));
     for (;;) {
         sexagesimal_cat in;
         const ReadStatus status = readSexagesimal(listIn, in);
         if (status == ReadStatus::End) break;
-        if (status != ReadStatus::Ok) return reportReadFailure(kProgram, listPath, listIn, status);
+        if (status != ReadStatus::Ok) throw readFailure(listPath, listIn, status);
 
         std::printf("Num:%d\n", in.ID);
         catalog record;
@@ -67,6 +69,10 @@ int main(int argc, char** argv)
         if (writeCatalog(out.stream(), record) < 0) break;  // commit() reports it
     }
 
-    if (!out.commit()) return reportFileFailure(kProgram, "write", outPath);
+    if (!out.commit()) throw fileFailure("write", outPath, errno);
     return 0;
 }
+
+} // namespace
+
+int main(int argc, char** argv) { return programMain("quiran_dim", runDim, argc, argv); }

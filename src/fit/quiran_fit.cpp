@@ -6,12 +6,11 @@
 #include "bezierFit.h"
 #include "fieldScanner.h"
 #include "pointSort.h"
-
-#include "programFailure.h"
+#include "ProgramFailure.h"
+#include "programMain.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,6 @@ static const char quiranFitIdent[] __attribute__((used)) =
     "@(#) $Id: quiran_fit.cpp,v 1.3 2026/12/14 curved-slit Bezier fit $";
 
 namespace {
-
-const char* const kProgram = "quiran_fit";
 
 // Reads X Y pairs up to the end of the text into entries 1 onwards; false
 // with a message when a number does not convert or the last Y is missing.
@@ -44,34 +41,31 @@ bool readPoints(const std::string& path, std::string text, std::vector<Point>& p
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int runFit(int argc, char** argv)
 {
     if (argc != 2) return 0;
     const std::string path = argv[1];
 
     std::string text;
-    if (!readWholeFile(path, text))
-        return reportFileFailure(kProgram, "read", path);
+    if (!readWholeFile(path, text)) throw fileFailure("read", path, errno);
     std::vector<Point> points;
     std::string message;
-    if (!readPoints(path, std::move(text), points, message))
-        return reportFailure(kProgram, message);
+    if (!readPoints(path, std::move(text), points, message)) throw ProgramFailure(1, message);
     if (points.size() < 3)
-        return reportFailure(kProgram, path + ": at least two points are needed, found " +
-                    std::to_string(points.size() - 1));
+        throw ProgramFailure(1, path + ": at least two points are needed, found " +
+                                    std::to_string(points.size() - 1));
 
     sortPointsByX(points);
     const BezierFit fit = fitBezier(points);
     const BezierCurve& c = fit.curve;
     std::printf("%g %g %g %g ", c.aX, c.bX, c.cX, c.X0);
     std::printf("%g %g %g %g\n", c.aY, c.bY, c.cY, c.Y0);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        return reportFailure(kProgram,
-                             std::string("cannot write the curve: ") + std::strerror(errno));
     if (!fit.found)
-        std::fprintf(stderr, "%s: %s: no curve found (no candidate fits every point)\n", kProgram,
+        std::fprintf(stderr, "quiran_fit: %s: no curve found (no candidate fits every point)\n",
                      path.c_str());
     return 0;
 }
+
+} // namespace
+
+int main(int argc, char** argv) { return programMain("quiran_fit", runFit, argc, argv); }

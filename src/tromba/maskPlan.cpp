@@ -3,6 +3,7 @@
 #include "objectTables.h"
 #include "recordSort.h"
 #include "runParams.h"
+#include "truncation.h"
 
 #include <cstdlib>
 
@@ -10,7 +11,7 @@ namespace {
 
 bool clashes(const catalog& a, const catalog& r)
 {
-    const int distance = std::abs(truncateToInt(a.x - r.x));
+    const int distance = std::abs(truncSaturatingNanZero(a.x - r.x));
     return static_cast<float>(distance) < a.d + r.d;
 }
 
@@ -71,16 +72,16 @@ Gap gapBetween(const catalog& left, const catalog& right, const RunParams& run)
     const float halfDslit = static_cast<float>(run.DSLIT / 2);
     Gap gap;
     if (left.f == 'R') {
-        gap.XSTART = truncateToInt(boxClearance(run) + left.x);
+        gap.XSTART = truncSaturatingNanZero(boxClearance(run) + left.x);
     } else {
         const float end = left.x + left.d + halfDslit;
-        gap.XSTART = truncateToInt(end);
+        gap.XSTART = truncSaturatingNanZero(end);
     }
     if (right.f == 'R') {
-        gap.XEND = truncateToInt(right.x - boxClearance(run));
+        gap.XEND = truncSaturatingNanZero(right.x - boxClearance(run));
     } else {
         const float start = right.x - right.d - halfDslit;
-        gap.XEND = truncateToInt(start);
+        gap.XEND = truncSaturatingNanZero(start);
     }
     return gap;
 }
@@ -89,8 +90,8 @@ YRange slitYRange(const RunParams& run)
 {
     YRange range;
     const double halfPitch = 0.5 * run.ySlit;
-    range.YSTART = run.ExtraLArea > halfPitch ? 0 : truncateToInt(halfPitch - run.ExtraLArea);
-    range.YEND = run.ExtraHArea > halfPitch ? 2440 : truncateToInt(run.ExtraHArea + 2440 - halfPitch);
+    range.YSTART = run.ExtraLArea > halfPitch ? 0 : truncSaturatingNanZero(halfPitch - run.ExtraLArea);
+    range.YEND = run.ExtraHArea > halfPitch ? 2440 : truncSaturatingNanZero(run.ExtraHArea + 2440 - halfPitch);
     return range;
 }
 

@@ -1,11 +1,12 @@
 #include "maskRun.h"
 
 #include "gapFill.h"
+#include "maskFiles.h"
 #include "maskPlan.h"
 #include "outputFile.h"
 #include "runParams.h"
 #include "slitList.h"
-#include "trombaError.h"
+#include "ProgramFailure.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,7 +20,7 @@ struct PlacedCounts {
 
 void writeInputReport(std::FILE* report, const std::string& path, const ObjectTables& t)
 {
-    std::fprintf(report, "### %s ###\n", shortName(path).c_str());
+    std::fprintf(report, "### %s ###\n", fileNamePart(path).c_str());
     std::fprintf(report, "total input objects: %d\n", count(t.obj) + count(t.ref) + count(t.arc));
     std::fprintf(report, "reference objects: %d\n", count(t.ref));
     std::fprintf(report, "compulsory objects: %d\n", count(t.comp));
@@ -77,7 +78,7 @@ void writeLines(std::FILE* out, const RecordTable& table, int REFDIM, bool boxes
 void runMask(int mask, ObjectTables& t, const RunParams& run, const std::string& root,
              std::FILE* report)
 {
-    const std::string path = slitListName(root, mask, run.nQuad);
+    const std::string path = maskFileName(root, mask, run.nQuad, "dat");
     writeInputReport(report, path, t);
 
     sortTables(t);
@@ -91,12 +92,12 @@ void runMask(int mask, ObjectTables& t, const RunParams& run, const std::string&
 
     OutputFile out;
     errno = 0;
-    if (!out.open(path)) throw TrombaError(withSystemReason("cannot write slit list " + path, errno));
+    if (!out.open(path)) throw ProgramFailure(1, withSystemReason("cannot write slit list " + path, errno));
     writeLines(out.stream(), t.ref, run.REFDIM, true);
     const PlacedCounts placed = fillGaps(out.stream(), refArc, t, run);
     writeLines(out.stream(), arc, run.REFDIM, false);
     errno = 0;
-    if (!out.commit()) throw TrombaError(withSystemReason("cannot write slit list " + path, errno));
+    if (!out.commit()) throw ProgramFailure(1, withSystemReason("cannot write slit list " + path, errno));
     writePlacedReport(report, placed, count(t.ref), count(arc));
 
     const std::unordered_set<int> ids = readPlacedIds(path);

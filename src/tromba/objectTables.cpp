@@ -2,7 +2,7 @@
 
 #include "objectList.h"
 #include "recordSort.h"
-#include "trombaError.h"
+#include "ProgramFailure.h"
 
 #include <cerrno>
 
@@ -50,7 +50,7 @@ ObjectTables readObjectList(const std::string& path)
     std::string text;
     errno = 0;
     if (!readWholeFile(path, text))
-        throw TrombaError(withSystemReason("cannot read object list " + path, errno));
+        throw ProgramFailure(1, withSystemReason("cannot read object list " + path, errno));
     FieldScanner in(std::move(text));
     ObjectTables tables;
     for (;;) {
@@ -60,9 +60,9 @@ ObjectTables readObjectList(const std::string& path)
         const ReadStatus status = readCatalog(in, record);
         if (status == ReadStatus::End) break;
         if (status == ReadStatus::Malformed)
-            throw TrombaError(path + ":" + std::to_string(in.line()) + ": " + readStatusText(status));
+            throw ProgramFailure(1, path + ":" + std::to_string(in.line()) + ": " + readStatusText(status));
         if (status == ReadStatus::Truncated)
-            throw TrombaError(path + ":" + std::to_string(recordLine) + ": " + readStatusText(status));
+            throw ProgramFailure(1, path + ":" + std::to_string(recordLine) + ": " + readStatusText(status));
         fileRecord(tables, record);
     }
     return tables;

@@ -25,7 +25,7 @@ void sortTables(ObjectTables& tables);
 // table(s) of its kind.
 void fileRecord(ObjectTables& tables, const catalog& record);
 
-// Reads and files every record of the object list at path. Throws TrombaError
+// Reads and files every record of the object list at path. Throws ProgramFailure
 // when the file cannot be read, a field does not convert or the last record
 // is cut short; the message names the file and line.
 ObjectTables readObjectList(const std::string& path);

@@ -1,7 +1,9 @@
 #include "runParams.h"
+#include "truncation.h"
 
+#include "installation.h"
 #include "kardoKey.h"
-#include "trombaError.h"
+#include "ProgramFailure.h"
 
 #include <cctype>
 #include <cerrno>
@@ -16,7 +18,7 @@ void readKey(std::FILE* file, const std::string& path, const char* key, int& val
 {
     value = 0;
     kardoKeyInt(file, key, &value);
-    if (std::ferror(file)) throw TrombaError(withSystemReason("cannot read configuration " + path, errno));
+    if (std::ferror(file)) throw ProgramFailure(1, withSystemReason("cannot read configuration " + path, errno));
 }
 
 size_t digitsAt(const char* text, size_t pos)
@@ -31,11 +33,11 @@ size_t digitsAt(const char* text, size_t pos)
 void readConfiguration(const char* quiranRoot, RunParams& run)
 {
     if (quiranRoot == nullptr || *quiranRoot == '\0')
-        throw TrombaError("cannot find the configuration: QUIRAN is not set");
-    const std::string path = std::string(quiranRoot) + "/config/quiran.cfg";
+        throw ProgramFailure(1, "cannot find the configuration: QUIRAN is not set");
+    const std::string path = globalConfigPath(quiranRoot);
     errno = 0;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), std::fclose);
-    if (!file) throw TrombaError(withSystemReason("cannot open configuration " + path, errno));
+    if (!file) throw ProgramFailure(1, withSystemReason("cannot open configuration " + path, errno));
     readKey(file.get(), path, "REFDIM", run.REFDIM);
     readKey(file.get(), path, "DSLIT", run.DSLIT);
     readKey(file.get(), path, "DSPECT", run.DSPECT);
@@ -65,30 +67,22 @@ double decimalArgument(const char* text)
     return std::strtod(number.c_str(), nullptr);
 }
 
-int truncateToInt(double v)
-{
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return INT_MAX;
-    if (v <= -2147483648.0) return INT_MIN;
-    return static_cast<int>(v);
-}
-
 void readArguments(char** argv, RunParams& run)
 {
     run.wSlit = static_cast<float>(decimalArgument(argv[3]));
-    run.ySlit = truncateToInt(decimalArgument(argv[4]) + run.DSPECT + run.wSlit);
-    run.ExtraLArea = truncateToInt(decimalArgument(argv[5]) + 828);
-    run.ExtraHArea = truncateToInt(decimalArgument(argv[6]) + 828);
-    run.sky = truncateToInt(decimalArgument(argv[7]) + 0.5 + (run.DSLIT / 2));
-    run.nExp = truncateToInt(decimalArgument(argv[8]));
-    run.nQuad = truncateToInt(decimalArgument(argv[9]));
+    run.ySlit = truncSaturatingNanZero(decimalArgument(argv[4]) + run.DSPECT + run.wSlit);
+    run.ExtraLArea = truncSaturatingNanZero(decimalArgument(argv[5]) + 828);
+    run.ExtraHArea = truncSaturatingNanZero(decimalArgument(argv[6]) + 828);
+    run.sky = truncSaturatingNanZero(decimalArgument(argv[7]) + 0.5 + (run.DSLIT / 2));
+    run.nExp = truncSaturatingNanZero(decimalArgument(argv[8]));
+    run.nQuad = truncSaturatingNanZero(decimalArgument(argv[9]));
     run.option = argv[10][0];
 }
 
 void requireSlitPitch(const RunParams& run)
 {
     if (run.ySlit >= 1) return;
-    throw TrombaError("the slit pitch (spectrum length + DSPECT + slit width) is " +
+    throw ProgramFailure(1, "the slit pitch (spectrum length + DSPECT + slit width) is " +
                       std::to_string(run.ySlit) + " pixels; it must be at least 1");
 }
 

@@ -11,7 +11,7 @@
 const int kTrombaArguments = 10;
 
 // Reads REFDIM, DSLIT and DSPECT (a missing key reads as 0) from
-// $QUIRAN/config/quiran.cfg into run. Throws TrombaError when QUIRAN is
+// $QUIRAN/config/quiran.cfg into run. Throws ProgramFailure when QUIRAN is
 // unset or empty or the file cannot be opened or read.
 void readConfiguration(const char* quiranRoot, RunParams& run);
 
@@ -20,15 +20,11 @@ void readConfiguration(const char* quiranRoot, RunParams& run);
 // text behind it is ignored.
 double decimalArgument(const char* text);
 
-// The integer part of v, truncated toward zero; NaN reads as 0 and values
-// beyond the int range stop at its ends.
-int truncateToInt(double v);
-
 // Fills the run parameters from argv[3..10] (argv holds kTrombaArguments + 1
 // entries); REFDIM, DSLIT and DSPECT must already be set.
 void readArguments(char** argv, RunParams& run);
 
-// Throws TrombaError when the slit pitch ySlit is below one pixel: slits
+// Throws ProgramFailure when the slit pitch ySlit is below one pixel: slits
 // would no longer be kept apart, and an object could be stacked twice.
 void requireSlitPitch(const RunParams& run);
 

@@ -1,20 +1,9 @@
 #include "slitList.h"
 
 #include "slitLine.h"
-#include "trombaError.h"
+#include "ProgramFailure.h"
 
 #include <cerrno>
-
-std::string slitListName(const std::string& root, int mask, int nQuad)
-{
-    return root + "M" + std::to_string(mask) + "Q" + std::to_string(nQuad) + ".dat";
-}
-
-std::string shortName(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 output_cat boxLine(const catalog& reference, int REFDIM)
 {
@@ -37,7 +26,7 @@ std::unordered_set<int> readPlacedIds(const std::string& path)
     std::string text;
     errno = 0;
     if (!readWholeFile(path, text))
-        throw TrombaError(withSystemReason("cannot read back slit list " + path, errno));
+        throw ProgramFailure(1, withSystemReason("cannot read back slit list " + path, errno));
     FieldScanner in(std::move(text));
     std::unordered_set<int> ids;
     for (;;) {
@@ -45,7 +34,7 @@ std::unordered_set<int> readPlacedIds(const std::string& path)
         const ReadStatus status = readSlit(in, line);
         if (status == ReadStatus::End) break;
         if (status != ReadStatus::Ok)
-            throw TrombaError(path + ":" + std::to_string(in.line()) + ": " + readStatusText(status));
+            throw ProgramFailure(1, path + ":" + std::to_string(in.line()) + ": " + readStatusText(status));
         ids.insert(line.id);
     }
     return ids;

@@ -7,12 +7,6 @@
 #include <string>
 #include <unordered_set>
 
-// Slit list name of one mask: "<root>M<mask>Q<quadrant>.dat".
-std::string slitListName(const std::string& root, int mask, int nQuad);
-
-// The name after its last "/".
-std::string shortName(const std::string& path);
-
 // A reference box: centred on the object, 2 REFDIM pixels in each extent.
 output_cat boxLine(const catalog& reference, int REFDIM);
 
@@ -20,7 +14,7 @@ output_cat boxLine(const catalog& reference, int REFDIM);
 output_cat curvedLine(const catalog& curved);
 
 // The identifiers (column 1) of every line of the slit list at path. Throws
-// TrombaError when it cannot be read or a line does not parse.
+// ProgramFailure when it cannot be read or a line does not parse.
 std::unordered_set<int> readPlacedIds(const std::string& path);
 
 #endif

@@ -1,21 +1,19 @@
 // quiran_tromba: places reference boxes, curved slits and strips of straight
 // slits on successive masks of one quadrant and writes one slit list per mask.
+#include "installation.h"
 #include "maskRun.h"
 #include "objectTables.h"
+#include "programMain.h"
 #include "runParams.h"
-#include "trombaError.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
 
 namespace {
 
 int runTromba(int argc, char** argv)
 {
     RunParams run;
-    readConfiguration(std::getenv("QUIRAN"), run);
+    readConfiguration(quiranRoot(), run);
     if (argc != kTrombaArguments + 1) {
         writeUsage(stdout);
         return 0;
@@ -30,29 +28,6 @@ int runTromba(int argc, char** argv)
     return 0;
 }
 
-// A report that could not be written is a failed run too.
-int checkedStandardOutput(int status)
-{
-    errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "quiran_tromba: %s\n",
-                     withSystemReason("cannot write standard output", errno).c_str());
-        return 1;
-    }
-    return status;
-}
-
 } // namespace
 
-int main(int argc, char** argv)
-{
-    int status;
-    try {
-        status = runTromba(argc, argv);
-    } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "quiran_tromba: %s\n", e.what());
-        return 1;
-    }
-    return checkedStandardOutput(status);
-}
+int main(int argc, char** argv) { return programMain("quiran_tromba", runTromba, argc, argv); }

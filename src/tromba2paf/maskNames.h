@@ -1,16 +1,9 @@
-// Names formed per mask: the slit list and .adp paths, the file name part
-// and the creation time that identifies the mask's file.
+// What identifies one mask's aperture definition file: its creation time and
+// the program's revision, and the texts that would break a PAF line.
 #ifndef QUIRAN_MASK_NAMES_H
 #define QUIRAN_MASK_NAMES_H
 
 #include <string>
-
-// "<root>M<mask>Q<quadrant>.<extension>"
-std::string maskFileName(const std::string& root, int mask, int quadrant,
-                         const std::string& extension);
-
-// The part after the last '/', the whole path when there is none.
-std::string fileNamePart(const std::string& path);
 
 // Local time "%Y-%m-%dT%H:%M:%S" followed by ".%03d" with the mask number,
 // which stands where milliseconds would.

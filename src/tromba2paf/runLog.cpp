@@ -1,7 +1,10 @@
 #include "runLog.h"
 
 #include "localTime.h"
+#include "ProgramFailure.h"
+#include "tromba2pafStatus.h"
 
+#include <cerrno>
 #include <cstdarg>
 
 namespace {
@@ -17,32 +20,60 @@ RunLog::~RunLog() { close(); }
 bool RunLog::open(const std::string& path)
 {
     close();
+    path_ = path;
+    failed_ = false;
     file_ = std::fopen(path.c_str(), "a+");
-    return file_ != nullptr;
+    if (file_ == nullptr) return false;
+    std::setvbuf(file_, nullptr, _IOLBF, BUFSIZ);
+    return true;
 }
 
 void RunLog::close()
 {
     if (file_ == nullptr) return;
-    std::fflush(file_);
     std::fclose(file_);
+    file_ = nullptr;
+}
+
+void RunLog::check()
+{
+    if (!std::ferror(file_)) return;
+    const int reason = errno;
+    failed_ = true;
+    close();
+    throw ProgramFailure(kStatusStopped,
+                         withSystemReason("ERROR could not write the log file " + path_, reason));
+}
+
+void RunLog::finish()
+{
+    if (!takesLines()) return;
+    errno = 0;
+    if (std::fflush(file_) != 0) check();
+    const int reason = errno;
+    if (std::fclose(file_) != 0) {
+        file_ = nullptr;
+        failed_ = true;
+        throw ProgramFailure(kStatusStopped,
+                             withSystemReason("ERROR could not write the log file " + path_, reason));
+    }
     file_ = nullptr;
 }
 
 void RunLog::write(const char* format, ...)
 {
-    if (file_ == nullptr) return;
+    if (!takesLines()) return;
+    errno = 0;
     va_list args;
     va_start(args, format);
     std::vfprintf(file_, format, args);
     va_end(args);
+    check();
 }
 
 void RunLog::rule(char c, int count)
 {
-    if (file_ == nullptr) return;
-    for (int i = 0; i < count; ++i) std::fputc(c, file_);
-    std::fputc('\n', file_);
+    write("%s\n", std::string(static_cast<size_t>(count), c).c_str());
 }
 
 void RunLog::startFrame(const std::string& logPath)

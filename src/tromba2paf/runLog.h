@@ -15,9 +15,14 @@ public:
 
     // Opens the log for appending; false when it cannot.
     bool open(const std::string& path);
-    // Flushes and closes; later writes are dropped.
-    void close();
+    // Open and not failed.
+    bool takesLines() const { return file_ != nullptr && !failed_; }
+    // Flushes and closes; a line that did not reach the file raises the
+    // failure below.
+    void finish();
 
+    // Every line is written through at once; one that cannot be raises a
+    // ProgramFailure (status 254) naming the log, for standard error.
     void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // count copies of c and a line end.
     void rule(char c, int count);
@@ -30,7 +35,12 @@ public:
     void wrongCommandLine();
 
 private:
+    void check();
+    void close();
+
+    std::string path_;
     FILE* file_ = nullptr;
+    bool failed_ = false;
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "shutterBands.h"
 
+#include "truncation.h"
+
 #include <climits>
 #include <cmath>
 
@@ -17,16 +19,6 @@ double upperEdge(const output_cat& s)
     return static_cast<double>(s.yslit) + 0.5 * static_cast<double>(s.dyslit);
 }
 
-// Truncation toward zero; values beyond the int range (only from absurd
-// input) are held at its ends.
-int truncated(double value)
-{
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(value);
-}
-
 // The lowest boundary just below the upper slit of two consecutive straight
 // slits of one strip that still clears both by the tolerance; kShutterTop
 // when no pair qualifies.
@@ -39,7 +31,7 @@ int candidateBoundary(const std::vector<output_cat>& slits, int firstStraight, i
         const output_cat& b = slits[i + 1];
         if (a.xslit == b.xslit && lowerEdge(a) - tolerance > ymin1 &&
             ymin2 > upperEdge(b) + tolerance)
-            ymin2 = truncated(lowerEdge(b) - tolerance + 0.5);
+            ymin2 = truncSaturatingNanZero(lowerEdge(b) - tolerance + 0.5);
     }
     return ymin2;
 }

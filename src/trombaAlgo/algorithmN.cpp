@@ -1,5 +1,3 @@
-#include "algorithmN.h"
-
 #include "gapFill.h"
 #include "recordSort.h"
 #include "slitLine.h"
@@ -11,7 +9,6 @@
 
 namespace {
 
-constexpr int kStripValueUnit = 100000;  // strip value of one compulsory slit
 constexpr int kNarrowest = 10;
 constexpr int kWidest = 150;
 constexpr float kSlitShortening = 2;  // N shortens slits by 2 pixels, whatever DSLIT is
@@ -68,16 +65,6 @@ long long firstUsefulStart(const RecordRefs& objects, const RecordRefs& comp, in
 
 }  // namespace
 
-int computeStrip2(const RecordTable& obj1, int nObj1, int nx, int dx, RecordTable& obj2,
-                  const RunParams& run)
-{
-    RecordRefs selected;
-    selectStrip2(refsOf(obj1, nObj1), nx, dx, run.sky, selected);
-    if (obj2.size() < selected.size() + 1) obj2.resize(selected.size() + 1);
-    for (size_t i = 0; i < selected.size(); ++i) obj2[i + 1] = *selected[i];
-    return static_cast<int>(selected.size());
-}
-
 // computeMatrix2: an object written once is not offered to a later strip of
 // the gap, and a strip that ends where it starts still moves the next one
 // on by a pixel.
@@ -101,10 +88,10 @@ GapFill algorithmN(FILE* out, const RecordTable& xObj, int nXObj, const RecordTa
         const float x1 = static_cast<float>(xCord);
         float x2 = x1;
         for (const catalog* o : strip.slits)
-            x2 = std::max(x2, static_cast<float>(truncToInt(o->x + o->d + static_cast<float>(run.sky))));
+            x2 = std::max(x2, static_cast<float>(truncSymmetricNanMax(o->x + o->d + static_cast<float>(run.sky))));
 
         // Nothing placeable behind it: stretch it instead.
-        const int n = truncToInt(x2);
+        const int n = truncSymmetricNanMax(x2);
         if (evaluate(objects, comp, n, gap.XEND - n, run, ys).value == 0) {
             const int xStop = std::min(xCord + kWidest, gap.XEND);
             strip = evaluate(objects, comp, xCord, xStop - xCord, run, ys);
@@ -127,7 +114,7 @@ GapFill algorithmN(FILE* out, const RecordTable& xObj, int nXObj, const RecordTa
         fill.compulsory += strip.value / kStripValueUnit;
         dropWritten(objects, strip.slits);
         dropWritten(comp, strip.slits);
-        xCord = std::max(truncToInt(x2), xCord + 1);
+        xCord = std::max(truncSymmetricNanMax(x2), xCord + 1);
     }
     return fill;
 }

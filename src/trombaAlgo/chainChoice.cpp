@@ -1,10 +1,7 @@
 #include "chainChoice.h"
 
 #include "stripTables.h"
-
-namespace {
-constexpr int kStripValueUnit = 100000;  // strip value of one compulsory slit
-}
+#include "stripCore.h"
 
 int chooseClass(ChainSearch& search)
 {

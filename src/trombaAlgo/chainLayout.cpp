@@ -4,10 +4,6 @@
 #include "slitLine.h"
 #include "stripCore.h"
 
-namespace {
-constexpr int kStripValueUnit = 100000;  // strip value of one compulsory slit
-}
-
 // An object written once is not offered to a later strip of the gap: strips
 // touch, and without a sky margin an object can reach into both.
 GapFill layChain(FILE* out, const std::vector<ChainStrip>& chain, const StripTables& tables,

@@ -25,7 +25,7 @@ int acceptCompulsory(const RecordRefs& comp, int x1, int dx, const RunParams& ru
     ys.assign(1, 0.0f);
     for (const catalog* c : comp) {
         if (!(c->x - c->d >= left && c->x + c->d <= right)) continue;
-        if (ys.size() > 1 && std::abs(truncToInt(c->y - ys.back())) < run.ySlit) continue;
+        if (ys.size() > 1 && std::abs(truncSymmetricNanMax(c->y - ys.back())) < run.ySlit) continue;
         ys.push_back(c->y);
         if (placed) placed->push_back(c);
     }

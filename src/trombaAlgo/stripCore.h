@@ -5,6 +5,7 @@
 #define QUIRAN_STRIP_CORE_H
 
 #include "trombaTypes.h"
+#include "truncation.h"
 
 #include <climits>
 #include <cmath>
@@ -13,15 +14,8 @@
 
 using RecordRefs = std::vector<const catalog*>;
 
-// Truncation toward zero, as a cast to int, defined for every value: values
-// beyond the int range saturate at +-INT_MAX and NaN gives INT_MAX.
-inline int truncToInt(double v)
-{
-    if (std::isnan(v)) return INT_MAX;
-    if (v >= 2147483647.0) return INT_MAX;
-    if (v <= -2147483647.0) return -INT_MAX;
-    return static_cast<int>(v);
-}
+// Strip value of one compulsory slit; every slit, compulsory or not, adds 1.
+constexpr int kStripValueUnit = 100000;
 
 // Centre and usable half width of a strip, kept in single precision.
 struct StripFrame {
@@ -38,7 +32,7 @@ inline StripFrame stripFrame(int nx, int dx, int sky)
 // under a pixel beyond either edge (the distance is truncated first).
 inline bool fitsStrip(float x, float d, const StripFrame& s)
 {
-    const int a = std::abs(truncToInt(s.center - x));
+    const int a = std::abs(truncSymmetricNanMax(s.center - x));
     return s.halfEff - d >= static_cast<float>(a);
 }
 
@@ -48,7 +42,7 @@ inline bool fitsStrip(const catalog& r, const StripFrame& s) { return fitsStrip(
 // right edge plus margin is at most 150 pixels beyond the strip start.
 inline bool belongsStrip2(const catalog& r, const StripFrame& s, int nx, int sky)
 {
-    const int a = std::abs(truncToInt(s.center - r.x + r.d));
+    const int a = std::abs(truncSymmetricNanMax(s.center - r.x + r.d));
     return s.halfEff >= static_cast<float>(a) &&
            r.x + r.d + static_cast<float>(sky) <= static_cast<float>(nx + 150);
 }
@@ -95,7 +89,7 @@ long long stackOrdinary(const Sequence& ord, YOf yOf, const RunParams& run,
 
 inline int stripValue(long long compulsory, long long slits)
 {
-    const long long value = 100000 * compulsory + slits;
+    const long long value = kStripValueUnit * compulsory + slits;
     return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 

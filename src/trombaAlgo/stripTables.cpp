@@ -177,7 +177,7 @@ void tabulateSkips(StripTables& tables, int s, const RecordRefs& objects,
             targetKnown = true;
         }
         if (!target) continue;
-        int skip = truncToInt(target->x - target->d - static_cast<float>(run.sky) -
+        int skip = truncSymmetricNanMax(target->x - target->d - static_cast<float>(run.sky) -
                               static_cast<float>(p));
         // A skip never leaves the gap nor turns back.
         skip = std::max(0, std::min(skip, last - p));

@@ -1,6 +1,6 @@
 #include "objectTables.h"
 #include "testRecords.h"
-#include "trombaError.h"
+#include "ProgramFailure.h"
 
 #include "programRun.h"
 
@@ -15,14 +15,14 @@ using Ids = std::vector<int>;
 TEST(FileRecord, ByLetterCaseMatters)
 {
     ObjectTables t;
-    fileRecord(t, rec(1, 100, 1, 'R'));
-    fileRecord(t, rec(2, 100, 1, 'A'));
-    fileRecord(t, rec(3, 100, 1, 'C'));
-    fileRecord(t, rec(4, 100, 1, 'F'));
-    fileRecord(t, rec(5, 100, 1, 'r'));
-    fileRecord(t, rec(6, 100, 1, 'a'));
-    fileRecord(t, rec(7, 100, 1, 'c'));
-    fileRecord(t, rec(8, 100, 1, 'x'));
+    fileRecord(t, rec(1, 100, 1000, 1, 'R'));
+    fileRecord(t, rec(2, 100, 1000, 1, 'A'));
+    fileRecord(t, rec(3, 100, 1000, 1, 'C'));
+    fileRecord(t, rec(4, 100, 1000, 1, 'F'));
+    fileRecord(t, rec(5, 100, 1000, 1, 'r'));
+    fileRecord(t, rec(6, 100, 1000, 1, 'a'));
+    fileRecord(t, rec(7, 100, 1000, 1, 'c'));
+    fileRecord(t, rec(8, 100, 1000, 1, 'x'));
     EXPECT_EQ(idsOf(t.ref), (Ids{1}));
     EXPECT_EQ(idsOf(t.arc), (Ids{2}));
     EXPECT_EQ(idsOf(t.comp), (Ids{3}));
@@ -33,31 +33,31 @@ TEST(FileRecord, FrameBoundsAreInclusiveAndEveryRecordMovesTheLeftEdge)
 {
     ObjectTables t;
     EXPECT_EQ(t.XLEFT, 2048);
-    fileRecord(t, rec(1, 1, 0, 'o', 1));
-    fileRecord(t, rec(2, 2048, 0, 'o', 2440));
-    fileRecord(t, rec(3, 0.999f, 0, 'R', 100));
-    fileRecord(t, rec(4, 2048.5f, 0, 'o', 100));
-    fileRecord(t, rec(5, 500, 0, 'A', 0.5f));
-    fileRecord(t, rec(6, 500, 0, 'C', 2440.5f));
-    fileRecord(t, rec(7, std::nanf(""), 0, 'o', 100));
-    fileRecord(t, rec(8, 500, 0, 'o', std::nanf("")));
+    fileRecord(t, rec(1, 1, 1, 0, 'o'));
+    fileRecord(t, rec(2, 2048, 2440, 0, 'o'));
+    fileRecord(t, rec(3, 0.999f, 100, 0, 'R'));
+    fileRecord(t, rec(4, 2048.5f, 100, 0, 'o'));
+    fileRecord(t, rec(5, 500, 0.5f, 0, 'A'));
+    fileRecord(t, rec(6, 500, 2440.5f, 0, 'C'));
+    fileRecord(t, rec(7, std::nanf(""), 100, 0, 'o'));
+    fileRecord(t, rec(8, 500, std::nanf(""), 0, 'o'));
     EXPECT_EQ(idsOf(t.obj), (Ids{1, 2}));
     EXPECT_EQ(count(t.ref) + count(t.arc) + count(t.comp), 0);
     EXPECT_EQ(t.XLEFT, 0.999f);
-    fileRecord(t, rec(9, -3, 0, 'F'));
+    fileRecord(t, rec(9, -3, 1000, 0, 'F'));
     EXPECT_EQ(t.XLEFT, -3);
 }
 
 TEST(SortTables, ObjectsByYObstaclesByX)
 {
     ObjectTables t;
-    fileRecord(t, rec(1, 300, 1, 'o', 900));
-    fileRecord(t, rec(2, 200, 1, 'C', 100));
-    fileRecord(t, rec(3, 100, 1, 'C', 500));
-    fileRecord(t, rec(4, 900, 1, 'R', 1));
-    fileRecord(t, rec(5, 800, 1, 'R', 2));
-    fileRecord(t, rec(6, 700, 1, 'A', 3));
-    fileRecord(t, rec(7, 600, 1, 'A', 4));
+    fileRecord(t, rec(1, 300, 900, 1, 'o'));
+    fileRecord(t, rec(2, 200, 100, 1, 'C'));
+    fileRecord(t, rec(3, 100, 500, 1, 'C'));
+    fileRecord(t, rec(4, 900, 1, 1, 'R'));
+    fileRecord(t, rec(5, 800, 2, 1, 'R'));
+    fileRecord(t, rec(6, 700, 3, 1, 'A'));
+    fileRecord(t, rec(7, 600, 4, 1, 'A'));
     sortTables(t);
     EXPECT_EQ(idsOf(t.obj), (Ids{2, 3, 1}));
     EXPECT_EQ(idsOf(t.comp), (Ids{2, 3}));
@@ -89,14 +89,14 @@ TEST(ReadObjectList, FailuresNameFileAndLine)
     try {
         readObjectList(path);
         FAIL() << "a malformed record was accepted";
-    } catch (const TrombaError& e) {
+    } catch (const ProgramFailure& e) {
         EXPECT_EQ(std::string(e.what()), path + ":3: malformed record");
     }
     writeText(path, "1 10.5 -20.25 100 200 5 R\n2 11\n-21\n\n");
     try {
         readObjectList(path);
         FAIL() << "a record cut short was accepted";
-    } catch (const TrombaError& e) {
+    } catch (const ProgramFailure& e) {
         EXPECT_EQ(std::string(e.what()), path + ":2: record cut short by the end of the file");
     }
 }

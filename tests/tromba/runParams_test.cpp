@@ -1,5 +1,5 @@
 #include "runParams.h"
-#include "trombaError.h"
+#include "ProgramFailure.h"
 
 #include "programRun.h"
 
@@ -28,16 +28,6 @@ TEST(DecimalArgument, ReadsTheLeadingDecimalNumber)
 {
     for (const NumberCase& c : kNumbers)
         EXPECT_EQ(decimalArgument(c.text), c.value) << '"' << c.text << '"';
-}
-
-TEST(TruncateToInt, TowardZeroAndWithinRange)
-{
-    EXPECT_EQ(truncateToInt(-7.5), -7);
-    EXPECT_EQ(truncateToInt(7.99), 7);
-    EXPECT_EQ(truncateToInt(1e300), INT_MAX);
-    EXPECT_EQ(truncateToInt(-1e300), INT_MIN);
-    EXPECT_EQ(truncateToInt(HUGE_VAL), INT_MAX);
-    EXPECT_EQ(truncateToInt(std::nan("")), 0);
 }
 
 RunParams argumentsOf(std::vector<std::string> args, int DSLIT, int DSPECT)
@@ -103,12 +93,12 @@ TEST(Configuration, FailuresNameTheFile)
 {
     ScratchDir dir;
     RunParams run;
-    EXPECT_THROW(readConfiguration(nullptr, run), TrombaError);
-    EXPECT_THROW(readConfiguration("", run), TrombaError);
+    EXPECT_THROW(readConfiguration(nullptr, run), ProgramFailure);
+    EXPECT_THROW(readConfiguration("", run), ProgramFailure);
     try {
         readConfiguration(dir.path().c_str(), run);
         FAIL() << "a missing configuration was accepted";
-    } catch (const TrombaError& e) {
+    } catch (const ProgramFailure& e) {
         EXPECT_EQ(std::string(e.what()),
                   "cannot open configuration " + dir.path() + "/config/quiran.cfg: No such file or directory");
     }

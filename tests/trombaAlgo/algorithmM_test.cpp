@@ -31,7 +31,7 @@ Outcome runM(const RecordTable& obj, const RecordTable& comp, const Gap& gap,
 TEST(AlgorithmM, SingleObjectGetsTheStrip490To510)
 {
     for (int end : {1000, 560}) {
-        const Outcome o = runM(table({rec(1, 500, 1000, 5)}), table({}), gapOf(480, end));
+        const Outcome o = runM(tableOf({rec(1, 500, 1000, 5)}), tableOf({}), gapOf(480, end));
         EXPECT_EQ(o.text, "1\t150.251\t-2.501\t500\t1000\t500\t1000\t16\t    8.00\t    5.00\to\n")
             << end;
         EXPECT_EQ(o.fill.lines, 1);
@@ -42,7 +42,7 @@ TEST(AlgorithmM, SingleObjectGetsTheStrip490To510)
 TEST(AlgorithmM, SecondObjectGetsItsOwnStrip)
 {
     const Outcome o =
-        runM(table({rec(1, 500, 1000, 5), rec(2, 530, 1800, 5)}), table({}), gapOf(480, 1000));
+        runM(tableOf({rec(1, 500, 1000, 5), rec(2, 530, 1800, 5)}), tableOf({}), gapOf(480, 1000));
     EXPECT_EQ(o.text,
               "1\t150.251\t-2.501\t500\t1000\t500\t1000\t16\t    8.00\t    5.00\to\n"
               "2\t150.252\t-2.502\t530\t1800\t530\t1800\t16\t    8.00\t    5.00\to\n");
@@ -53,7 +53,7 @@ TEST(AlgorithmM, SecondObjectGetsItsOwnStrip)
 TEST(AlgorithmM, CompulsoryStripWins)
 {
     const catalog c = rec(2, 515, 2000, 5, 'C');
-    const Outcome o = runM(table({rec(1, 500, 500, 5), c}), table({c}), gapOf(480, 1000));
+    const Outcome o = runM(tableOf({rec(1, 500, 500, 5), c}), tableOf({c}), gapOf(480, 1000));
     EXPECT_EQ(o.text,
               "1\t150.251\t-2.501\t500\t500\t502.5\t500\t41\t    8.00\t    5.00\to\n"
               "2\t150.252\t-2.502\t515\t2000\t502.5\t2000\t41\t    8.00\t    5.00\tC\n");
@@ -63,28 +63,28 @@ TEST(AlgorithmM, CompulsoryStripWins)
 
 TEST(AlgorithmM, StripOfForty)
 {
-    const Outcome o = runM(table({rec(1, 220, 1000, 15)}), table({}), gapOf(200, 1000));
+    const Outcome o = runM(tableOf({rec(1, 220, 1000, 15)}), tableOf({}), gapOf(200, 1000));
     EXPECT_EQ(o.text, "1\t150.251\t-2.501\t220\t1000\t220\t1000\t36\t    8.00\t   15.00\to\n");
 }
 
 TEST(AlgorithmM, NothingToLay)
 {
     // Starts at or beyond XEND - 2 sky, an empty gap, a reversed gap.
-    const RecordTable one = table({rec(1, 500, 1000, 5)});
+    const RecordTable one = tableOf({rec(1, 500, 1000, 5)});
     for (const Gap& g : {gapOf(990, 1000), gapOf(995, 1000), gapOf(1200, 1000)}) {
-        const Outcome o = runM(one, table({}), g);
+        const Outcome o = runM(one, tableOf({}), g);
         EXPECT_EQ(o.text, "");
         EXPECT_EQ(o.fill.lines, 0);
     }
     // Nothing is left over from an earlier gap.
-    EXPECT_EQ(runM(one, table({}), gapOf(480, 1000)).fill.lines, 1);
-    EXPECT_EQ(runM(table({}), table({}), gapOf(0, 2048)).text, "");
+    EXPECT_EQ(runM(one, tableOf({}), gapOf(480, 1000)).fill.lines, 1);
+    EXPECT_EQ(runM(tableOf({}), tableOf({}), gapOf(0, 2048)).text, "");
 }
 
 // A gap whose start lies left of 0 is tabulated and searched from 0.
 TEST(AlgorithmM, GapStartingLeftOfZero)
 {
-    const Outcome o = runM(table({rec(1, 20, 1000, 5)}), table({}), gapOf(-40, 300));
+    const Outcome o = runM(tableOf({rec(1, 20, 1000, 5)}), tableOf({}), gapOf(-40, 300));
     EXPECT_EQ(o.text, "1\t150.251\t-2.501\t20\t1000\t20\t1000\t16\t    8.00\t    5.00\to\n");
 }
 
@@ -109,7 +109,7 @@ TEST(AlgorithmM, PointObjectsWithoutSkyEndQuickly)
     for (int i = 0; i < 60; ++i)
         obj.push_back(rec(i + 1, 100 + 7 * i + (i % 3) * 0.5f, 40 * i, 0));
     for (ChainSearchMode mode : {ChainSearchMode::Fast, ChainSearchMode::Literal}) {
-        const Outcome o = runM(obj, table({}), gapOf(100, 600), run, mode);
+        const Outcome o = runM(obj, tableOf({}), gapOf(100, 600), run, mode);
         const std::multiset<int> ids = writtenIds(o.text);
         EXPECT_GT(ids.size(), 0u);
         EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size());
@@ -123,7 +123,7 @@ TEST(AlgorithmM, PointObjectsWithoutSkyEndQuickly)
 TEST(AlgorithmM, SkyMarginsAtTheEndsOfTheIntRange)
 {
     const catalog c = rec(2, 520, 1500, -3e9f, 'C');
-    const RecordTable obj = table({rec(1, 500, 1000, -3e9f), c}), comp = table({c});
+    const RecordTable obj = tableOf({rec(1, 500, 1000, -3e9f), c}), comp = tableOf({c});
     for (int sky : {INT_MIN, INT_MAX}) {
         RunParams run = params();
         run.sky = sky;

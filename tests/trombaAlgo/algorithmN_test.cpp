@@ -1,4 +1,3 @@
-#include "algorithmN.h"
 #include "fixtures.h"
 #include "gapFill.h"
 
@@ -24,20 +23,20 @@ Outcome runN(const RecordTable& obj, const RecordTable& comp, const Gap& gap,
     return o;
 }
 
-TEST(ComputeStrip2, LeftEdgeInsideAndRightEdgeWithinReach)
+TEST(SelectStrip2, LeftEdgeInsideAndRightEdgeWithinReach)
 {
     const RunParams run = params();
     RecordTable out;
     // Object 500, d 5, sky 5 from 480: width 20 holds it, 19 does not.
-    RecordTable one = table({rec(1, 500, 1000, 5)});
-    EXPECT_EQ(computeStrip2(one, 1, 480, 20, out, run), 1);
-    EXPECT_EQ(computeStrip2(one, 1, 480, 19, out, run), 0);
+    RecordTable one = tableOf({rec(1, 500, 1000, 5)});
+    EXPECT_EQ(select2(one, 1, 480, 20, out, run), 1);
+    EXPECT_EQ(select2(one, 1, 480, 19, out, run), 0);
     // It may reach out of the strip on the right, up to 150 pixels from its start.
-    RecordTable reaching = table({rec(2, 562.5f, 1000, 62.5f)});
-    EXPECT_EQ(computeStrip2(reaching, 1, 480, 20, out, run), 0);
-    EXPECT_EQ(computeStrip2(reaching, 1, 480, 150, out, run), 1);
-    RecordTable tooFar = table({rec(3, 563, 1000, 63)});
-    EXPECT_EQ(computeStrip2(tooFar, 1, 480, 150, out, run), 0);
+    RecordTable reaching = tableOf({rec(2, 562.5f, 1000, 62.5f)});
+    EXPECT_EQ(select2(reaching, 1, 480, 20, out, run), 0);
+    EXPECT_EQ(select2(reaching, 1, 480, 150, out, run), 1);
+    RecordTable tooFar = tableOf({rec(3, 563, 1000, 63)});
+    EXPECT_EQ(select2(tooFar, 1, 480, 150, out, run), 0);
 }
 
 // The first width holding the object at 500 is 20 (strip end 510); nothing
@@ -47,20 +46,20 @@ TEST(AlgorithmN, SingleObjectStripIsStretched)
 {
     RunParams run = params();
     run.DSLIT = 10;
-    const RecordTable one = table({rec(1, 500, 1000, 5)});
-    Outcome o = runN(one, table({}), gapOf(480, 1000), run);
+    const RecordTable one = tableOf({rec(1, 500, 1000, 5)});
+    Outcome o = runN(one, tableOf({}), gapOf(480, 1000), run);
     EXPECT_EQ(o.text, "1\t150.251\t-2.501\t500\t1000\t555\t1000\t148\t    8.00\t    5.00\to\n");
     EXPECT_EQ(o.fill.lines, 1);
-    o = runN(one, table({}), gapOf(480, 560), run);
+    o = runN(one, tableOf({}), gapOf(480, 560), run);
     EXPECT_EQ(o.text, "1\t150.251\t-2.501\t500\t1000\t520\t1000\t78\t    8.00\t    5.00\to\n");
 }
 
 TEST(AlgorithmN, NothingWhenTheGapIsEmptyOrReversed)
 {
-    const RecordTable one = table({rec(1, 500, 1000, 5)});
-    EXPECT_EQ(runN(one, table({}), gapOf(1000, 1000)).text, "");
-    EXPECT_EQ(runN(one, table({}), gapOf(1000, 400)).fill.lines, 0);
-    EXPECT_EQ(runN(table({}), table({}), gapOf(0, 2048)).text, "");
+    const RecordTable one = tableOf({rec(1, 500, 1000, 5)});
+    EXPECT_EQ(runN(one, tableOf({}), gapOf(1000, 1000)).text, "");
+    EXPECT_EQ(runN(one, tableOf({}), gapOf(1000, 400)).fill.lines, 0);
+    EXPECT_EQ(runN(tableOf({}), tableOf({}), gapOf(0, 2048)).text, "");
 }
 
 // From 360 on the object (left margin 490, right 510) can be held: strips
@@ -68,10 +67,10 @@ TEST(AlgorithmN, NothingWhenTheGapIsEmptyOrReversed)
 // begins, and quickly.
 TEST(AlgorithmN, GapBeginningFarLeftOfItsObjects)
 {
-    const RecordTable one = table({rec(1, 500, 1000, 5)});
+    const RecordTable one = tableOf({rec(1, 500, 1000, 5)});
     const std::string line = "1\t150.251\t-2.501\t500\t1000\t435\t1000\t148\t    8.00\t    5.00\to\n";
     for (int start : {-100000000, -5, 300, 360})
-        EXPECT_EQ(runN(one, table({}), gapOf(start, 1000)).text, line) << start;
+        EXPECT_EQ(runN(one, tableOf({}), gapOf(start, 1000)).text, line) << start;
 }
 
 // Four ordinary objects fit from 15 pixels on; the compulsory one needs 60
@@ -80,9 +79,9 @@ TEST(AlgorithmN, GapBeginningFarLeftOfItsObjects)
 TEST(AlgorithmN, CompulsoryStripAtSixtyBeatsFourOrdinarySlits)
 {
     const catalog c = rec(5, 130, 2400, 25, 'C');
-    const RecordTable obj = table({rec(1, 110, -400, 0), rec(2, 110, 300, 0), rec(3, 110, 1000, 0),
+    const RecordTable obj = tableOf({rec(1, 110, -400, 0), rec(2, 110, 300, 0), rec(3, 110, 1000, 0),
                                    rec(6, 200, 1050, 0), rec(4, 110, 1700, 0), c});
-    const Outcome o = runN(obj, table({c}), gapOf(100, 400));
+    const Outcome o = runN(obj, tableOf({c}), gapOf(100, 400));
     EXPECT_EQ(o.text,
               "1\t150.251\t-2.501\t110\t-400\t130\t-400\t58\t    8.00\t    0.00\to\n"
               "2\t150.252\t-2.502\t110\t300\t130\t300\t58\t    8.00\t    0.00\to\n"
@@ -101,7 +100,7 @@ TEST(AlgorithmN, StripEndingWhereItStartsMovesOn)
 {
     RunParams run = params();
     run.sky = 0;
-    const Outcome o = runN(table({rec(1, 100.5f, 1000, 0)}), table({}), gapOf(100, 300), run);
+    const Outcome o = runN(tableOf({rec(1, 100.5f, 1000, 0)}), tableOf({}), gapOf(100, 300), run);
     EXPECT_EQ(o.text, "1\t150.251\t-2.501\t100.5\t1000\t100\t1000\t-2\t    8.00\t    0.00\to\n");
     EXPECT_EQ(o.fill.lines, 1);
 }
@@ -113,7 +112,7 @@ TEST(AlgorithmN, StripEndingWhereItStartsMovesOn)
 TEST(AlgorithmN, SkyMarginsAtTheEndsOfTheIntRange)
 {
     const catalog c = rec(2, 520, 1500, -3e9f, 'C');
-    const RecordTable obj = table({rec(1, 500, 1000, -3e9f), c}), comp = table({c});
+    const RecordTable obj = tableOf({rec(1, 500, 1000, -3e9f), c}), comp = tableOf({c});
     for (int sky : {INT_MIN, INT_MAX}) {
         RunParams run = params();
         run.sky = sky;

@@ -1,6 +1,7 @@
 #include "chainChoice.h"
 #include "chainSearch.h"
 #include "fixtures.h"
+#include "stripCore.h"
 #include "stripTables.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +164,7 @@ TEST(ChainChoice, ChainLengthCountsSlitsOnly)
     const long long four = search.search(0, 4).total;
     EXPECT_EQ(three, 4);
     EXPECT_EQ(four, 100004);
-    EXPECT_EQ(three % 100000, four % 100000);
+    EXPECT_EQ(three % kStripValueUnit, four % kStripValueUnit);
     // Equal slit counts: groups of 3 are laid.
     EXPECT_EQ(stripsOf(ChainResult{0, chooseChain(search, 0)}), stripsOf(search.search(0, 3)));
 }
@@ -208,8 +209,8 @@ TEST(ChainSearchFast, SameChainsAsTheFullEnumeration)
                 const ChainResult& b = literal.search(s, n);
                 ASSERT_EQ(a.total, b.total) << "round " << round << " class " << s << " N " << n;
                 ASSERT_EQ(stripsOf(a), stripsOf(b)) << "round " << round << " class " << s << " N " << n;
-                if (a.total % 100000 > bestSlits) {
-                    bestSlits = a.total % 100000;
+                if (a.total % kStripValueUnit > bestSlits) {
+                    bestSlits = a.total % kStripValueUnit;
                     expected = stripsOf(a);
                 }
             }

@@ -1,25 +1,42 @@
 #include "fixtures.h"
 
+#include "stripCore.h"
+
 #include <cstdlib>
 
-catalog rec(int id, float x, float y, float d, char f)
+namespace {
+
+int copyOut(const RecordRefs& refs, RecordTable& table)
 {
-    catalog r;
-    r.ID = id;
-    r.ra = 150.25 + id / 1000.0;
-    r.dec = -2.5 - id / 1000.0;
-    r.x = x;
-    r.y = y;
-    r.d = d;
-    r.f = f;
-    return r;
+    if (table.size() < refs.size() + 1) table.resize(refs.size() + 1);
+    for (size_t i = 0; i < refs.size(); ++i) table[i + 1] = *refs[i];
+    return static_cast<int>(refs.size());
 }
 
-RecordTable table(std::initializer_list<catalog> records)
+} // namespace
+
+int select(const RecordTable& in, int n, int nx, int dx, RecordTable& out, const RunParams& run)
 {
-    RecordTable t(1);
-    t.insert(t.end(), records.begin(), records.end());
-    return t;
+    RecordRefs selected;
+    selectStrip(refsOf(in, n), nx, dx, run.sky, selected);
+    return copyOut(selected, out);
+}
+
+int select2(const RecordTable& in, int n, int nx, int dx, RecordTable& out, const RunParams& run)
+{
+    RecordRefs selected;
+    selectStrip2(refsOf(in, n), nx, dx, run.sky, selected);
+    return copyOut(selected, out);
+}
+
+int place(const RecordTable& obj, int nObj, RecordTable& slit, int x1, int dx,
+          const RecordTable& comp, int nComp, const RunParams& run)
+{
+    std::vector<float> ys;
+    RecordRefs placed;
+    const int value = placeSlits(refsOf(obj, nObj), refsOf(comp, nComp), x1, dx, run, ys, &placed);
+    copyOut(placed, slit);
+    return value;
 }
 
 Gap gapOf(int start, int end)

@@ -1,5 +1,4 @@
 #include "fixtures.h"
-#include "strip.h"
 #include "stripTables.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +36,7 @@ StripTables tablesFor(const RecordTable& obj, const RecordTable& comp, int start
 
 TEST(StripTables, GapWithoutObjectsStaysEmpty)
 {
-    const StripTables t = tablesFor(table({}), table({}), 100, 400);
+    const StripTables t = tablesFor(tableOf({}), tableOf({}), 100, 400);
     for (int s = 0; s < StripTables::kClasses; ++s)
         for (int p = 100; p <= 400; ++p) {
             ASSERT_EQ(t.count(s, p), 0);
@@ -48,7 +47,7 @@ TEST(StripTables, GapWithoutObjectsStaysEmpty)
 // One object at 500, d 5, sky 5: the strip must cover 490..510.
 TEST(StripTables, SingleObjectNeedsTwentyPixelsFrom490)
 {
-    const StripTables t = tablesFor(table({rec(1, 500, 1000, 5)}), table({}), 300, 1000);
+    const StripTables t = tablesFor(tableOf({rec(1, 500, 1000, 5)}), tableOf({}), 300, 1000);
     EXPECT_EQ(t.count(0, 490), 0);
     for (int s = 1; s < StripTables::kClasses; ++s)
         EXPECT_EQ(breakpoints(t, s, 490), (std::vector<Breakpoint>{{20, 1}})) << s;
@@ -62,7 +61,7 @@ TEST(StripTables, SingleObjectNeedsTwentyPixelsFrom490)
 
 TEST(StripTables, SkipLandsOnTheObjectsLeftMargin)
 {
-    const StripTables t = tablesFor(table({rec(1, 500, 1000, 5)}), table({}), 480, 1000);
+    const StripTables t = tablesFor(tableOf({rec(1, 500, 1000, 5)}), tableOf({}), 480, 1000);
     for (int p = 480; p < 490; ++p) EXPECT_EQ(t.width(1, p, 0), 490 - p) << p;
     // Nothing to skip to behind the object, nor at the gap's end.
     EXPECT_EQ(t.width(1, 491, 0), 0);
@@ -72,7 +71,7 @@ TEST(StripTables, SkipLandsOnTheObjectsLeftMargin)
 TEST(StripTables, SecondObjectAddsABreakpointFromClassFour)
 {
     const StripTables t =
-        tablesFor(table({rec(1, 500, 1000, 5), rec(2, 530, 1800, 5)}), table({}), 480, 1000);
+        tablesFor(tableOf({rec(1, 500, 1000, 5), rec(2, 530, 1800, 5)}), tableOf({}), 480, 1000);
     for (int s = 1; s <= 3; ++s)
         EXPECT_EQ(breakpoints(t, s, 490), (std::vector<Breakpoint>{{20, 1}})) << s;
     for (int s = 4; s < StripTables::kClasses; ++s)
@@ -82,7 +81,7 @@ TEST(StripTables, SecondObjectAddsABreakpointFromClassFour)
 TEST(StripTables, CompulsoryObjectWeighsOneHundredThousand)
 {
     const catalog c = rec(2, 515, 2000, 5, 'C');
-    const StripTables t = tablesFor(table({rec(1, 500, 500, 5), c}), table({c}), 480, 1000);
+    const StripTables t = tablesFor(tableOf({rec(1, 500, 500, 5), c}), tableOf({c}), 480, 1000);
     for (int s = 1; s <= 2; ++s)
         EXPECT_EQ(breakpoints(t, s, 490), (std::vector<Breakpoint>{{20, 1}})) << s;
     for (int s = 3; s < StripTables::kClasses; ++s)
@@ -106,7 +105,7 @@ TEST(StripTables, AtMostSixBreakpoints)
 // Starts left of 0 are outside the tables; the gap is tabulated from 0.
 TEST(StripTables, StartBelowZeroIsClampedToZero)
 {
-    const StripTables t = tablesFor(table({rec(1, 20, 1000, 5)}), table({}), -40, 300);
+    const StripTables t = tablesFor(tableOf({rec(1, 20, 1000, 5)}), tableOf({}), -40, 300);
     EXPECT_EQ(t.first(), 0);
     EXPECT_EQ(breakpoints(t, 1, 10), (std::vector<Breakpoint>{{20, 1}}));
     EXPECT_EQ(breakpoints(t, 14, 0), (std::vector<Breakpoint>{{30, 1}}));
@@ -119,7 +118,7 @@ TEST(StripTables, NoBreakpointOfWidthZero)
 {
     RunParams run = params();
     run.sky = 0;
-    const StripTables t = tablesFor(table({rec(1, 300, 1000, 0)}), table({}), 250, 400, run);
+    const StripTables t = tablesFor(tableOf({rec(1, 300, 1000, 0)}), tableOf({}), 250, 400, run);
     for (int s = 0; s < StripTables::kClasses; ++s) {
         EXPECT_EQ(breakpoints(t, s, 300), (std::vector<Breakpoint>{{1, 1}})) << s;
         EXPECT_EQ(breakpoints(t, s, 299), (std::vector<Breakpoint>{{1, 1}})) << s;
@@ -137,12 +136,12 @@ TEST(StripTables, SearchStopsWhenNoGreaterValueIsFound)
     run.sky = 1;
     run.ySlit = 757;
     const catalog low = rec(3, 190.5f, 1144, 9, 'C'), high = rec(2, 122.5f, 1652, 1, 'C');
-    const RecordTable obj = table({rec(1, 193.5f, 824, 5), low, high});
-    const RecordTable comp = table({low, high});
+    const RecordTable obj = tableOf({rec(1, 193.5f, 824, 5), low, high});
+    const RecordTable comp = tableOf({low, high});
     RecordTable strip, slit;
     for (const auto& [width, value] : {std::pair<int, int>{100, 100002}, {101, 100001}}) {
-        const int n = computeStrip(obj, 3, 100, width, strip, run);
-        EXPECT_EQ(computeSlit(strip, n, slit, 100, width, comp, 2, run), value) << width;
+        const int n = select(obj, 3, 100, width, strip, run);
+        EXPECT_EQ(place(strip, n, slit, 100, width, comp, 2, run), value) << width;
     }
     const StripTables t = tablesFor(obj, comp, 100, 400, run);
     EXPECT_EQ(t.value(9, 100, t.count(9, 100)), 100001);

@@ -1,5 +1,4 @@
 #include "fixtures.h"
-#include "strip.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +11,12 @@ std::vector<int> ids(const RecordTable& t, int n)
     return result;
 }
 
-TEST(ComputeStrip, EmptyTablesGiveNothing)
+TEST(SelectStrip, EmptyTablesGiveNothing)
 {
     const RunParams run = params();
-    RecordTable none = table({}), out;
-    EXPECT_EQ(computeStrip(none, 0, 100, 40, out, run), 0);
-    EXPECT_EQ(computeSlit(none, 0, out, 100, 40, none, 0, run), 0);
+    RecordTable none = tableOf({}), out;
+    EXPECT_EQ(select(none, 0, 100, 40, out, run), 0);
+    EXPECT_EQ(place(none, 0, out, 100, 40, none, 0, run), 0);
 }
 
 struct Membership {
@@ -32,8 +31,8 @@ class StripMembership : public ::testing::TestWithParam<Membership> {};
 TEST_P(StripMembership, TruncatedDistanceAgainstUsableHalfWidth)
 {
     const Membership m = GetParam();
-    RecordTable in = table({rec(1, m.x, 1000, m.d)}), out;
-    EXPECT_EQ(computeStrip(in, 1, 100, 40, out, params()), m.fits ? 1 : 0);
+    RecordTable in = tableOf({rec(1, m.x, 1000, m.d)}), out;
+    EXPECT_EQ(select(in, 1, 100, 40, out, params()), m.fits ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, StripMembership,
@@ -43,18 +42,18 @@ INSTANTIATE_TEST_SUITE_P(Edges, StripMembership,
                                            Membership{105.1f, 1, true},
                                            Membership{105, 1, false}));
 
-TEST(ComputeStrip, KeepsInputOrder)
+TEST(SelectStrip, KeepsInputOrder)
 {
-    RecordTable in = table({rec(3, 110, 2000, 1), rec(1, 300, 100, 1), rec(2, 125, 50, 1)}), out;
-    ASSERT_EQ(computeStrip(in, 3, 100, 40, out, params()), 2);
+    RecordTable in = tableOf({rec(3, 110, 2000, 1), rec(1, 300, 100, 1), rec(2, 125, 50, 1)}), out;
+    ASSERT_EQ(select(in, 3, 100, 40, out, params()), 2);
     EXPECT_EQ(ids(out, 2), (std::vector<int>{3, 2}));
 }
 
-TEST(ComputeSlit, CompulsoryAloneCountTwiceInTheirValue)
+TEST(PlaceSlits, CompulsoryAloneCountTwiceInTheirValue)
 {
-    RecordTable comp = table({rec(1, 120, 500, 5, 'C'), rec(2, 118, 1300, 5, 'C')});
-    RecordTable none = table({}), slit;
-    EXPECT_EQ(computeSlit(none, 0, slit, 100, 40, comp, 2, params()), 200002);
+    RecordTable comp = tableOf({rec(1, 120, 500, 5, 'C'), rec(2, 118, 1300, 5, 'C')});
+    RecordTable none = tableOf({}), slit;
+    EXPECT_EQ(place(none, 0, slit, 100, 40, comp, 2, params()), 200002);
 }
 
 struct Spacing {
@@ -74,10 +73,10 @@ TEST_P(SlitSpacing, UpperObjectNeedsAFullPitch)
     RunParams run = params();
     run.ySlit = s.ySlit;
     run.ExtraLArea = run.ExtraHArea = 5000;  // bounds far away
-    RecordTable two = table({rec(1, 120, 100, 5, 'C'), rec(2, 120, 100 + s.gap, 5, 'C')});
-    RecordTable none = table({}), slit;
-    EXPECT_EQ(computeSlit(none, 0, slit, 100, 40, two, 2, run), s.compulsory);
-    EXPECT_EQ(computeSlit(two, 2, slit, 100, 40, none, 0, run), s.ordinary);
+    RecordTable two = tableOf({rec(1, 120, 100, 5, 'C'), rec(2, 120, 100 + s.gap, 5, 'C')});
+    RecordTable none = tableOf({}), slit;
+    EXPECT_EQ(place(none, 0, slit, 100, 40, two, 2, run), s.compulsory);
+    EXPECT_EQ(place(two, 2, slit, 100, 40, none, 0, run), s.ordinary);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pitch, SlitSpacing,
@@ -88,55 +87,55 @@ INSTANTIATE_TEST_SUITE_P(Pitch, SlitSpacing,
 
 // With both losses 0 on the command line the lowest slit may sit at -478
 // and the highest at 2918 (ySlit 700).
-TEST(ComputeSlit, BoundsFollowTheLosses)
+TEST(PlaceSlits, BoundsFollowTheLosses)
 {
     const RunParams run = params();
-    RecordTable none = table({}), slit;
+    RecordTable none = tableOf({}), slit;
     const std::pair<float, int> cases[] = {
         {-478, 1}, {-478.5f, 0}, {2918, 1}, {2918.5f, 0}, {1, 1}, {2440, 1}};
     for (const auto& c : cases) {
-        RecordTable one = table({rec(1, 120, c.first, 5)});
-        EXPECT_EQ(computeSlit(one, 1, slit, 100, 40, none, 0, run), c.second) << c.first;
+        RecordTable one = tableOf({rec(1, 120, c.first, 5)});
+        EXPECT_EQ(place(one, 1, slit, 100, 40, none, 0, run), c.second) << c.first;
     }
 }
 
 // Compulsory slits come first in ascending y, then the ordinary ones in the
 // order they were stacked, interval by interval. Compulsory objects also
 // stand among the ordinary ones and are not placed twice.
-TEST(ComputeSlit, CompulsoryFirstThenStackedIntervals)
+TEST(PlaceSlits, CompulsoryFirstThenStackedIntervals)
 {
     const catalog c1 = rec(11, 120, 1000, 5, 'C'), c2 = rec(12, 118, 2000, 5, 'C');
-    RecordTable comp = table({c1, c2});
-    RecordTable obj = table({rec(1, 115, -400, 2), rec(2, 125, 300, 2), c1, c2,
+    RecordTable comp = tableOf({c1, c2});
+    RecordTable obj = tableOf({rec(1, 115, -400, 2), rec(2, 125, 300, 2), c1, c2,
                              rec(3, 120, 2800, 2)});
     RecordTable slit;
-    EXPECT_EQ(computeSlit(obj, 5, slit, 100, 40, comp, 2, params()), 200005);
+    EXPECT_EQ(place(obj, 5, slit, 100, 40, comp, 2, params()), 200005);
     EXPECT_EQ(ids(slit, 5), (std::vector<int>{11, 12, 1, 2, 3}));
 }
 
-TEST(ComputeSlit, CompulsoryOutsideItsTestCountsAsOrdinary)
+TEST(PlaceSlits, CompulsoryOutsideItsTestCountsAsOrdinary)
 {
     // Within the strip by truncation, but its right edge 135.5 passes 135.
     const catalog c = rec(1, 134.5f, 1000, 1, 'C');
-    RecordTable obj = table({c}), comp = table({c}), slit;
-    EXPECT_EQ(computeSlit(obj, 1, slit, 100, 40, comp, 1, params()), 1);
+    RecordTable obj = tableOf({c}), comp = tableOf({c}), slit;
+    EXPECT_EQ(place(obj, 1, slit, 100, 40, comp, 1, params()), 1);
 }
 
-TEST(ComputeSlit, WithdrawnCompulsoryIsNotPlacedAsOrdinary)
+TEST(PlaceSlits, WithdrawnCompulsoryIsNotPlacedAsOrdinary)
 {
     const catalog c1 = rec(1, 120, 1000, 5, 'C'), c2 = rec(2, 120, 1500, 5, 'C');
-    RecordTable obj = table({c1, c2}), comp = table({c1, c2}), slit;
-    EXPECT_EQ(computeSlit(obj, 2, slit, 100, 40, comp, 2, params()), 100001);
+    RecordTable obj = tableOf({c1, c2}), comp = tableOf({c1, c2}), slit;
+    EXPECT_EQ(place(obj, 2, slit, 100, 40, comp, 2, params()), 100001);
     EXPECT_EQ(slit[1].ID, 1);
 }
 
-TEST(ComputeSlit, MoreThanSixSlitsInOneStripAllFit)
+TEST(PlaceSlits, MoreThanSixSlitsInOneStripAllFit)
 {
     RunParams run = params();
     run.ySlit = 100;
-    RecordTable obj(1), none = table({}), slit;
+    RecordTable obj(1), none = tableOf({}), slit;
     for (int i = 0; i < 20; ++i) obj.push_back(rec(i + 1, 120, 100 + 100 * i, 5));
-    EXPECT_EQ(computeSlit(obj, 20, slit, 100, 40, none, 0, run), 20);
+    EXPECT_EQ(place(obj, 20, slit, 100, 40, none, 0, run), 20);
     EXPECT_EQ(slit[20].ID, 20);
 }
 

@@ -1,0 +1,20 @@
+#include "ProgramFailure.h"
+
+#include <cstring>
+
+std::string withSystemReason(const std::string& what, int savedErrno)
+{
+    if (savedErrno == 0) return what;
+    return what + ": " + std::strerror(savedErrno);
+}
+
+ProgramFailure fileFailure(const std::string& how, const std::string& path, int savedErrno)
+{
+    return ProgramFailure(1, withSystemReason("cannot " + how + " " + path, savedErrno));
+}
+
+ProgramFailure readFailure(const std::string& path, const FieldScanner& in, ReadStatus status)
+{
+    return ProgramFailure(1, path + " line " + std::to_string(in.line()) + ": " +
+                                 readStatusText(status));
+}

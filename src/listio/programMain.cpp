@@ -1,0 +1,60 @@
+#include "programMain.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <new>
+
+namespace {
+
+// Runs the body; a failure is handed back instead of the status.
+int runBody(const ProgramBody& body, int argc, char** argv, const ProgramFailure*& failed,
+            ProgramFailure& failure)
+{
+    try {
+        return body(argc, argv);
+    } catch (const ProgramFailure& f) {
+        failure = f;
+    } catch (const std::bad_alloc&) {
+        failure = ProgramFailure(1, "out of memory");
+    }
+    failed = &failure;
+    return failure.status();
+}
+
+// False (errno set) when anything written to standard output was lost.
+bool closeStandardOutput()
+{
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    const int flushErrno = errno;
+    const bool closed = std::fclose(stdout) == 0;
+    if (!flushed) errno = flushErrno;
+    return flushed && closed;
+}
+
+} // namespace
+
+int programMain(const char* program, const ProgramBody& body, int argc, char** argv,
+                const FailureReport& report)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    ProgramFailure failure(0, "");
+    const ProgramFailure* failed = nullptr;
+    int status = runBody(body, argc, argv, failed, failure);
+
+    if (failed != nullptr) {
+        std::fflush(stdout);  // what the program wrote comes before the report
+    } else if (!closeStandardOutput()) {
+        failure = ProgramFailure(1, withSystemReason("cannot write standard output", errno));
+        failed = &failure;
+        status = 1;
+    }
+    if (failed != nullptr) {
+        if (report)
+            report(*failed);
+        else
+            std::fprintf(stderr, "%s: %s\n", program, failed->what());
+    }
+    return status;
+}

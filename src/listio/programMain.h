@@ -1,0 +1,22 @@
+// The one way every program of the suite ends. programMain runs the
+// program's body and then:
+// - a ProgramFailure it raised is reported once and gives its status;
+// - standard output is flushed and closed, and a write that failed there
+//   is a failure too (status 1), unless the run had failed already;
+// - a file size limit shows as a failed write (the program is not killed),
+//   so that its outputs are discarded like after any other failed write.
+// The default report is "<program>: <text>" on standard error.
+#ifndef QUIRAN_PROGRAM_MAIN_H
+#define QUIRAN_PROGRAM_MAIN_H
+
+#include "ProgramFailure.h"
+
+#include <functional>
+
+using ProgramBody = std::function<int(int argc, char** argv)>;
+using FailureReport = std::function<void(const ProgramFailure& failure)>;
+
+int programMain(const char* program, const ProgramBody& body, int argc, char** argv,
+                const FailureReport& report = FailureReport());
+
+#endif
