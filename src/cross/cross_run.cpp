@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "fits_image.h"
 #include "nearest_match.h"
 #include "outputFile.h"
+#include "ProgramFailure.h"
 #include "plate_fit.h"
 
 namespace {
@@ -63,23 +63,14 @@ void writePositions(std::FILE *out, const Pixels &p)
         std::fprintf(out, "%09.3f\t%09.3f\n", p.x[i], p.y[i]);
 }
 
-bool createOutput(OutputFile &file, const std::string &path)
+void createOutput(OutputFile &file, const std::string &path)
 {
-    if (file.open(path))
-        return true;
-    std::fprintf(stderr, "Error-Cross: Cannot create %s: %s\n", path.c_str(),
-                 std::strerror(errno));
-    return false;
+    if (!file.open(path))
+        throw ProgramFailure(1, withSystemReason("Cannot create " + path, errno));
 }
 
-bool commitOutput(OutputFile &file)
-{
-    if (file.commit())
-        return true;
-    std::fprintf(stderr, "Error-Cross: Cannot write %s: %s\n", file.path().c_str(),
-                 std::strerror(errno));
-    return false;
-}
+// False (errno set) when the file could not be put in place.
+bool commitOutput(OutputFile &file) { return file.commit(); }
 
 // The fit-and-clip iterations; returns the predicted positions of the
 // matches after the first and after the last fit made.
@@ -127,15 +118,11 @@ int runCross(const CrossArgs &args)
     std::printf("Output of CROSS program\n%s\n", dashes);
 
     FitsImage image;
-    if (!image.read(args.telunaima)) {
-        std::fprintf(stderr, "Error-Cross: Cannot read FITS image %s\n", args.telunaima.c_str());
-        return 1;
-    }
-    if (!image.setUpWcs(args.verbose)) {
-        std::fprintf(stderr, "Error-Cross: No usable world coordinate system in FITS image %s\n",
-                     args.telunaima.c_str());
-        return 1;
-    }
+    if (!image.read(args.telunaima))
+        throw ProgramFailure(1, "Cannot read FITS image " + args.telunaima);
+    if (!image.setUpWcs(args.verbose))
+        throw ProgramFailure(1, "No usable world coordinate system in FITS image " +
+                                    args.telunaima);
     const double tolerance = args.tolerance / image.secpix(); // pixels
 
     std::vector<double> sx, sy;
@@ -170,9 +157,9 @@ int runCross(const CrossArgs &args)
     }
 
     OutputFile firstFile, lastFile, outFile;
-    if (!createOutput(firstFile, args.outputcat + "_first") ||
-        !createOutput(lastFile, args.outputcat + "_last") || !createOutput(outFile, args.outputcat))
-        return 1;
+    createOutput(firstFile, args.outputcat + "_first");
+    createOutput(lastFile, args.outputcat + "_last");
+    createOutput(outFile, args.outputcat);
 
     Pixels first, last;
     iterate(args, image, matches, first, last);
@@ -191,9 +178,11 @@ int runCross(const CrossArgs &args)
     OutputFile *files[] = {&firstFile, &lastFile, &outFile};
     for (std::size_t k = 0; k < 3; ++k) {
         if (!commitOutput(*files[k])) {
+            const int reason = errno;
             for (std::size_t done = 0; done < k; ++done)
                 std::remove(files[done]->path().c_str());
-            return 1;
+            throw ProgramFailure(
+                1, withSystemReason("Cannot write " + files[k]->path(), reason));
         }
     }
     return 0;

@@ -2,23 +2,38 @@
 // astronomer's RA/Dec catalogue through the field image's world coordinate
 // system, refines the plate solution and predicts pixel positions.
 #include <cstdio>
+#include <string>
 
 #include "cross_args.h"
 #include "cross_run.h"
 #include "plate_fit.h"
+#include "programMain.h"
 
-int main(int argc, char **argv)
+namespace {
+
+int runCrossProgram(int argc, char **argv)
 {
     if (argc != crossArgCount + 1) {
         printUsage();
         return 1;
     }
     const CrossArgs args = takeArguments(argv);
-    if (args.fitplate < plateMinCoeff || args.fitplate > plateMaxCoeff) {
-        std::fprintf(stderr,
-                     "Error-Cross: number of parameters to fit must be from %d to %d, not %d\n",
-                     plateMinCoeff, plateMaxCoeff, args.fitplate);
-        return 1;
-    }
+    if (args.fitplate < plateMinCoeff || args.fitplate > plateMaxCoeff)
+        throw ProgramFailure(1, "number of parameters to fit must be from " +
+                                    std::to_string(plateMinCoeff) + " to " +
+                                    std::to_string(plateMaxCoeff) + ", not " +
+                                    std::to_string(args.fitplate));
     return runCross(args);
+}
+
+void reportFailure(const ProgramFailure &failure)
+{
+    std::fprintf(stderr, "Error-Cross: %s\n", failure.what());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return programMain("quiran_cross", runCrossProgram, argc, argv, reportFailure);
 }
