@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,40 +34,57 @@ std::vector<std::string> ScratchDir::entries() const { return listFolder(path_);
 
 namespace {
 
+// Gives up root for the user nobody.
+bool dropPrivileges()
+{
+    if (geteuid() != 0) return true;
+    const struct passwd* nobody = getpwnam("nobody");
+    const uid_t uid = nobody ? nobody->pw_uid : 65534;
+    const gid_t gid = nobody ? nobody->pw_gid : 65534;
+    return setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
+}
+
 // In the child: standard streams to the given files, then the program.
 [[noreturn]] void execute(const std::string& program, const std::vector<std::string>& args,
-                          const char* quiran, const std::string& cwd, const std::string& in,
-                          const std::string& out, const std::string& err)
+                          const RunOptions& options, const std::string& out,
+                          const std::string& err)
 {
+    const std::string in = options.stdinPath.empty() ? "/dev/null" : options.stdinPath;
+    const std::string outPath = options.stdoutPath.empty() ? out : options.stdoutPath;
     const int inFd = open(in.c_str(), O_RDONLY);
-    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (inFd < 0 || outFd < 0 || errFd < 0) _exit(126);
     dup2(inFd, STDIN_FILENO);
     dup2(outFd, STDOUT_FILENO);
     dup2(errFd, STDERR_FILENO);
-    if (quiran != nullptr) setenv("QUIRAN", quiran, 1);
+    if (options.quiran != nullptr) setenv("QUIRAN", options.quiran, 1);
     else unsetenv("QUIRAN");
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    if (options.fileSizeLimit >= 0) {
+        const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                           static_cast<rlim_t>(options.fileSizeLimit)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    if (options.unprivileged && !dropPrivileges()) _exit(126);
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
-    _exit(127);
+    _exit(kNotStarted);
 }
 
 } // namespace
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const char* quiran, const std::string& cwd, const std::string& stdinPath)
+                     const RunOptions& options)
 {
     ScratchDir capture;
     const std::string out = capture / "out";
     const std::string err = capture / "err";
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0)
-        execute(program, args, quiran, cwd, stdinPath.empty() ? "/dev/null" : stdinPath, out, err);
+    if (pid == 0) execute(program, args, options, out, err);
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     RunResult result;
@@ -72,6 +92,33 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     result.out = readText(out);
     result.err = readText(err);
     return result;
+}
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const char* quiran, const std::string& cwd, const std::string& stdinPath)
+{
+    RunOptions options;
+    options.quiran = quiran;
+    options.cwd = cwd;
+    options.stdinPath = stdinPath;
+    return runProgram(program, args, options);
+}
+
+void shareWithReadOnly(const std::string& folder, const std::string& readOnly)
+{
+    fs::create_directories(folder + "/" + readOnly);
+    fs::permissions(folder, fs::perms::all);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all
+                                                           : fs::perms::owner_read |
+                                                                 fs::perms::owner_write |
+                                                                 fs::perms::group_read |
+                                                                 fs::perms::group_write |
+                                                                 fs::perms::others_read |
+                                                                 fs::perms::others_write);
+    fs::permissions(folder + "/" + readOnly,
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
 }
 
 void writeText(const std::string& path, const std::string& text)
