@@ -3,11 +3,13 @@
 // quadrant 3 its lower corners through (0, 140) and (2000, 140), quadrant 4
 // through (100, 200) and (1100, 300); the
 // expected lists were worked out by hand from the six inclusive tests.
+#include "statusTable.h"
 #include "programRun.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
@@ -221,6 +223,39 @@ TEST(QuiranFoV, FailuresAreReportedWithoutOutput)
         EXPECT_NE(r.err.find("in.lst line"), std::string::npos) << r.err;
         EXPECT_FALSE(fileExists(q.dir / "out.lst"));
     }
+}
+
+// Statuses under injected faults: an unreadable configuration or a failed
+// write is never a success, and no output is left behind by a failed run.
+TEST(QuiranFoV, StatusTable)
+{
+    auto inputs = [](const std::string& dir) {
+        mkdir((dir + "/config").c_str(), 0755);
+        writeText(dir + "/config/quiran.cfg", kConfig);
+        std::string list;
+        for (int id = 1; id <= 5; ++id) list += std::to_string(id) + " 10 20 100 100 1 o\n";
+        writeText(dir + "/list.deg", list);
+    };
+    auto folderForConfig = [](const std::string& dir) {
+        std::remove((dir + "/config/quiran.cfg").c_str());
+        mkdir((dir + "/config/quiran.cfg").c_str(), 0755);
+    };
+    const std::vector<std::string> args{"list.deg", "out.q1", "1"};
+    StatusCase emptyQuiran{"QUIRAN empty", Fault::None, nullptr, args, 1,
+                           "quiran_FoV: QUIRAN is not set\n", {"out.q1"}};
+    emptyQuiran.quiranEmpty = true;
+    expectStatusTable(programPath("quiran_FoV"), inputs, {
+        {"good run", Fault::None, nullptr, args, 0, ""},
+        {"standard output full", Fault::StandardOutputFull, nullptr, args, 1,
+         "quiran_FoV: cannot write standard output: No space left on device\n"},
+        {"output beyond the file size limit", Fault::FileSizeLimit, nullptr, args, 1,
+         "quiran_FoV: cannot write out.q1: File too large\n", {"out.q1"}, 50},
+        {"read-only output folder", Fault::ReadOnlyFolder, nullptr, {"list.deg", "ro/out.q1", "1"},
+         1, "quiran_FoV: cannot create ro/out.q1: Permission denied\n", {"ro/out.q1"}},
+        {"configuration is a folder", Fault::None, folderForConfig, args, 1,
+         "quiran_FoV: cannot read @DIR@/config/quiran.cfg: Is a directory\n", {"out.q1"}},
+        emptyQuiran,
+    });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // quiran_cross end to end, on FITS images and catalogues made here.  Every
 // catalogue object sits on an exact pixel position of the image's TAN
 // system, so the predicted positions are known in advance.
+#include "statusTable.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -565,6 +566,35 @@ TEST(QuiranCross, AgreesWithSky2xyWithoutIterations)
         ++compared;
     }
     EXPECT_EQ(compared, 12);
+}
+
+// Statuses under injected faults: all three outputs or none, and a failed
+// write is never a success.
+TEST(QuiranCross, StatusTable)
+{
+    auto inputs = [](const std::string& dir) {
+        CrossField f;
+        f.writeImage();
+        f.writeStars(fieldStars);
+        f.writeObjects(fieldObjects);
+        for (const char* name : {"field.fits", "astro.cat", "teluna.cat"})
+            writeText(dir + "/" + name, f.read(name));
+    };
+    auto args = [](const std::string& out) {
+        return std::vector<std::string>{"astro.cat", "teluna.cat", "field.fits", out, "2", "3", "2",
+                                        "1", "4", "0"};
+    };
+    const std::vector<std::string> none{"out", "out_first", "out_last"};
+    expectStatusTable(program, inputs, {
+        {"good run", Fault::None, nullptr, args("out"), 0, ""},
+        {"standard output full", Fault::StandardOutputFull, nullptr, args("out"), 1,
+         "Error-Cross: cannot write standard output: No space left on device\n"},
+        {"outputs beyond the file size limit", Fault::FileSizeLimit, nullptr, args("out"), 1,
+         "Error-Cross: Cannot write out_first: File too large\n", none, 150},
+        {"read-only output folder", Fault::ReadOnlyFolder, nullptr, args("ro/out"), 1,
+         "Error-Cross: Cannot create ro/out_first: Permission denied\n",
+         {"ro/out", "ro/out_first", "ro/out_last"}},
+    });
 }
 
 } // namespace

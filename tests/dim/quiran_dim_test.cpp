@@ -1,12 +1,15 @@
 // quiran_dim end to end: the expected lists were worked out by hand from the
 // conversion rules (15 degrees per hour, hour fraction dropped, sign from the
 // leading '-', curved X from x0 + (ax + bx + cx) / 2).
+#include "statusTable.h"
 #include "programRun.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -143,6 +146,36 @@ TEST(QuiranDim, UnwritableOutputIsReported)
     const RunResult r = runProgram(kDim, {dir / "in.sex", dir / "in.arc", dir / "no/such/dir/out"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no/such/dir/out"), std::string::npos);
+}
+
+// Statuses under injected faults: a failed write is never a success, and no
+// output (nor temporary) is left behind by a failed one.
+TEST(QuiranDim, StatusTable)
+{
+    auto inputs = [](const std::string& dir) {
+        std::string list;
+        for (int id = 1; id <= 5; ++id)
+            list += std::to_string(id) + " 10:00:0" + std::to_string(id) + " -02:30:00 100 200 3 o\n";
+        writeText(dir + "/list.sex", list);
+        writeText(dir + "/curves.arc", "7 1 0 0 10 100 0 0 0 500\n");
+    };
+    auto folderForList = [](const std::string& dir) {
+        std::remove((dir + "/list.sex").c_str());
+        mkdir((dir + "/list.sex").c_str(), 0755);
+    };
+    const std::vector<std::string> args{"list.sex", "curves.arc", "out.deg"};
+    expectStatusTable(programPath("quiran_dim"), inputs, {
+        {"good run", Fault::None, nullptr, args, 0, ""},
+        {"standard output full", Fault::StandardOutputFull, nullptr, args, 1,
+         "quiran_dim: cannot write standard output: No space left on device\n"},
+        {"output beyond the file size limit", Fault::FileSizeLimit, nullptr, args, 1,
+         "quiran_dim: cannot write out.deg: File too large\n", {"out.deg"}, 100},
+        {"read-only output folder", Fault::ReadOnlyFolder, nullptr,
+         {"list.sex", "curves.arc", "ro/out.deg"}, 1,
+         "quiran_dim: cannot create ro/out.deg: Permission denied\n", {"ro/out.deg"}},
+        {"list is a folder", Fault::None, folderForList, args, 1,
+         "quiran_dim: cannot read list.sex: Is a directory\n", {"out.deg"}},
+    });
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 //   dY2 -5). Steps computed in double would give X1 = 10 and "111 0 0 ...".
 // - points all at one X: no candidate is finite, the inner control points
 //   stay at (0, 0) and the heapsort leaves the points (5, 8), (5, 4), (5, 2).
+#include "statusTable.h"
 #include "programRun.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,9 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -187,6 +190,25 @@ TEST(QuiranFit, WrongArgumentCountIsSilent)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out + r.err, "");
     }
+}
+
+// Statuses under injected faults: the curve that cannot be printed is a
+// failure.
+TEST(QuiranFit, StatusTable)
+{
+    auto inputs = [](const std::string& dir) { writeText(dir + "/points", "30 61\n0 1\n"); };
+    auto folderForPoints = [](const std::string& dir) {
+        std::remove((dir + "/points").c_str());
+        mkdir((dir + "/points").c_str(), 0755);
+    };
+    const std::vector<std::string> args{"points"};
+    expectStatusTable(programPath("quiran_fit"), inputs, {
+        {"good run", Fault::None, nullptr, args, 0, ""},
+        {"standard output full", Fault::StandardOutputFull, nullptr, args, 1,
+         "quiran_fit: cannot write standard output: No space left on device\n"},
+        {"points file is a folder", Fault::None, folderForPoints, args, 1,
+         "quiran_fit: cannot read points: Is a directory\n"},
+    });
 }
 
 } // namespace

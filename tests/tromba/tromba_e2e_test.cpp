@@ -2,6 +2,7 @@
 // compares its slit lists and reports with expectations worked out by hand.
 // The configuration is REFDIM 5, DSLIT 4, DSPECT 10: a reference box line
 // has 10 in columns 8 and 9, a curved slit line 2 d.
+#include "statusTable.h"
 #include "programRun.h"
 
 #include <gtest/gtest.h>
@@ -380,6 +381,40 @@ TEST_F(TrombaRun, AFailedReadLeavesTheReportUpToTheFailure)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kBanner);
     EXPECT_EQ(r.err, "quiran_tromba: objects.txt:2: malformed record\n");
+}
+
+// Statuses under injected faults: a report or slit list that cannot be
+// written is a failure, and no slit list is left half written.
+TEST(TrombaStatus, StatusTable)
+{
+    auto inputs = [](const std::string& dir) {
+        mkdir((dir + "/config").c_str(), 0777);
+        mkdir((dir + "/out").c_str(), 0777);
+        writeText(dir + "/config/quiran.cfg", "REFDIM \"5\"\nDSLIT \"4\"\nDSPECT \"10\"\n");
+        std::string objects;  // ten reference boxes, each line over 50 bytes
+        for (int k = 1; k <= 10; ++k)
+            objects += std::to_string(k) + " 150.125 -30.75 " + std::to_string(150 * k) + " 1000 5 R\n";
+        writeText(dir + "/objects.txt", objects);
+    };
+    auto args = [](const std::string& root) {
+        return std::vector<std::string>{"objects.txt", root, "1", "500", "0", "0", "5", "1", "1", "N"};
+    };
+    StatusCase emptyQuiran{"QUIRAN empty", Fault::None, nullptr, args("out/field"), 1,
+                           "quiran_tromba: cannot find the configuration: QUIRAN is not set\n",
+                           {"out/fieldM1Q1.dat"}};
+    emptyQuiran.quiranEmpty = true;
+    expectStatusTable(programPath("quiran_tromba"), inputs, {
+        {"good run", Fault::None, nullptr, args("out/field"), 0, ""},
+        {"standard output full", Fault::StandardOutputFull, nullptr, args("out/field"), 1,
+         "quiran_tromba: cannot write standard output: No space left on device\n"},
+        {"slit list beyond the file size limit", Fault::FileSizeLimit, nullptr, args("out/field"), 1,
+         "quiran_tromba: cannot write slit list out/fieldM1Q1.dat: File too large\n",
+         {"out/fieldM1Q1.dat"}, 400},
+        {"read-only output folder", Fault::ReadOnlyFolder, nullptr, args("ro/field"), 1,
+         "quiran_tromba: cannot write slit list ro/fieldM1Q1.dat: Permission denied\n",
+         {"ro/fieldM1Q1.dat"}},
+        emptyQuiran,
+    });
 }
 
 } // namespace

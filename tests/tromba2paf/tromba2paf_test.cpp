@@ -1,5 +1,6 @@
 // quiran_tromba2paf run end to end in a temporary QUIRAN tree; the .adp
 // files and the log are compared with expected text worked out by hand.
+#include "statusTable.h"
 #include "runTree.h"
 
 #include <gtest/gtest.h>
@@ -858,6 +859,55 @@ TEST(Tromba2paf, AdpThatCannotBeCreatedEndsWith255)
                                            "ERROR: Could not open the " + field.paff(1) +
                                            " file\n"),
               "");
+}
+
+// Statuses under injected faults: a log that cannot be written is said on
+// standard error, and no .adp is left behind by a failed mask.
+TEST(Tromba2paf, StatusTable)
+{
+    auto inputs = [](const std::string& dir) {
+        mkdir((dir + "/config").c_str(), 0777);
+        mkdir((dir + "/LOGS").c_str(), 0777);
+        mkdir((dir + "/in").c_str(), 0777);
+        mkdir((dir + "/out").c_str(), 0777);
+        writeText(dir + "/config/quiran.cfg", config(5));
+        writeText(dir + "/in/field.cfg", kHeader);
+        writeText(dir + "/in/field.arc", kCurves);
+        writeText(dir + "/out/maskM1Q2.dat", kSlitList);
+    };
+    auto args = [](const std::string& root) {
+        return std::vector<std::string>{"@DIR@/in/field", "@DIR@/" + root, "1", "GRS_MR", "640.5", "8"};
+    };
+    auto logIsFull = [](const std::string& dir) {
+        symlink("/dev/full", (dir + "/LOGS/quiran_tromba2paf.log").c_str());
+    };
+    auto folderForConfig = [](const std::string& dir) {
+        std::remove((dir + "/config/quiran.cfg").c_str());
+        mkdir((dir + "/config/quiran.cfg").c_str(), 0777);
+    };
+    auto slitListInReadOnly = [](const std::string& dir) {
+        mkdir((dir + "/ro").c_str(), 0777);
+        writeText(dir + "/ro/maskM1Q2.dat", kSlitList);
+    };
+    StatusCase emptyQuiran{"QUIRAN empty", Fault::None, nullptr, args("out/mask"), 254,
+                           "ERROR QUIRAN is not set: it names the installation root that holds "
+                           "config/quiran.cfg and LOGS/\n",
+                           {"out/maskM1Q2.adp"}};
+    emptyQuiran.quiranEmpty = true;
+    expectStatusTable(programPath("quiran_tromba2paf"), inputs, {
+        {"good run", Fault::None, nullptr, args("out/mask"), 0, ""},
+        {"log cannot be written", Fault::None, logIsFull, args("out/mask"), 254,
+         "ERROR could not write the log file @DIR@/LOGS/quiran_tromba2paf.log: "
+         "No space left on device\n",
+         {"out/maskM1Q2.adp"}},
+        {"configuration is a folder", Fault::None, folderForConfig, args("out/mask"), 253, "",
+         {"out/maskM1Q2.adp"}},
+        {"adp beyond the file size limit", Fault::FileSizeLimit, nullptr, args("out/mask"), 255,
+         "", {"out/maskM1Q2.adp"}, 2048},
+        {"read-only output folder", Fault::ReadOnlyFolder, slitListInReadOnly, args("ro/mask"), 255,
+         "", {"ro/maskM1Q2.adp"}},
+        emptyQuiran,
+    });
 }
 
 } // namespace

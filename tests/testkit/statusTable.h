@@ -1,0 +1,40 @@
+// Status tables: a program run on good inputs with one fault injected per
+// row, checked for its exit status, its standard error and what it must not
+// leave behind.
+#ifndef QUIRAN_TESTKIT_STATUS_TABLE_H
+#define QUIRAN_TESTKIT_STATUS_TABLE_H
+
+#include "programRun.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+enum class Fault {
+    None,
+    StandardOutputFull,  // standard output is /dev/full
+    FileSizeLimit,       // no file may grow beyond fileSizeLimit bytes
+    ReadOnlyFolder,      // the folder "ro" of the run folder is not writable
+};
+
+struct StatusCase {
+    std::string name;
+    Fault fault = Fault::None;
+    // Changes the good inputs (run folder given); may be empty.
+    std::function<void(const std::string& dir)> prepare;
+    std::vector<std::string> args;  // "@DIR@" stands for the run folder
+    int status = 0;
+    std::string err;                // exact standard error, "@DIR@" as above
+    std::vector<std::string> absent;  // run-folder paths that must not exist after the run
+    long long fileSizeLimit = 4096;   // bytes, for Fault::FileSizeLimit
+    bool quiranEmpty = false;         // QUIRAN set to the empty text instead of the run folder
+};
+
+// Runs every case in a fresh run folder filled by writeInputs, with QUIRAN
+// set to that folder and the folder as working directory. Run folder
+// entries whose names hold ".tmp" count as left behind in every case.
+void expectStatusTable(const std::string& program,
+                       const std::function<void(const std::string& dir)>& writeInputs,
+                       const std::vector<StatusCase>& cases);
+
+#endif
