@@ -50,7 +50,11 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@scripts/bench.sh $(BENCH_DIR)
 
-install: build
+# Installs what make built, as it stands: run make first as yourself, then
+# make install as the user who may write to PREFIX; the build is never
+# configured again (as root) here.
+install:
+	@test -f $(BUILD_DIR)/cmake_install.cmake || { echo "install: nothing built in $(BUILD_DIR): run make first" >&2; exit 1; }
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
