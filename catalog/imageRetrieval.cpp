@@ -52,7 +52,7 @@ bool looksLikeFits(const char* file)
 // Writes the whole buffer to file, which must exist; 0, or 1 after a report.
 int rewriteFile(const char* file, const char* data, int size)
 {
-    int fd = ::open(file, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    int fd = ::open(file, O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         return sys_error("could not open file for writing: ", file);
     int written = writeUnbufferedBytes(fd, data, size);

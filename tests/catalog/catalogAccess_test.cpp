@@ -12,6 +12,8 @@
 #include "astroCatalog.h"
 #include "catalogFixture.h"
 
+extern "C" int cInterfaceRowsAround(const char* table);
+
 namespace {
 
 class CatalogAccess : public CatalogFixture { };
@@ -209,6 +211,11 @@ TEST_F(CatalogAccess, PositionsOfPixelOnlyAndUnreadableRows)
     EXPECT_EQ(pos.dec.val, 8.0);
     acrDelete(r);
     acClose(h);
+}
+
+TEST_F(CatalogAccess, CallableFromC)
+{
+    EXPECT_EQ(cInterfaceRowsAround((dir_ / "stars.tab").c_str()), 5);
 }
 
 TEST_F(CatalogAccess, NullHandlesAreReportedWithCode22)
