@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AstroCatalog.h"
 #include "HMS.h"
 #include "astroCatalog.h"
 #include "catalogFixture.h"
@@ -211,6 +212,27 @@ TEST_F(CatalogAccess, PositionsOfPixelOnlyAndUnreadableRows)
     EXPECT_EQ(pos.dec.val, 8.0);
     acrDelete(r);
     acClose(h);
+}
+
+// A name server answers an object name with its position in degrees.
+TEST_F(CatalogAccess, ObjectNamesBecomeSkyPositions)
+{
+    std::string names = dir_ / "names.tab";
+    writeText(names, "name\tra\tdec\n----\t--\t---\nM31\t10.6847\t41.2690\n");
+    WorldOrImageCoords pos;
+    ASSERT_EQ(AstroCatalog::nameToWorldCoords("M31", pos, names.c_str(), nullptr), 0)
+        << errors_.last();
+    ASSERT_TRUE(pos.isWcs());
+    double ra = 0;
+    double dec = 0;
+    pos.wc().get(ra, dec);
+    EXPECT_NEAR(ra, 10.6847, 1e-9);
+    EXPECT_NEAR(dec, 41.2690, 1e-9);
+
+    WorldOrImageCoords untouched;
+    EXPECT_EQ(AstroCatalog::nameToWorldCoords("M32", untouched, names.c_str(), nullptr), 1);
+    EXPECT_TRUE(untouched.isNull());
+    EXPECT_EQ(AstroCatalog::nameToWorldCoords("M31", untouched, "nosuch", nullptr), 1);
 }
 
 TEST_F(CatalogAccess, CallableFromC)
