@@ -1,4 +1,4 @@
-// Shared pieces of the catalogue access tests: the reports collected while
+// What the catalogue access tests share: the reports collected while
 // a test runs, and a catalogue directory made from a scratch config file.
 #ifndef CATALOG_TEST_KIT_H
 #define CATALOG_TEST_KIT_H
