@@ -93,7 +93,8 @@ int hc_get_data(char_in in, char_out out, int32_t** image, int* nx, int* ny);
  * writes or drops the header by *format and replaces an empty format. */
 int hc_decode(char_in in, char_out out, int32_t** coefficients, int* nx, int* ny, int* scale);
 
-/* Decodes the bit planes and signs after the three plane counts. */
+/* Decodes the bit planes and signs after the three plane counts into a,
+ * which holds nx * ny zeros. */
 int hc_dodecode(char_in in, int32_t* a, int nx, int ny, const unsigned char nbitplanes[3]);
 
 /* Writes the 36-card header of a 16-bit nx by ny image. */

@@ -1,15 +1,26 @@
 #include "hdecompressBitReader.h"
 
-int32_t HcBitReader::get(int n)
+int32_t HcBitReader::next_byte()
 {
-    while (npending_ < n) {
-        unsigned char byte;
-        int32_t r = in_(reinterpret_cast<char*>(&byte), 1);
+    if (at_ == nblock_) {
+        int32_t r = in_(reinterpret_cast<char*>(block_), int32_t(sizeof block_));
         if (r < 0)
             return r;
         if (r == 0)
             return PR_E_EOI;
-        pending_ = (pending_ << 8) | byte;
+        nblock_ = r;
+        at_ = 0;
+    }
+    return block_[at_++];
+}
+
+int32_t HcBitReader::get(int n)
+{
+    while (npending_ < n) {
+        int32_t byte = next_byte();
+        if (byte < 0)
+            return byte;
+        pending_ = (pending_ << 8) | uint32_t(byte);
         npending_ += 8;
     }
     npending_ -= n;

@@ -1,5 +1,6 @@
-/* Bit reader of the hcompress decoder: bits most significant first, one
- * byte per char_in call, so nothing past the stream is consumed. */
+/* Bit reader of the hcompress decoder: bits most significant first. The
+ * bit stream and the signs run to the end of the input, so the reader
+ * takes its bytes in blocks (one char_in call per block, not per byte). */
 #ifndef QUIRAN_COMPRESS_HDECOMPRESS_BIT_READER_H
 #define QUIRAN_COMPRESS_HDECOMPRESS_BIT_READER_H
 
@@ -21,9 +22,14 @@ public:
     void reset() { npending_ = 0; }
 
 private:
+    /* The next byte of input, or a negative reader result. */
+    int32_t next_byte();
+
     char_in in_;
     uint32_t pending_ = 0;
     int npending_ = 0;
+    int32_t nblock_ = 0, at_ = 0;
+    unsigned char block_[4096];
 };
 
 /* One 4-bit value coded with the table `code`; 0..15 or the reader's

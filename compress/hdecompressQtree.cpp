@@ -25,15 +25,25 @@ int end_of_input(int32_t r)
 // from value bit 3 through (2i + 1, 2j + 1) from bit 0.
 void insert(const Level& level, int32_t* a, int stride, int nqx, int nqy, int bit)
 {
-    for (int i = 0; i < level.rows; i++) {
-        for (int j = 0; j < level.cols; j++) {
-            unsigned v = level.v[size_t(i) * level.cols + j];
-            for (int q = 0; q < 4; q++) {
-                int x = 2 * i + q / 2, y = 2 * j + q % 2;
-                if (x < nqx && y < nqy && (v >> (3 - q) & 1u))
-                    a[size_t(x) * stride + y]
-                        = int32_t(uint32_t(a[size_t(x) * stride + y]) | (1u << bit));
-            }
+    const int32_t b = int32_t(1u << bit);
+    for (int i = 0; i < level.rows && 2 * i < nqx; i++) {
+        int32_t* row0 = a + size_t(2 * i) * stride;
+        int32_t* row1 = 2 * i + 1 < nqx ? row0 + stride : nullptr;
+        const unsigned char* values = level.v.data() + size_t(i) * level.cols;
+        for (int j = 0; j < level.cols && 2 * j < nqy; j++) {
+            const unsigned v = values[j];
+            if (v == 0)
+                continue;
+            const int y = 2 * j;
+            const bool second = y + 1 < nqy;
+            if (v & 8)
+                row0[y] |= b;
+            if ((v & 4) && second)
+                row0[y + 1] |= b;
+            if (row1 && (v & 2))
+                row1[y] |= b;
+            if (row1 && (v & 1) && second)
+                row1[y + 1] |= b;
         }
     }
 }
@@ -45,13 +55,22 @@ void expand(const Level& in, Level& out, int rows, int cols)
     out.rows = rows;
     out.cols = cols;
     out.v.assign(size_t(rows) * cols, 0);
-    for (int i = 0; i < in.rows; i++) {
-        for (int j = 0; j < in.cols; j++) {
-            unsigned v = in.v[size_t(i) * in.cols + j];
-            for (int q = 0; q < 4; q++) {
-                int x = 2 * i + q / 2, y = 2 * j + q % 2;
-                if (x < rows && y < cols)
-                    out.v[size_t(x) * cols + y] = static_cast<unsigned char>(v >> (3 - q) & 1u);
+    for (int i = 0; i < in.rows && 2 * i < rows; i++) {
+        unsigned char* row0 = out.v.data() + size_t(2 * i) * cols;
+        unsigned char* row1 = 2 * i + 1 < rows ? row0 + cols : nullptr;
+        for (int j = 0; j < in.cols && 2 * j < cols; j++) {
+            const unsigned v = in.v[size_t(i) * in.cols + j];
+            if (v == 0)
+                continue;
+            const int y = 2 * j;
+            const bool second = y + 1 < cols;
+            row0[y] = (v >> 3) & 1;
+            if (second)
+                row0[y + 1] = (v >> 2) & 1;
+            if (row1) {
+                row1[y] = (v >> 1) & 1;
+                if (second)
+                    row1[y + 1] = v & 1;
             }
         }
     }
@@ -127,7 +146,6 @@ int qtree_decode(HcBitReader& r, int32_t* a, int stride, int nqx, int nqy, int n
 int hc_dodecode(char_in in, int32_t* a, int nx, int ny, const unsigned char nbitplanes[3])
 {
     const size_t n = size_t(nx) * size_t(ny);
-    memset(a, 0, n * sizeof(int32_t));
     HcBitReader r(in);
     const int nx2 = (nx + 1) / 2, ny2 = (ny + 1) / 2;
     int status = qtree_decode(r, a, ny, nx2, ny2, nbitplanes[0]);

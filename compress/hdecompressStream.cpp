@@ -127,7 +127,7 @@ int hc_decode(char_in in, char_out out, int32_t** coefficients, int* nx, int* ny
         if (planes > HC_MAX_PLANES)
             return fail(PR_E_FORMAT);
     }
-    int32_t* a = static_cast<int32_t*>(malloc(n * sizeof(int32_t)));
+    int32_t* a = static_cast<int32_t*>(calloc(n, sizeof(int32_t)));
     if (!a)
         return fail(PR_E_MEMORY);
     int status = hc_dodecode(in, a, *nx, *ny, nbitplanes);
