@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "nearest_match.h"
+#include "nearestMatch.h"
 
 namespace {
 

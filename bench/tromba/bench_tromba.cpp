@@ -4,7 +4,7 @@
 #include "algorithmM.h"
 #include "gapFill.h"
 #include "recordSort.h"
-#include "stripTables.h"
+#include "StripTables.h"
 
 #include <algorithm>
 #include <chrono>

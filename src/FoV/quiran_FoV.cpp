@@ -2,11 +2,11 @@
 // field of one quadrant, as set in $QUIRAN/config/quiran.cfg.
 //
 //   quiran_FoV <input list> <output list> <quadrant>
-#include "fieldScanner.h"
+#include "FieldScanner.h"
 #include "fovConfig.h"
 #include "fovTest.h"
 #include "objectList.h"
-#include "outputFile.h"
+#include "OutputFile.h"
 #include "ProgramFailure.h"
 #include "installation.h"
 #include "programMain.h"

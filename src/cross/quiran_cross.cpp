@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "cross_args.h"
-#include "cross_run.h"
-#include "plate_fit.h"
+#include "crossArgs.h"
+#include "crossRun.h"
+#include "plateFit.h"
 #include "programMain.h"
 
 namespace {

@@ -4,9 +4,9 @@
 //
 //   quiran_dim <sexagesimal list> <curved-slit file> <output list>
 #include "curveTable.h"
-#include "fieldScanner.h"
+#include "FieldScanner.h"
 #include "objectList.h"
-#include "outputFile.h"
+#include "OutputFile.h"
 #include "ProgramFailure.h"
 #include "programMain.h"
 #include "sexagesimal.h"

@@ -4,7 +4,7 @@
 //
 //   quiran_fit <points file>      (pairs "X Y", pixels)
 #include "bezierFit.h"
-#include "fieldScanner.h"
+#include "FieldScanner.h"
 #include "pointSort.h"
 #include "ProgramFailure.h"
 #include "programMain.h"

@@ -4,7 +4,7 @@
 #ifndef QUIRAN_OBJECT_LIST_H
 #define QUIRAN_OBJECT_LIST_H
 
-#include "fieldScanner.h"
+#include "FieldScanner.h"
 
 #include <cstdio>
 #include <string>

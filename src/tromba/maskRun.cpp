@@ -3,7 +3,7 @@
 #include "gapFill.h"
 #include "maskFiles.h"
 #include "maskPlan.h"
-#include "outputFile.h"
+#include "OutputFile.h"
 #include "runParams.h"
 #include "slitList.h"
 #include "ProgramFailure.h"

@@ -2,7 +2,7 @@
 
 #include "chainChoice.h"
 #include "chainLayout.h"
-#include "stripTables.h"
+#include "StripTables.h"
 
 GapFill algorithmM(FILE* out, const RecordTable& xObj, int nXObj, const RecordTable& xComp,
                    int nXComp, const RunParams& run, const Gap& gap, ChainSearchMode mode)

@@ -3,7 +3,7 @@
 #ifndef QUIRAN_ALGORITHM_M_H
 #define QUIRAN_ALGORITHM_M_H
 
-#include "chainSearch.h"
+#include "ChainSearch.h"
 #include "gapFill.h"
 
 GapFill algorithmM(FILE* out, const RecordTable& xObj, int nXObj, const RecordTable& xComp,

@@ -1,6 +1,6 @@
 #include "chainChoice.h"
 
-#include "stripTables.h"
+#include "StripTables.h"
 #include "stripCore.h"
 
 int chooseClass(ChainSearch& search)

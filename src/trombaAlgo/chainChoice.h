@@ -3,7 +3,7 @@
 #ifndef QUIRAN_CHAIN_CHOICE_H
 #define QUIRAN_CHAIN_CHOICE_H
 
-#include "chainSearch.h"
+#include "ChainSearch.h"
 
 #include <vector>
 

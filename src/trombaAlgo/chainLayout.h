@@ -4,8 +4,8 @@
 #ifndef QUIRAN_CHAIN_LAYOUT_H
 #define QUIRAN_CHAIN_LAYOUT_H
 
-#include "chainSearch.h"
-#include "stripTables.h"
+#include "ChainSearch.h"
+#include "StripTables.h"
 #include "trombaTypes.h"
 
 #include <cstdio>

@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cross_fixture.h"
-#include "fits_image.h"
+#include "crossFixture.h"
+#include "FitsImage.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The two catalogues of quiran_cross, read from a file as the program does.
 // The first byte picks the token of the astronomer's catalogue that holds
 // the cross flag (-1 to 8); the rest is the file.
-#include "catalog_readers.h"
+#include "catalogReaders.h"
 #include "fuzzInput.h"
 
 #include <cstdlib>

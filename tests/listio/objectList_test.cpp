@@ -1,5 +1,5 @@
 #include "objectList.h"
-#include "outputFile.h"
+#include "OutputFile.h"
 
 #include <gtest/gtest.h>
 

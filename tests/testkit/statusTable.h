@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class Fault {
@@ -18,6 +19,15 @@ enum class Fault {
 };
 
 struct StatusCase {
+    StatusCase(std::string name, Fault fault, std::function<void(const std::string&)> prepare,
+               std::vector<std::string> args, int status, std::string err,
+               std::vector<std::string> absent = {}, long long fileSizeLimit = 4096)
+        : name(std::move(name)), fault(fault), prepare(std::move(prepare)), args(std::move(args)),
+          status(status), err(std::move(err)), absent(std::move(absent)),
+          fileSizeLimit(fileSizeLimit)
+    {
+    }
+
     std::string name;
     Fault fault = Fault::None;
     // Changes the good inputs (run folder given); may be empty.

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "catalog_readers.h"
-#include "cross_fixture.h"
-#include "line_tokens.h"
+#include "catalogReaders.h"
+#include "crossFixture.h"
+#include "LineTokens.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runLog.h"
+#include "RunLog.h"
 
 #include "localTime.h"
 #include "ProgramFailure.h"

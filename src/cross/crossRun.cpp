@@ -1,4 +1,4 @@
-#include "cross_run.h"
+#include "crossRun.h"
 
 #include <cerrno>
 #include <cmath>
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "catalog_readers.h"
-#include "fits_image.h"
-#include "nearest_match.h"
-#include "outputFile.h"
+#include "catalogReaders.h"
+#include "FitsImage.h"
+#include "nearestMatch.h"
+#include "OutputFile.h"
 #include "ProgramFailure.h"
-#include "plate_fit.h"
+#include "plateFit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "fits_image.h"
+#include "FitsImage.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "nearest_match.h"
+#include "nearestMatch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #ifndef QUIRAN_CHAIN_BOUNDS_H
 #define QUIRAN_CHAIN_BOUNDS_H
 
-#include "stripTables.h"
+#include "StripTables.h"
 
 #include <vector>
 

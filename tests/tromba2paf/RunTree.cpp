@@ -1,4 +1,4 @@
-#include "runTree.h"
+#include "RunTree.h"
 
 #include <algorithm>
 #include <filesystem>

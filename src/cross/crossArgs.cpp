@@ -1,4 +1,4 @@
-#include "cross_args.h"
+#include "crossArgs.h"
 
 #include "truncation.h"
 

@@ -1,4 +1,4 @@
-#include "chainGroup.h"
+#include "GroupSearch.h"
 
 GroupSearch::GroupSearch(const StripTables& tables, int wide, int groupSize, long long limit,
                          long long valueModeFrom, ChainBounds* bounds)

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "wcstools_api.h"
+#include "wcstoolsApi.h"
 
 class FitsImage {
 public:

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "wcstools_api.h"
+#include "wcstoolsApi.h"
 
 const int plateMinCoeff = 3;
 const int plateMaxCoeff = 20;

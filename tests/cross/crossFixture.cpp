@@ -1,4 +1,4 @@
-#include "cross_fixture.h"
+#include "crossFixture.h"
 
 #include <cmath>
 #include <cstdarg>

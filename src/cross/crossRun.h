@@ -4,7 +4,7 @@
 #ifndef QUIRAN_CROSS_CROSS_RUN_H
 #define QUIRAN_CROSS_CROSS_RUN_H
 
-#include "cross_args.h"
+#include "crossArgs.h"
 
 int runCross(const CrossArgs &args);
 

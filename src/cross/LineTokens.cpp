@@ -1,8 +1,8 @@
-#include "line_tokens.h"
+#include "LineTokens.h"
 
 #include <cstdlib>
 
-#include "wcstools_api.h"
+#include "wcstoolsApi.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "stripTables.h"
+#include "StripTables.h"
 
 #include "stripCore.h"
 

@@ -1,4 +1,4 @@
-#include "plate_fit.h"
+#include "plateFit.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // quiran_tromba2paf run end to end in a temporary QUIRAN tree; the .adp
 // files and the log are compared with expected text worked out by hand.
 #include "statusTable.h"
-#include "runTree.h"
+#include "RunTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "chainChoice.h"
-#include "chainSearch.h"
+#include "ChainSearch.h"
 #include "fixtures.h"
 #include "stripCore.h"
-#include "stripTables.h"
+#include "StripTables.h"
 
 #include <gtest/gtest.h>
 

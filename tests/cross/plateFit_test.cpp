@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "cross_fixture.h"
-#include "fits_image.h"
-#include "plate_fit.h"
+#include "crossFixture.h"
+#include "FitsImage.h"
+#include "plateFit.h"
 
 namespace {
 

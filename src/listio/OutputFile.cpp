@@ -1,4 +1,4 @@
-#include "outputFile.h"
+#include "OutputFile.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "fieldScanner.h"
+#include "FieldScanner.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "chainBounds.h"
+#include "ChainBounds.h"
 
 #include <algorithm>
 #include <iterator>

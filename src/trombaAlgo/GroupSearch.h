@@ -8,9 +8,9 @@
 #ifndef QUIRAN_CHAIN_GROUP_H
 #define QUIRAN_CHAIN_GROUP_H
 
-#include "chainBounds.h"
-#include "chainSearch.h"
-#include "stripTables.h"
+#include "ChainBounds.h"
+#include "ChainSearch.h"
+#include "StripTables.h"
 
 #include <vector>
 

@@ -6,8 +6,8 @@
 #ifndef QUIRAN_CHAIN_SEARCH_H
 #define QUIRAN_CHAIN_SEARCH_H
 
-#include "chainBounds.h"
-#include "stripTables.h"
+#include "ChainBounds.h"
+#include "StripTables.h"
 #include "trombaTypes.h"
 
 #include <map>

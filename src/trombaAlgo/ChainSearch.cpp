@@ -1,6 +1,6 @@
-#include "chainSearch.h"
+#include "ChainSearch.h"
 
-#include "chainGroup.h"
+#include "GroupSearch.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include "fixtures.h"
-#include "stripTables.h"
+#include "StripTables.h"
 
 #include <gtest/gtest.h>
 

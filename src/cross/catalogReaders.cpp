@@ -1,4 +1,4 @@
-#include "catalog_readers.h"
+#include "catalogReaders.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <new>
 #include <stdexcept>
 
-#include "catalog_lines.h"
-#include "line_tokens.h"
-#include "wcstools_api.h"
+#include "CatalogLines.h"
+#include "LineTokens.h"
+#include "wcstoolsApi.h"
 
 namespace {
 

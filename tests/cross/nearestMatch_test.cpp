@@ -5,7 +5,7 @@
 #include <limits>
 #include <random>
 
-#include "nearest_match.h"
+#include "nearestMatch.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "catalog_lines.h"
+#include "CatalogLines.h"
 
 #include <vector>
 
-#include "wcstools_api.h"
+#include "wcstoolsApi.h"
 
 CatalogLines::~CatalogLines()
 {
