@@ -1,9 +1,9 @@
-// A temporary QUIRAN tree (config/, LOGS/) in which the program is run, and
-// comparisons of its text output with expected text.
+// A temporary QUIRAN tree (config/, LOGS/) in which the program is run.
 #ifndef QUIRAN_TEST_RUN_TREE_H
 #define QUIRAN_TEST_RUN_TREE_H
 
 #include "programRun.h"
+#include "textCompare.h"
 
 #include <string>
 #include <vector>
@@ -34,14 +34,5 @@ enum class Quiran { Set, Unset };
 RunResult runProgram(const RunTree& tree, const std::vector<std::string>& args,
                      Quiran quiran = Quiran::Set);
 
-// Placeholders in expected text: a creation time ("%Y-%m-%dT%H:%M:%S") and a
-// log stamp ("%d-%m-%Y %H:%M:%S").
-extern const char* const kCreationTime;
-extern const char* const kStamp;
-
-// Compares line by line; a line holding a placeholder matches by pattern.
-// Returns an empty text when they agree, else a description of the first
-// difference.
-std::string differences(const std::string& actual, const std::string& expected);
 
 #endif

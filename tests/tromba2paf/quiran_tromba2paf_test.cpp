@@ -117,139 +117,6 @@ const char* const kCurves =
     "301 2 -12.25 20 30 1470.5 1 2 3 1290\n"
     "302 9 9 9 9 9 9 9 9 9\n";
 
-// SHUT_TOL 5: the pair 201/202 gives the candidate 1299 - 5 + 0.5 -> 1294,
-// which lies within 30 + 5 of the curved slit at 1320; 1285 is the first
-// value that clears it.
-std::string expectedAdp()
-{
-    const std::string T = kCreationTime;
-    return "PAF.HDR.START\n"
-           "PAF.TYPE \"paramfile\"\n"
-           "PAF.ID \"077.A-0123(B)+3.24+" + T + ".001+2\"\n"
-           "PAF.NAME \"maskM1Q2.adp\"\n"
-           "PAF.DESC \"ADP: Aperture Definition File in Pixel\"\n"
-           "PAF.CRTE.NAME \"quiran-3.24\"\n"
-           "PAF.CRTE.DAYTIM \"" + T + ".001\"\n"
-           "PAF.LCHG.NAME \"\"\n"
-           "PAF.LCHG.DAYTIM \"\"\n"
-           "PAF.CHCK.NAME \"\"\n"
-           "PAF.CHCK.DAYTIM \"\"\n"
-           "PAF.CHCK.CHECKSUM \"\"\n"
-           "PAF.HDR.END\n"
-           "INSTRUME \"TELUNA\"\n"
-           "OCS.CON.QUAD \"2\"\n"
-           "INS.FOCU2.TEMP \"12.5\"\n"
-           "INS.ADF.TYPE \"MOS\"\n"
-           "INS.ADF.VERSION \"3.24\"\n"
-           "INS.ADF.UNIT \"PIXEL\"\n"
-           "INS.ADF.ID \"maskM1Q2.adp\"\n"
-           "INS.ADF.COMMENT \"\"\n"
-           "INS.MASK2.ID \"-1\"\n"
-           "TPL.FILE.DIRNAME \"$INS_ROOT/$INS_USER/ADF\"\n"
-           "TPL.FILE.KEEP \"T\"\n"
-           "DATE-OBS \"2026-03-01T01:02:03.456\"\n"
-           "TEL.GS1.ALPHA \"100100.000\"\n"
-           "TEL.GS1.DELTA \"-022900.00\"\n"
-           "TEL.GS1.PPOS \"POSITION-OF-THE-GUIDE-PROBE\"\n"
-           "ADA.POSANG \"0.3333333333333333\"\n"
-           "TEL.TARG.ALPHA \"100012.500\"\n"
-           "TEL.TARG.DELTA \"-023000.00\"\n"
-           "TEL.TARG.EQUINOX \"2000\"\n"
-           "TEL.TARG.NAME \"\"\n"
-           "INS.ADF.GRISM.NAME \"GRS_MR\"\n"
-           "INS.ADF.GRISM.SPECTLEN \"640.5\"\n"
-           "INS.ADF.SKYREG \"8\"\n"
-           "INS.REF.NO \"1\"\n"
-           "INS.ARC.NO \"1\"\n"
-           "INS.SLIT.NO \"3\"\n"
-           "INS.SHU.NO \"2\"\n"
-           "INS.SHU1.POSL \"0\"\n"
-           "INS.SHU1.POSH \"1285\"\n"
-           "INS.SHU2.POSL \"1285\"\n"
-           "INS.SHU2.POSH \"2440\"\n"
-           "PRO.CCD.MASK.DAYTIM \"2026-02-28T12:00:00\"\n"
-           "PRO.CCD.MASK.TEMP \"-120.5\"\n"
-           "PRO.CCD.MASK.X0 \"1024.5\"\n"
-           "PRO.CCD.MASK.XX \"0.998\"\n"
-           "PRO.CCD.MASK.XY \"-0.0012\"\n"
-           "PRO.CCD.MASK.X_0_0 \"0\"\n"
-           "PRO.CCD.MASK.X_0_1 \"1\"\n"
-           "PRO.CCD.MASK.X_0_2 \"2\"\n"
-           "PRO.CCD.MASK.X_0_3 \"3\"\n"
-           "PRO.CCD.MASK.X_1_0 \"10\"\n"
-           "PRO.CCD.MASK.X_1_1 \"11\"\n"
-           "PRO.CCD.MASK.X_1_2 \"1.25e-07\"\n"
-           "PRO.CCD.MASK.X_1_3 \"13\"\n"
-           "PRO.CCD.MASK.X_2_0 \"20\"\n"
-           "PRO.CCD.MASK.X_2_1 \"21\"\n"
-           "PRO.CCD.MASK.X_2_2 \"22\"\n"
-           "PRO.CCD.MASK.X_2_3 \"23\"\n"
-           "PRO.CCD.MASK.X_3_0 \"30\"\n"
-           "PRO.CCD.MASK.X_3_1 \"31\"\n"
-           "PRO.CCD.MASK.X_3_2 \"32\"\n"
-           "PRO.CCD.MASK.X_3_3 \"-33.5\"\n"
-           "PRO.CCD.MASK.Y0 \"1220.25\"\n"
-           "PRO.CCD.MASK.YY \"1.002\"\n"
-           "PRO.CCD.MASK.YX \"0.0015\"\n"
-           "PRO.CCD.MASK.Y_0_0 \"100\"\n"
-           "PRO.CCD.MASK.Y_0_1 \"101\"\n"
-           "PRO.CCD.MASK.Y_0_2 \"102\"\n"
-           "PRO.CCD.MASK.Y_0_3 \"103\"\n"
-           "PRO.CCD.MASK.Y_1_0 \"110\"\n"
-           "PRO.CCD.MASK.Y_1_1 \"111\"\n"
-           "PRO.CCD.MASK.Y_1_2 \"112\"\n"
-           "PRO.CCD.MASK.Y_1_3 \"113\"\n"
-           "PRO.CCD.MASK.Y_2_0 \"120\"\n"
-           "PRO.CCD.MASK.Y_2_1 \"121\"\n"
-           "PRO.CCD.MASK.Y_2_2 \"122\"\n"
-           "PRO.CCD.MASK.Y_2_3 \"123\"\n"
-           "PRO.CCD.MASK.Y_3_0 \"130\"\n"
-           "PRO.CCD.MASK.Y_3_1 \"131\"\n"
-           "PRO.CCD.MASK.Y_3_2 \"132\"\n"
-           "PRO.CCD.MASK.Y_3_3 \"0.1\"\n"
-           "INS.REF1.TYPE \"SQUARE\"\n"
-           "INS.REF1.ID \"101\"\n"
-           "INS.REF1.OBJ.RA \"150.125\"\n"
-           "INS.REF1.OBJ.DEC \"-2.0625\"\n"
-           "INS.REF1.X \"300\"\n"
-           "INS.REF1.Y \"400\"\n"
-           "INS.REF1.DIMX \"10\"\n"
-           "INS.REF1.DIMY \"10\"\n"
-           "INS.SLIT1.TYPE \"RECTANGLE\"\n"
-           "INS.SLIT1.ID \"201\"\n"
-           "INS.SLIT1.OBJ.RA \"150.2\"\n"
-           "INS.SLIT1.OBJ.DEC \"-2.046875\"\n"
-           "INS.SLIT1.X \"815.5\"\n"
-           "INS.SLIT1.Y \"1000\"\n"
-           "INS.SLIT1.DIMX \"14.37\"\n"
-           "INS.SLIT1.DIMY \"2\"\n"
-           "INS.SLIT2.TYPE \"RECTANGLE\"\n"
-           "INS.SLIT2.ID \"202\"\n"
-           "INS.SLIT2.OBJ.RA \"150.25\"\n"
-           "INS.SLIT2.OBJ.DEC \"-2.03125\"\n"
-           "INS.SLIT2.X \"815.5\"\n"
-           "INS.SLIT2.Y \"1300\"\n"
-           "INS.SLIT2.DIMX \"14.37\"\n"
-           "INS.SLIT2.DIMY \"2\"\n"
-           "INS.SLIT3.TYPE \"CURVE\"\n"
-           "INS.SLIT3.ID \"301\"\n"
-           "INS.SLIT3.OBJ.RA \"150.375\"\n"
-           "INS.SLIT3.OBJ.DEC \"-2\"\n"
-           "INS.SLIT3.X \"1500\"\n"
-           "INS.SLIT3.Y \"1320\"\n"
-           "INS.SLIT3.DIMX \"60\"\n"
-           "INS.SLIT3.DIMY \"60\"\n"
-           "INS.SLIT3.BEZIER.DY \"2\"\n"
-           "INS.SLIT3.BEZIER.AX \"-12.25\"\n"
-           "INS.SLIT3.BEZIER.BX \"20\"\n"
-           "INS.SLIT3.BEZIER.CX \"30\"\n"
-           "INS.SLIT3.BEZIER.XX \"1470.5\"\n"
-           "INS.SLIT3.BEZIER.AY \"1\"\n"
-           "INS.SLIT3.BEZIER.BY \"2\"\n"
-           "INS.SLIT3.BEZIER.CY \"3\"\n"
-           "INS.SLIT3.BEZIER.YY \"1290\"\n";
-}
-
 // The complete input set of one mask of quadrant 2.
 struct Field {
     RunTree tree;
@@ -310,6 +177,10 @@ void replace(std::string& text, const std::string& from, const std::string& to)
     if (at != std::string::npos) text.replace(at, from.size(), to);
 }
 
+// The whole .adp files and logs of the writer's runs are case folders under
+// cases/; what stays here checks single keywords across many files, long
+// generated names, tables of refused texts and the status table.
+
 // The comparison that every test below relies on: patterns stand only for
 // the time, and a missing or extra line is a difference.
 TEST(Tromba2paf, ComparisonMatchesOnlyTheTimeByPattern)
@@ -322,21 +193,6 @@ TEST(Tromba2paf, ComparisonMatchesOnlyTheTimeByPattern)
     EXPECT_NE(differences("a\nb\n", "a\n"), "");
     EXPECT_NE(differences("a\n", "a\nb\n"), "");
     EXPECT_NE(differences("a", "a\n"), "");
-}
-
-TEST(Tromba2paf, WritesTheWholeAdpAndLog)
-{
-    Field field;
-    const RunResult run = runProgram(field.tree, field.args());
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(differences(field.adp(1), expectedAdp()), "");
-    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
-                                           nameCheck(field.paff(1), "maskM1Q2.adp") + endFrame()),
-              "");
-    // Only the product lands next to the slit list: no temporary is left.
-    EXPECT_EQ(field.tree.list("out"), (std::vector<std::string>{"maskM1Q2.adp", "maskM1Q2.dat"}));
 }
 
 TEST(Tromba2paf, LogIsAppendedRunAfterRun)
@@ -371,46 +227,6 @@ TEST(Tromba2paf, MaskNumberStandsForMilliseconds)
                                            nameCheck(field.paff(1), "maskM1Q2.adp") +
                                            nameCheck(field.paff(2), "maskM2Q2.adp") + endFrame()),
               "");
-}
-
-TEST(Tromba2paf, NoMasksReadsNoSlitList)
-{
-    Field field;
-    field.tree.write("out/maskM1Q2.dat", "not a slit list\n");
-    const RunResult run = runProgram(field.tree, field.args("0"));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(differences(field.log(), startFrame(field.tree) + endFrame()), "");
-    EXPECT_FALSE(field.tree.exists("out/maskM1Q2.adp"));
-}
-
-TEST(Tromba2paf, WrongArgumentCountEndsWithoutEndFrame)
-{
-    for (size_t count : {5u, 7u}) {
-        Field field;
-        std::vector<std::string> args = field.args();
-        args.resize(count, "extra");
-        const RunResult run = runProgram(field.tree, args);
-        EXPECT_EQ(run.status, 0) << count << " arguments";
-        EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
-                                               "         WRONG INPUT COMMAND LINE: EXIT\n" +
-                                               kClosing + "\n"),
-                  "")
-            << count << " arguments";
-        EXPECT_FALSE(field.tree.exists("out/maskM1Q2.adp"));
-    }
-}
-
-TEST(Tromba2paf, MissingConfigurationEndsWith253)
-{
-    Field field;
-    std::remove(field.tree.path("config/quiran.cfg").c_str());
-    const RunResult run = runProgram(field.tree, field.args());
-    EXPECT_EQ(run.status, 253);
-    EXPECT_EQ(differences(field.log(), startFrame(field.tree) + "ERROR Could not open " +
-                                           field.tree.path("config/quiran.cfg") +
-                                           " to read teh parameter of config quiran.\n"),
-              "");
-    EXPECT_FALSE(field.tree.exists("out/maskM1Q2.adp"));
 }
 
 TEST(Tromba2paf, MissingToleranceIsZero)
@@ -607,207 +423,6 @@ TEST(Tromba2paf, LongRootsAndValuesAreHeldWhole)
     EXPECT_EQ(valueOf(other.adp(1), "PAF.ID").substr(0, 201), progid + "+");
 }
 
-TEST(Tromba2paf, UnsetQuiranEndsWith254)
-{
-    Field field;
-    const RunResult run = runProgram(field.tree, field.args(), Quiran::Unset);
-    EXPECT_EQ(run.status, 254);
-    EXPECT_NE(run.err.find("QUIRAN is not set"), std::string::npos) << run.err;
-    EXPECT_FALSE(field.tree.exists("LOGS/quiran_tromba2paf.log"));
-    EXPECT_FALSE(field.tree.exists("out/maskM1Q2.adp"));
-}
-
-TEST(Tromba2paf, UnopenedLogEndsWith254)
-{
-    Field field;
-    rmdir(field.tree.path("LOGS").c_str());
-    const RunResult run = runProgram(field.tree, field.args());
-    EXPECT_EQ(run.status, 254);
-    EXPECT_EQ(run.err, "ERROR -1 Could not open " + field.tree.path("LOGS/quiran_tromba2paf.log") +
-                           " file\n"
-                           "This file is the log file to report all the message of the "
-                           "quiran_tromba2paf process\n"
-                           "Check the filesystem status (space or errors of write\n");
-    EXPECT_FALSE(field.tree.exists("out/maskM1Q2.adp"));
-}
-
-TEST(Tromba2paf, UnopenedHeaderFileEndsWith254)
-{
-    Field field;
-    std::remove(field.tree.path("in/field.cfg").c_str());
-    const RunResult run = runProgram(field.tree, field.args());
-    EXPECT_EQ(run.status, 254);
-    EXPECT_EQ(differences(field.log(), startFrame(field.tree) + "ERROR could not open " +
-                                           field.tree.path("in/field.cfg") + "\n"),
-              "");
-    EXPECT_FALSE(field.tree.exists("out/maskM1Q2.adp"));
-}
-
-TEST(Tromba2paf, UnopenedSlitListEndsWith254KeepingFinishedMasks)
-{
-    Field field;
-    field.tree.write("out/maskM3Q2.dat", kSlitList);
-    const RunResult run = runProgram(field.tree, field.args("3"));
-    EXPECT_EQ(run.status, 254);
-    EXPECT_EQ(differences(field.adp(1), expectedAdp()), "");
-    EXPECT_FALSE(field.tree.exists("out/maskM2Q2.adp"));
-    EXPECT_FALSE(field.tree.exists("out/maskM3Q2.adp"));
-    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
-                                           nameCheck(field.paff(1), "maskM1Q2.adp") +
-                                           nameCheck(field.paff(2), "maskM2Q2.adp") +
-                                           "ERROR could not open " +
-                                           field.tree.path("out/maskM2Q2.dat") + "\n"),
-              "");
-}
-
-TEST(Tromba2paf, LastSlitCutShortStillCounts)
-{
-    Field field;
-    // No curved slit, and a last line without its letter.
-    field.tree.write("out/maskM1Q2.dat",
-                     "201\t150.2\t-2.046875\t812.3\t1000\t815.5\t1000\t14.37\t    2.00\t    1.50\tC\n"
-                     "202\t150.25\t-2.03125\t818\t1300\t815.5\t1300\t14.37\t    2.00\t    1.20\n");
-    ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
-    const std::string adp = field.adp(1);
-    EXPECT_EQ(valueOf(adp, "INS.SLIT.NO"), "2");
-    EXPECT_EQ(valueOf(adp, "INS.SLIT2.ID"), "202");
-    EXPECT_EQ(valueOf(adp, "INS.SLIT2.Y"), "1300");
-    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
-                                           nameCheck(field.paff(1), "maskM1Q2.adp") + "WARNING " +
-                                           field.tree.path("out/maskM1Q2.dat") +
-                                           " line 2: record cut short by the end of the file\n" +
-                                           endFrame()),
-              "");
-}
-
-TEST(Tromba2paf, MalformedSlitListEndsWith254)
-{
-    Field field;
-    field.tree.write("out/maskM1Q2.dat", std::string(kSlitList) + "302\t150.5\tnorth\n");
-    const RunResult run = runProgram(field.tree, field.args());
-    EXPECT_EQ(run.status, 254);
-    EXPECT_FALSE(field.tree.exists("out/maskM1Q2.adp"));
-    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
-                                           nameCheck(field.paff(1), "maskM1Q2.adp") + "ERROR " +
-                                           field.tree.path("out/maskM1Q2.dat") +
-                                           " line 5: malformed record\n"),
-              "");
-}
-
-// A curve file with a word where a number belongs stops the run before any
-// mask; one whose last line is cut short still gives that curve, its unread
-// start value 0, with a warning.
-TEST(Tromba2paf, DamagedCurveFile)
-{
-    {
-        Field field;
-        field.tree.write("in/field.arc", "302 9 9 9 9 9 9 9 9 9\n301 2 -12.25 twenty 30\n");
-        const RunResult run = runProgram(field.tree, field.args());
-        EXPECT_EQ(run.status, 254);
-        EXPECT_FALSE(field.tree.exists("out/maskM1Q2.adp"));
-        EXPECT_EQ(differences(field.log(), startFrame(field.tree) + "ERROR " +
-                                               field.tree.path("in/field.arc") +
-                                               " line 2: malformed record\n"),
-                  "");
-    }
-    {
-        Field field;
-        field.tree.write("in/field.arc", "301 2 -12.25 20 30 1470.5 1 2 3\n");
-        ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
-        std::string expected = expectedAdp();
-        replace(expected, "INS.SLIT3.BEZIER.YY \"1290\"", "INS.SLIT3.BEZIER.YY \"0\"");
-        EXPECT_EQ(differences(field.adp(1), expected), "");
-        EXPECT_EQ(differences(field.log(), startFrame(field.tree) + "WARNING " +
-                                               field.tree.path("in/field.arc") +
-                                               " line 1: record cut short by the end of the file\n" +
-                                               nameCheck(field.paff(1), "maskM1Q2.adp") +
-                                               endFrame()),
-                  "");
-    }
-}
-
-TEST(Tromba2paf, CurvedSlitWithoutCurveGetsZeros)
-{
-    const char* const zeroCurve =
-        "INS.SLIT3.BEZIER.DY \"0\"\n"
-        "INS.SLIT3.BEZIER.AX \"0\"\n"
-        "INS.SLIT3.BEZIER.BX \"0\"\n"
-        "INS.SLIT3.BEZIER.CX \"0\"\n"
-        "INS.SLIT3.BEZIER.XX \"0\"\n"
-        "INS.SLIT3.BEZIER.AY \"0\"\n"
-        "INS.SLIT3.BEZIER.BY \"0\"\n"
-        "INS.SLIT3.BEZIER.CY \"0\"\n"
-        "INS.SLIT3.BEZIER.YY \"0\"\n";
-    std::string expected = expectedAdp();
-    expected = expected.substr(0, expected.find("INS.SLIT3.BEZIER.DY")) + zeroCurve;
-
-    for (bool withFile : {true, false}) {
-        Field field;
-        if (withFile)
-            field.tree.write("in/field.arc", "302 9 9 9 9 9 9 9 9 9\n");
-        else
-            std::remove(field.tree.path("in/field.arc").c_str());
-        ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
-        EXPECT_EQ(differences(field.adp(1), expected), "") << "curve file: " << withFile;
-        EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
-                                               nameCheck(field.paff(1), "maskM1Q2.adp") +
-                                               "WARNING no curve for the curved slit 301 in " +
-                                               field.tree.path("in/field.arc") +
-                                               ": its curve values are written as 0\n" +
-                                               endFrame()),
-                  "")
-            << "curve file: " << withFile;
-    }
-}
-
-TEST(Tromba2paf, EmptyBandAtToleranceZeroKeepsTheBandsFound)
-{
-    Field field(0);
-    // The tall slit at 130 covers everything from 96 up to the second
-    // candidate 145, so the second band ends where it began.
-    field.tree.write("out/maskM1Q2.dat",
-                     "1\t10\t20\t100\t60\t100\t60\t8\t   10.00\t    1.00\tx\n"
-                     "2\t10\t20\t100\t100\t100\t100\t8\t   10.00\t    1.00\tx\n"
-                     "3\t10\t20\t200\t130\t200\t130\t8\t   70.00\t    1.00\tx\n"
-                     "4\t10\t20\t300\t120\t300\t120\t8\t   10.00\t    1.00\tx\n"
-                     "5\t10\t20\t300\t150\t300\t150\t8\t   10.00\t    1.00\tx\n");
-    ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
-    EXPECT_EQ(bandLines(field.adp(1)), "INS.SHU.NO \"2\"\n"
-                                       "INS.SHU1.POSL \"0\"\n"
-                                       "INS.SHU1.POSH \"95\"\n"
-                                       "INS.SHU2.POSL \"95\"\n"
-                                       "INS.SHU2.POSH \"2440\"\n");
-    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
-                                           nameCheck(field.paff(1), "maskM1Q2.adp") +
-                                           "WARNING shutter band 2 of " +
-                                           field.tree.path("out/maskM1Q2.dat") +
-                                           " is empty with SHUT_TOL 0: it runs from 95 to 2440\n" +
-                                           endFrame()),
-              "");
-}
-
-TEST(Tromba2paf, BandBelowItsStartRestartsLikeAnEmptyOne)
-{
-    Field field(1);
-    // The reference box reaches 100 pixels below the bottom: no boundary of
-    // the first band clears it, whatever the tolerance.
-    field.tree.write("out/maskM1Q2.dat",
-                     "1\t10\t20\t50\t100\t50\t100\t400\t  400.00\t  200.00\tR\n"
-                     "2\t10\t20\t500\t150\t500\t150\t8\t   10.00\t    1.00\tx\n"
-                     "3\t10\t20\t500\t200\t500\t200\t8\t   10.00\t    1.00\tx\n");
-    ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
-    EXPECT_EQ(bandLines(field.adp(1)), "INS.SHU.NO \"1\"\n"
-                                       "INS.SHU1.POSL \"0\"\n"
-                                       "INS.SHU1.POSH \"2440\"\n");
-    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
-                                           nameCheck(field.paff(1), "maskM1Q2.adp") +
-                                           "WARNING shutter band 1 of " +
-                                           field.tree.path("out/maskM1Q2.dat") +
-                                           " is empty with SHUT_TOL 0: it runs from 0 to 2440\n" +
-                                           endFrame()),
-              "");
-}
-
 TEST(Tromba2paf, TextThatWouldBreakAPafLineIsRefused)
 {
     struct Case {
@@ -844,21 +459,6 @@ TEST(Tromba2paf, TextThatWouldBreakAPafLineIsRefused)
         replace(line, "@CHECK@", nameCheck(paff, fileNameOf(c.root) + "M1Q2.adp"));
         EXPECT_EQ(differences(field.log(), startFrame(field.tree) + line), "") << c.name;
     }
-}
-
-// A folder in the way: the file cannot be created, as fopen would find.
-TEST(Tromba2paf, AdpThatCannotBeCreatedEndsWith255)
-{
-    Field field;
-    field.tree.makeFolder("out/maskM1Q2.adp");
-    const RunResult run = runProgram(field.tree, field.args());
-    EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(field.tree.list("out"), (std::vector<std::string>{"maskM1Q2.adp", "maskM1Q2.dat"}));
-    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
-                                           nameCheck(field.paff(1), "maskM1Q2.adp") +
-                                           "ERROR: Could not open the " + field.paff(1) +
-                                           " file\n"),
-              "");
 }
 
 // Statuses under injected faults: a log that cannot be written is said on
