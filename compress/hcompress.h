@@ -4,7 +4,9 @@
  *
  * Images are nx rows of ny values held as 32-bit integers in row order;
  * element (i, j) is at index i * ny + j. Coefficient arrays have the same
- * layout. All functions returning int give 0 or a negative PressCode.
+ * layout. Values and coefficients are in the image's integer units, sizes
+ * and strides in elements. All functions returning int give 0 or a
+ * negative PressCode.
  */
 #ifndef QUIRAN_COMPRESS_HCOMPRESS_H
 #define QUIRAN_COMPRESS_HCOMPRESS_H
