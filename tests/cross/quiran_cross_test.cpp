@@ -1,6 +1,7 @@
 // quiran_cross end to end, on FITS images and catalogues made here.  Every
 // catalogue object sits on an exact pixel position of the image's TAN
-// system, so the predicted positions are known in advance.
+// system, so the predicted positions are known in advance.  The runs whose
+// whole outputs are compared are case folders under cases/.
 #include "statusTable.h"
 #include <gtest/gtest.h>
 
@@ -142,29 +143,6 @@ private:
 
 const std::vector<std::string> threeOutputs = {"out", "out_first", "out_last"};
 
-TEST(QuiranCross, UsageOnAWrongArgumentCount)
-{
-    const std::string usage = "WRONG INPUT COMMAND LINE: EXIT\n"
-                              "PAR 1:astronomer's catalogue name\n"
-                              "PAR 2:teluna catalogue name\n"
-                              "PAR 3:teluna image\n"
-                              "PAR 4:output catalogue name\n"
-                              "PAR 5:match tolerance in arcsec\n"
-                              "PAR 6:number of parameters to fit\n"
-                              "PAR 7:sigma clipping to be applyed on residual rms\n"
-                              "PAR 8:number of matching & fitting iterations\n"
-                              "PAR 9:CROSS flag position in catalog\n"
-                              "PAR 10:verbose (0|1)\n";
-    const std::vector<std::vector<std::string>> argLists = {
-        {}, {"a", "t", "i", "o", "2", "3", "2", "1", "4"},
-        {"a", "t", "i", "o", "2", "3", "2", "1", "4", "0", "extra"}};
-    for (const auto &args : argLists) {
-        const RunResult r = runProgram(program, args);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, usage);
-    }
-}
-
 TEST(QuiranCross, RefusesPlateCoefficientCountsOutsideThreeToTwenty)
 {
     CrossField f;
@@ -180,58 +158,6 @@ TEST(QuiranCross, RefusesPlateCoefficientCountsOutsideThreeToTwenty)
                   std::string::npos)
             << r.err;
         EXPECT_TRUE(f.outputs().empty());
-    }
-}
-
-TEST(QuiranCross, NoIterationPredictsWithTheImageSystem)
-{
-    // The astronomer's catalogue read from a file and from standard input.
-    for (bool fromStdin : {false, true}) {
-        SCOPED_TRACE(fromStdin);
-        CrossField f;
-        f.writeImage();
-        f.writeStars(fieldStars);
-        f.writeObjects(fieldObjects);
-        const RunResult r = fromStdin ? f.run("2", "3", "2", "0", "stdin", f.path("astro.cat"))
-                                      : f.run("2", "3", "2", "0");
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, f.counts(11, 11));
-        EXPECT_EQ(f.outputs(), threeOutputs);
-        EXPECT_EQ(f.read("out"), fieldOutput);
-        EXPECT_EQ(f.read("out_first"), firstHeader);
-        EXPECT_EQ(f.read("out_last"), lastHeader);
-    }
-}
-
-// One fit on the nine matches of the field; the flag-0 and off-image stars
-// are listed in the output catalogue but never matched.
-TEST(QuiranCross, OneFitOnTheFieldMatches)
-{
-    struct Case {
-        const char *name;
-        const char *sigma;
-        const char *niter;
-        const char *after; // standard output after the first fit
-    };
-    const Case cases[] = {
-        {"one iteration", "3", "1", ""},
-        // sigma 0 keeps no match: the second and third fits are not made
-        {"clipping everything stops with the last solution", "0", "3",
-         "Clipping left no match: iterations stop, last solution kept\n"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        CrossField f;
-        f.writeImage();
-        f.writeStars(fieldStars);
-        f.writeObjects(fieldObjects);
-        const RunResult r = f.run("2", "3", c.sigma, c.niter);
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out,
-                  f.counts(11, 11) + "nmatch= 9\nrms: 0.000 arcsec\n" + dashes + c.after);
-        EXPECT_EQ(f.read("out"), fieldOutput);
-        EXPECT_EQ(f.read("out_first"), firstHeader + fieldMatches);
-        EXPECT_EQ(f.read("out_last"), lastHeader + fieldMatches);
     }
 }
 
