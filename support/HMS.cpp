@@ -36,10 +36,15 @@ std::string formatDouble(const char* fmt, double x)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 HMS::HMS()
-    : hours_(0), min_(0), sec_(0.0), val_(HUGE_VAL), show_sign_(0), sign_('+')
+    : hours_(0)
+    , min_(0)
+    , sec_(0.0)
+    , val_(HUGE_VAL)
+    , show_sign_(0)
+    , sign_('+')
 {
 }
 
@@ -54,7 +59,12 @@ HMS::HMS(double val)
 }
 
 HMS::HMS(const char* text, int hflag, int* dflag)
-    : hours_(0), min_(0), sec_(0.0), val_(HUGE_VAL), show_sign_(0), sign_('+')
+    : hours_(0)
+    , min_(0)
+    , sec_(0.0)
+    , val_(HUGE_VAL)
+    , show_sign_(0)
+    , sign_('+')
 {
     if (text == nullptr) {
         val_ = 0.0;
@@ -134,7 +144,7 @@ std::string secondsText(double sec, bool twoDecimals)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 std::string HMS::str() const
 {

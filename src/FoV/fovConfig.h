@@ -6,14 +6,14 @@
 #include <cstdio>
 
 struct QuadrantLimits {
-    int xLeft = 0, xRight = 0;          // X bounds
-    int yDown = 0, yUp = 0;             // Y bounds
-    int yCornLeft = 0, yCornRight = 0;  // Y of the corner-cut lines at xLeft and xRight
+    int xLeft = 0, xRight = 0; // X bounds
+    int yDown = 0, yUp = 0; // Y bounds
+    int yCornLeft = 0, yCornRight = 0; // Y of the corner-cut lines at xLeft and xRight
 };
 
 struct FovConfig {
-    float m = 0;                // slope of the corner-cut lines, pixels of Y per pixel of X
-    QuadrantLimits quad[5];     // quadrants 1 to 4; entry 0 unused
+    float m = 0; // slope of the corner-cut lines, pixels of Y per pixel of X
+    QuadrantLimits quad[5]; // quadrants 1 to 4; entry 0 unused
 };
 
 // Reads M, then XLEFTn, XRIGHTn, YDOWNn, YUPn, YCORNLEFTn, YCORNRIGHTn for

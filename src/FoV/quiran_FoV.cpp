@@ -3,12 +3,12 @@
 //
 //   quiran_FoV <input list> <output list> <quadrant>
 #include "FieldScanner.h"
-#include "fovConfig.h"
-#include "fovTest.h"
-#include "objectList.h"
 #include "OutputFile.h"
 #include "ProgramFailure.h"
+#include "fovConfig.h"
+#include "fovTest.h"
 #include "installation.h"
+#include "objectList.h"
 #include "programMain.h"
 
 #include <cerrno>
@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 
-static const char quiranFoVIdent[] __attribute__((used)) =
-    "@(#) $Id: quiran_FoV.cpp,v 1.6 2026/12/14 quadrant field-of-view filter $";
+static const char quiranFoVIdent[] __attribute__((used))
+= "@(#) $Id: quiran_FoV.cpp,v 1.6 2026/12/14 quadrant field-of-view filter $";
 
 namespace {
 
@@ -28,8 +28,10 @@ namespace {
 int quadrantArgument(const char* text)
 {
     const long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
     return static_cast<int>(value);
 }
 
@@ -38,13 +40,16 @@ int quadrantArgument(const char* text)
 FovConfig readGlobalConfig()
 {
     const char* root = quiranRoot();
-    if (root == nullptr) throw ProgramFailure(1, "QUIRAN is not set");
+    if (root == nullptr)
+        throw ProgramFailure(1, "QUIRAN is not set");
     const std::string cfgPath = globalConfigPath(root);
     std::unique_ptr<FILE, int (*)(FILE*)> cfg(std::fopen(cfgPath.c_str(), "r"), std::fclose);
-    if (!cfg) throw fileFailure("read", cfgPath, errno);
+    if (!cfg)
+        throw fileFailure("read", cfgPath, errno);
     errno = 0;
     const FovConfig config = readFovConfig(cfg.get());
-    if (std::ferror(cfg.get())) throw fileFailure("read", cfgPath, errno);
+    if (std::ferror(cfg.get()))
+        throw fileFailure("read", cfgPath, errno);
     return config;
 }
 
@@ -59,24 +64,29 @@ int runFoV(int argc, char** argv)
     const int quadrant = quadrantArgument(argv[3]);
 
     std::string text;
-    if (!readWholeFile(inPath, text)) throw fileFailure("read", inPath, errno);
+    if (!readWholeFile(inPath, text))
+        throw fileFailure("read", inPath, errno);
     OutputFile out;
-    if (!out.open(outPath)) throw fileFailure("create", outPath, errno);
+    if (!out.open(outPath))
+        throw fileFailure("create", outPath, errno);
 
     if (quadrant >= 1 && quadrant <= 4) {
         FieldScanner in(std::move(text));
         for (;;) {
             catalog record;
             const ReadStatus status = readCatalog(in, record);
-            if (status == ReadStatus::End) break;
-            if (status != ReadStatus::Ok) throw readFailure(inPath, in, status);
-            if (insideField(config, quadrant, record.x, record.y) &&
-                writeCatalog(out.stream(), record) < 0)
-                break;  // commit() reports it
+            if (status == ReadStatus::End)
+                break;
+            if (status != ReadStatus::Ok)
+                throw readFailure(inPath, in, status);
+            if (insideField(config, quadrant, record.x, record.y)
+                && writeCatalog(out.stream(), record) < 0)
+                break; // commit() reports it
         }
     }
 
-    if (!out.commit()) throw fileFailure("write", outPath, errno);
+    if (!out.commit())
+        throw fileFailure("write", outPath, errno);
     std::printf("            PROGRAM NORMALY TERMINATED\n");
     std::printf("%s\n", std::string(52, '-').c_str());
     return 0;
@@ -84,4 +94,7 @@ int runFoV(int argc, char** argv)
 
 } // namespace
 
-int main(int argc, char** argv) { return programMain("quiran_FoV", runFoV, argc, argv); }
+int main(int argc, char** argv)
+{
+    return programMain("quiran_FoV", runFoV, argc, argv);
+}

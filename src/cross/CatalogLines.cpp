@@ -10,7 +10,7 @@ CatalogLines::~CatalogLines()
         std::fclose(file_);
 }
 
-bool CatalogLines::open(const std::string &name)
+bool CatalogLines::open(const std::string& name)
 {
     if (name == "stdin") {
         file_ = stdin;
@@ -30,7 +30,7 @@ bool CatalogLines::open(const std::string &name)
     return true;
 }
 
-bool CatalogLines::next(std::string &line)
+bool CatalogLines::next(std::string& line)
 {
     char piece[maxPiece + 1];
     while (used_ < budget_) {
@@ -46,7 +46,7 @@ bool CatalogLines::next(std::string &line)
     return false;
 }
 
-void cutLineEnd(std::string &line)
+void cutLineEnd(std::string& line)
 {
     while (!line.empty()) {
         const unsigned char last = static_cast<unsigned char>(line.back());

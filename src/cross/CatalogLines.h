@@ -16,22 +16,22 @@ public:
     static constexpr int maxPiece = 1023;
 
     CatalogLines() = default;
-    CatalogLines(const CatalogLines &) = delete;
-    CatalogLines &operator=(const CatalogLines &) = delete;
+    CatalogLines(const CatalogLines&) = delete;
+    CatalogLines& operator=(const CatalogLines&) = delete;
     ~CatalogLines();
 
     // Opens the input and counts its budget; writes the reader's message and
     // returns false when it cannot be opened.
-    bool open(const std::string &name);
+    bool open(const std::string& name);
 
     int budget() const { return budget_; }
 
     // Next line that is not a comment, its trailing control bytes removed;
     // false when the input or the budget is used up.
-    bool next(std::string &line);
+    bool next(std::string& line);
 
 private:
-    std::FILE *file_ = nullptr;
+    std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
     int budget_ = 0;
     int used_ = 0;
@@ -39,6 +39,6 @@ private:
 
 // Removes every trailing byte below 32 or above 127 (the line end and any
 // carriage return before it).
-void cutLineEnd(std::string &line);
+void cutLineEnd(std::string& line);
 
 #endif

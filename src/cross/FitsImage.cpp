@@ -6,7 +6,7 @@
 
 namespace {
 
-std::vector<char> writableCopy(const std::string &text)
+std::vector<char> writableCopy(const std::string& text)
 {
     std::vector<char> copy(text.begin(), text.end());
     copy.push_back('\0');
@@ -23,7 +23,7 @@ FitsImage::~FitsImage()
     std::free(header_);
 }
 
-bool FitsImage::read(const std::string &path)
+bool FitsImage::read(const std::string& path)
 {
     path_ = path;
     std::vector<char> name = writableCopy(path);
@@ -43,8 +43,8 @@ bool FitsImage::setUpWcs(int verbose)
     int imw = 0, imh = 0;
     int refsys = 0;
     double refeq = 0.0;
-    wcs_ = GetFITSWCS(name.data(), header_, verbose, &cra, &cdec, &dra, &ddec, &secpix_, &imw,
-                      &imh, &refsys, &refeq);
+    wcs_ = GetFITSWCS(name.data(), header_, verbose, &cra, &cdec, &dra, &ddec, &secpix_, &imw, &imh,
+        &refsys, &refeq);
     if (!wcs_ || nowcs(wcs_) || !std::isfinite(secpix_) || !(secpix_ > 0.0))
         return false;
     PrintWCS(header_, verbose);

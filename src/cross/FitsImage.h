@@ -10,18 +10,18 @@
 class FitsImage {
 public:
     FitsImage() = default;
-    FitsImage(const FitsImage &) = delete;
-    FitsImage &operator=(const FitsImage &) = delete;
+    FitsImage(const FitsImage&) = delete;
+    FitsImage& operator=(const FitsImage&) = delete;
     ~FitsImage();
 
     // Reads header and data; false when either cannot be read.
-    bool read(const std::string &path);
+    bool read(const std::string& path);
 
     // Sets up the world coordinate system (listing it when verbose); false
     // when the header has none that can convert positions.
     bool setUpWcs(int verbose);
 
-    struct WorldCoor *wcs() const { return wcs_; }
+    struct WorldCoor* wcs() const { return wcs_; }
     double secpix() const { return secpix_; } // arcseconds per pixel
 
     // Writes the current system into the header text and lists it.
@@ -29,9 +29,9 @@ public:
 
 private:
     std::string path_;
-    char *header_ = nullptr;
-    char *image_ = nullptr;
-    struct WorldCoor *wcs_ = nullptr;
+    char* header_ = nullptr;
+    char* image_ = nullptr;
+    struct WorldCoor* wcs_ = nullptr;
     double secpix_ = 0.0;
 };
 

@@ -18,7 +18,7 @@ bool isQuote(char c)
 
 } // namespace
 
-LineTokens::LineTokens(const std::string &line)
+LineTokens::LineTokens(const std::string& line)
 {
     std::string::size_type i = 0;
     const std::string::size_type n = line.size();
@@ -43,7 +43,7 @@ LineTokens::LineTokens(const std::string &line)
     }
 }
 
-const std::string &LineTokens::get(int n) const
+const std::string& LineTokens::get(int n) const
 {
     static const std::string empty;
     if (!has(n))
@@ -67,7 +67,7 @@ TokenKind LineTokens::kind(int n) const
     }
 }
 
-double tokenValue(const std::string &token)
+double tokenValue(const std::string& token)
 {
     return std::strtod(token.c_str(), nullptr);
 }

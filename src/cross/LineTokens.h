@@ -16,7 +16,7 @@ class LineTokens {
 public:
     static constexpr int maxTokens = 100;
 
-    explicit LineTokens(const std::string &line);
+    explicit LineTokens(const std::string& line);
 
     int count() const { return static_cast<int>(tokens_.size()); }
 
@@ -24,7 +24,7 @@ public:
     bool has(int n) const { return n >= 1 && !tokens_.empty(); }
 
     // Token n under the rule above; the empty text when there is none.
-    const std::string &get(int n) const;
+    const std::string& get(int n) const;
 
     // WCSTools' number test of token n: colon text counts as no number.
     TokenKind kind(int n) const;
@@ -36,6 +36,6 @@ private:
 };
 
 // Decimal value of a number token (0 when it does not start with a number).
-double tokenValue(const std::string &token);
+double tokenValue(const std::string& token);
 
 #endif

@@ -14,21 +14,20 @@ namespace {
 
 // Makes room for the line budget in one table; reports a failure with the
 // name the table has always had in this message.
-template <typename T>
-bool makeRoom(std::vector<T> &table, int budget, const char *name)
+template <typename T> bool makeRoom(std::vector<T>& table, int budget, const char* name)
 {
     try {
         table.reserve(static_cast<std::size_t>(budget));
         return true;
-    } catch (const std::bad_alloc &) {
-    } catch (const std::length_error &) {
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
     }
     std::fprintf(stderr, "Could not calloc %lld bytes for %s\n", 8LL * budget, name);
     return false;
 }
 
 // Truncates toward zero; false when the value has no int form.
-bool truncatedInt(double value, int &result)
+bool truncatedInt(double value, int& result)
 {
     if (!std::isfinite(value))
         return false;
@@ -39,7 +38,7 @@ bool truncatedInt(double value, int &result)
     return true;
 }
 
-double parseWithCopy(double (*parser)(const char *), const std::string &token)
+double parseWithCopy(double (*parser)(const char*), const std::string& token)
 {
     // The WCSTools parsers write into their argument.
     std::vector<char> copy(token.begin(), token.end());
@@ -49,7 +48,7 @@ double parseWithCopy(double (*parser)(const char *), const std::string &token)
 
 // Right ascension in degrees from token 2 on; t is left on the last token
 // it belongs to.
-double parseRa(const LineTokens &tok, int &t)
+double parseRa(const LineTokens& tok, int& t)
 {
     if (tok.kind(2) != TokenKind::integer) {
         t = 2;
@@ -73,9 +72,9 @@ double parseRa(const LineTokens &tok, int &t)
 
 // Declination in degrees from token t; a '-' anywhere in integer degrees
 // makes the whole value negative, so "-00 30" is south.
-double parseDec(const LineTokens &tok, int t)
+double parseDec(const LineTokens& tok, int t)
 {
-    const std::string &text = tok.get(t);
+    const std::string& text = tok.get(t);
     if (tok.kind(t) != TokenKind::integer)
         return parseWithCopy(str2dec, text);
     const bool negative = text.find('-') != std::string::npos;
@@ -100,7 +99,7 @@ struct AstroLine {
     int cross;
 };
 
-bool parseAstroLine(const std::string &line, int crosspos, AstroLine &out)
+bool parseAstroLine(const std::string& line, int crosspos, AstroLine& out)
 {
     const LineTokens tok(line);
     if (tok.count() < 3 || !tok.isNumber(1))
@@ -120,8 +119,8 @@ bool parseAstroLine(const std::string &line, int crosspos, AstroLine &out)
 
 } // namespace
 
-int ReadTeluna(const std::string &file, std::vector<double> &sx, std::vector<double> &sy,
-               int verbose)
+int ReadTeluna(
+    const std::string& file, std::vector<double>& sx, std::vector<double>& sy, int verbose)
 {
     sx.clear();
     sy.clear();
@@ -150,8 +149,8 @@ int ReadTeluna(const std::string &file, std::vector<double> &sx, std::vector<dou
     return static_cast<int>(sx.size());
 }
 
-int ReadAstro(const std::string &file, std::vector<int> &gnum, std::vector<double> &gra,
-              std::vector<double> &gdec, std::vector<int> &gcross, int crosspos, int verbose)
+int ReadAstro(const std::string& file, std::vector<int>& gnum, std::vector<double>& gra,
+    std::vector<double>& gdec, std::vector<int>& gcross, int crosspos, int verbose)
 {
     gnum.clear();
     gra.clear();
@@ -181,8 +180,8 @@ int ReadAstro(const std::string &file, std::vector<int> &gnum, std::vector<doubl
         gdec.push_back(parsed.dec);
         gcross.push_back(parsed.cross);
         if (verbose)
-            std::fprintf(stderr, "%d %8.5f %8.5f %d\n", parsed.num, parsed.ra, parsed.dec,
-                         parsed.cross);
+            std::fprintf(
+                stderr, "%d %8.5f %8.5f %d\n", parsed.num, parsed.ra, parsed.dec, parsed.cross);
     }
     return static_cast<int>(gnum.size());
 }

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-int ReadTeluna(const std::string &file, std::vector<double> &sx, std::vector<double> &sy,
-               int verbose);
+int ReadTeluna(
+    const std::string& file, std::vector<double>& sx, std::vector<double>& sy, int verbose);
 
-int ReadAstro(const std::string &file, std::vector<int> &gnum, std::vector<double> &gra,
-              std::vector<double> &gdec, std::vector<int> &gcross, int crosspos, int verbose);
+int ReadAstro(const std::string& file, std::vector<int>& gnum, std::vector<double>& gra,
+    std::vector<double>& gdec, std::vector<int>& gcross, int crosspos, int verbose);
 
 #endif

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <limits>
 
-int truncatedArgument(const char *text)
+int truncatedArgument(const char* text)
 {
     return truncSaturatingNanZero(std::strtod(text, nullptr));
 }
 
-CrossArgs takeArguments(char *const *argv)
+CrossArgs takeArguments(char* const* argv)
 {
     CrossArgs args;
     args.astrocat = argv[1];
@@ -41,5 +41,5 @@ void printUsage()
                "PAR 8:number of matching & fitting iterations\n"
                "PAR 9:CROSS flag position in catalog\n"
                "PAR 10:verbose (0|1)\n",
-               stdout);
+        stdout);
 }

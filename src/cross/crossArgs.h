@@ -5,27 +5,27 @@
 #include <string>
 
 struct CrossArgs {
-    std::string astrocat;   // astronomer's catalogue, or "stdin"
-    std::string telunacat;  // instrument catalogue, or "stdin"
-    std::string telunaima;  // FITS image of the field
-    std::string outputcat;  // output catalogue and stem of _first, _last
+    std::string astrocat; // astronomer's catalogue, or "stdin"
+    std::string telunacat; // instrument catalogue, or "stdin"
+    std::string telunaima; // FITS image of the field
+    std::string outputcat; // output catalogue and stem of _first, _last
     double tolerance = 0.0; // match tolerance, arcseconds
-    int fitplate = 0;       // plate coefficients per axis
-    double sigma = 0.0;     // clipping factor on the mean distance
-    int niter = 0;          // fit-and-clip iterations
-    int crosspos = 0;       // token number of the cross flag
-    int verbose = 0;        // listings on standard error
+    int fitplate = 0; // plate coefficients per axis
+    double sigma = 0.0; // clipping factor on the mean distance
+    int niter = 0; // fit-and-clip iterations
+    int crosspos = 0; // token number of the cross flag
+    int verbose = 0; // listings on standard error
 };
 
 const int crossArgCount = 10;
 
 // Takes the ten arguments that follow the program name.
-CrossArgs takeArguments(char *const *argv);
+CrossArgs takeArguments(char* const* argv);
 
 // The usage block, on standard output.
 void printUsage();
 
 // Decimal number truncated toward zero, held within the int range.
-int truncatedArgument(const char *text);
+int truncatedArgument(const char* text);
 
 #endif

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "catalogReaders.h"
 #include "FitsImage.h"
-#include "nearestMatch.h"
 #include "OutputFile.h"
 #include "ProgramFailure.h"
+#include "catalogReaders.h"
+#include "nearestMatch.h"
 #include "plateFit.h"
 
 namespace {
 
-const char *const dashes = "-------------------------------";
+const char* const dashes = "-------------------------------";
 
 struct Pixels {
     std::vector<double> x;
@@ -24,8 +24,8 @@ struct Pixels {
 
 // Pixel positions (pixels) of sky positions (degrees) under wcs, with the
 // off-image flag of each.
-Pixels predict(struct WorldCoor *wcs, const std::vector<double> &ra,
-               const std::vector<double> &dec, std::vector<int> *offImage = nullptr)
+Pixels predict(struct WorldCoor* wcs, const std::vector<double>& ra, const std::vector<double>& dec,
+    std::vector<int>* offImage = nullptr)
 {
     Pixels p;
     p.x.resize(ra.size());
@@ -43,7 +43,7 @@ Pixels predict(struct WorldCoor *wcs, const std::vector<double> &ra,
 
 // Matched pairs, in the order of the instrument objects.
 struct Matches {
-    std::vector<double> sx1, sy1;    // instrument pixel positions
+    std::vector<double> sx1, sy1; // instrument pixel positions
     std::vector<double> gra1, gdec1; // partners' sky positions, degrees
 
     int count() const { return static_cast<int>(sx1.size()); }
@@ -57,30 +57,32 @@ struct Matches {
     }
 };
 
-void writePositions(std::FILE *out, const Pixels &p)
+void writePositions(std::FILE* out, const Pixels& p)
 {
     for (std::size_t i = 0; i < p.x.size(); ++i)
         std::fprintf(out, "%09.3f\t%09.3f\n", p.x[i], p.y[i]);
 }
 
-void createOutput(OutputFile &file, const std::string &path)
+void createOutput(OutputFile& file, const std::string& path)
 {
     if (!file.open(path))
         throw ProgramFailure(1, withSystemReason("Cannot create " + path, errno));
 }
 
 // False (errno set) when the file could not be put in place.
-bool commitOutput(OutputFile &file) { return file.commit(); }
+bool commitOutput(OutputFile& file)
+{
+    return file.commit();
+}
 
 // The fit-and-clip iterations; returns the predicted positions of the
 // matches after the first and after the last fit made.
-void iterate(const CrossArgs &args, FitsImage &image, Matches matches, Pixels &first,
-             Pixels &last)
+void iterate(const CrossArgs& args, FitsImage& image, Matches matches, Pixels& first, Pixels& last)
 {
     for (int n = 1; n <= args.niter; ++n) {
         const int nmatch = matches.count();
         TelunaFitPlate(image.wcs(), matches.sx1.data(), matches.sy1.data(), matches.gra1.data(),
-                       matches.gdec1.data(), nmatch, args.fitplate);
+            matches.gdec1.data(), nmatch, args.fitplate);
         std::printf("nmatch= %d\n", nmatch);
         image.showWcs(args.verbose);
 
@@ -113,7 +115,7 @@ void iterate(const CrossArgs &args, FitsImage &image, Matches matches, Pixels &f
 
 } // namespace
 
-int runCross(const CrossArgs &args)
+int runCross(const CrossArgs& args)
 {
     std::printf("Output of CROSS program\n%s\n", dashes);
 
@@ -121,8 +123,8 @@ int runCross(const CrossArgs &args)
     if (!image.read(args.telunaima))
         throw ProgramFailure(1, "Cannot read FITS image " + args.telunaima);
     if (!image.setUpWcs(args.verbose))
-        throw ProgramFailure(1, "No usable world coordinate system in FITS image " +
-                                    args.telunaima);
+        throw ProgramFailure(
+            1, "No usable world coordinate system in FITS image " + args.telunaima);
     const double tolerance = args.tolerance / image.secpix(); // pixels
 
     std::vector<double> sx, sy;
@@ -152,7 +154,7 @@ int runCross(const CrossArgs &args)
     std::printf("ncross = %d\n\n", ns > 0 ? ncross : 0);
     if (matches.count() == 0) {
         std::printf("Error-Cross: No matches between %s and %s:\n", args.astrocat.c_str(),
-                    args.telunacat.c_str());
+            args.telunacat.c_str());
         return 0;
     }
 
@@ -175,14 +177,13 @@ int runCross(const CrossArgs &args)
         std::fprintf(outFile.stream(), "%d\t%09.3f\t%09.3f\n", gnum[j], final.x[j], final.y[j]);
 
     // All three files or none.
-    OutputFile *files[] = {&firstFile, &lastFile, &outFile};
+    OutputFile* files[] = {&firstFile, &lastFile, &outFile};
     for (std::size_t k = 0; k < 3; ++k) {
         if (!commitOutput(*files[k])) {
             const int reason = errno;
             for (std::size_t done = 0; done < k; ++done)
                 std::remove(files[done]->path().c_str());
-            throw ProgramFailure(
-                1, withSystemReason("Cannot write " + files[k]->path(), reason));
+            throw ProgramFailure(1, withSystemReason("Cannot write " + files[k]->path(), reason));
         }
     }
     return 0;

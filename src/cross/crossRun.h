@@ -6,6 +6,6 @@
 
 #include "crossArgs.h"
 
-int runCross(const CrossArgs &args);
+int runCross(const CrossArgs& args);
 
 #endif

@@ -6,7 +6,7 @@
 namespace {
 
 // Keeps the better of the current best and candidate j at distance d.
-void consider(int j, double d, double tol2, int &best, double &bestD)
+void consider(int j, double d, double tol2, int& best, double& bestD)
 {
     if (!(d < tol2))
         return;
@@ -20,7 +20,7 @@ void consider(int j, double d, double tol2, int &best, double &bestD)
 // bounding box of the usable objects.
 class CellGrid {
 public:
-    CellGrid(const MatchInput &in, double radius)
+    CellGrid(const MatchInput& in, double radius)
     {
         for (std::size_t j = 0; j < in.gx.size(); ++j) {
             if (!in.usable[j] || !std::isfinite(in.gx[j]) || !std::isfinite(in.gy[j]))
@@ -58,7 +58,7 @@ public:
 
     bool usable() const { return usable_; }
 
-    int nearest(const MatchInput &in, double sx, double sy, double radius) const
+    int nearest(const MatchInput& in, double sx, double sy, double radius) const
     {
         int best = -1;
         double bestD = 0.0;
@@ -72,8 +72,7 @@ public:
                 const long c = iy * nx_ + ix;
                 for (int k = start_[c]; k < start_[c + 1]; ++k) {
                     const int j = order_[k];
-                    consider(j, squaredDistance(in.gx[j], in.gy[j], sx, sy), in.tol2, best,
-                             bestD);
+                    consider(j, squaredDistance(in.gx[j], in.gy[j], sx, sy), in.tol2, best, bestD);
                 }
             }
         }
@@ -87,7 +86,7 @@ private:
     }
 
     // Counting sort of the members by cell.
-    void fill(const MatchInput &in)
+    void fill(const MatchInput& in)
     {
         const std::size_t cells = static_cast<std::size_t>(nx_ * ny_);
         std::vector<long> cellOfMember(members_.size());
@@ -109,7 +108,7 @@ private:
 
     // Cells that may hold objects within radius of v, one cell of margin on
     // each side for rounding; false when none can.
-    bool range(double v, double radius, double origin, long n, long &lo, long &hi) const
+    bool range(double v, double radius, double origin, long n, long& lo, long& hi) const
     {
         const double a = std::floor((v - radius - origin) / cell_) - 1.0;
         const double b = std::floor((v + radius - origin) / cell_) + 1.0;
@@ -133,7 +132,7 @@ private:
 
 } // namespace
 
-std::vector<int> matchPlain(const MatchInput &in)
+std::vector<int> matchPlain(const MatchInput& in)
 {
     std::vector<int> partner(in.sx.size(), -1);
     for (std::size_t i = 0; i < in.sx.size(); ++i) {
@@ -143,14 +142,14 @@ std::vector<int> matchPlain(const MatchInput &in)
             if (!in.usable[j])
                 continue;
             consider(static_cast<int>(j), squaredDistance(in.gx[j], in.gy[j], in.sx[i], in.sy[i]),
-                     in.tol2, best, bestD);
+                in.tol2, best, bestD);
         }
         partner[i] = best;
     }
     return partner;
 }
 
-std::vector<int> matchGrid(const MatchInput &in)
+std::vector<int> matchGrid(const MatchInput& in)
 {
     std::vector<int> partner(in.sx.size(), -1);
     if (!(in.tol2 > 0.0))

@@ -11,11 +11,11 @@
 #include <vector>
 
 struct MatchInput {
-    const std::vector<double> &sx;
-    const std::vector<double> &sy;
-    const std::vector<double> &gx;
-    const std::vector<double> &gy;
-    const std::vector<bool> &usable;
+    const std::vector<double>& sx;
+    const std::vector<double>& sy;
+    const std::vector<double>& gx;
+    const std::vector<double>& gy;
+    const std::vector<bool>& usable;
     double tol2;
 };
 
@@ -27,7 +27,7 @@ inline double squaredDistance(double gx, double gy, double sx, double sy)
     return dx * dx + dy * dy;
 }
 
-std::vector<int> matchPlain(const MatchInput &in);
-std::vector<int> matchGrid(const MatchInput &in);
+std::vector<int> matchPlain(const MatchInput& in);
+std::vector<int> matchGrid(const MatchInput& in);
 
 #endif

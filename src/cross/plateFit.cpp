@@ -10,13 +10,13 @@ const int amoebaMaxEvaluations = 60000;
 
 // State read by the figure of merit, which the minimiser calls with the
 // parameter vector alone.
-const double *sx_p = nullptr;
-const double *sy_p = nullptr;
-const double *gx_p = nullptr;
-const double *gy_p = nullptr;
+const double* sx_p = nullptr;
+const double* sy_p = nullptr;
+const double* gx_p = nullptr;
+const double* gy_p = nullptr;
 int nbin_p = 0;
 int ncoeff = 0;
-struct WorldCoor *wcsp = nullptr;
+struct WorldCoor* wcsp = nullptr;
 
 double startStep(int i, bool xAxis)
 {
@@ -31,7 +31,7 @@ double startStep(int i, bool xAxis)
 
 } // namespace
 
-void plateStart(const double cd[4], int n, std::vector<double> &start, std::vector<double> &step)
+void plateStart(const double cd[4], int n, std::vector<double>& start, std::vector<double>& step)
 {
     start.assign(static_cast<std::size_t>(2 * n), 0.0);
     step.assign(static_cast<std::size_t>(2 * n), 0.0);
@@ -60,7 +60,7 @@ std::vector<std::vector<double>> plateSimplex(const double cd[4], int n)
     return vertices;
 }
 
-std::vector<double> simplexCentroid(const double *const *vertices, int nvertices, int nparams)
+std::vector<double> simplexCentroid(const double* const* vertices, int nvertices, int nparams)
 {
     std::vector<double> centroid(static_cast<std::size_t>(nparams), 0.0);
     for (int i = 0; i < nparams; ++i) {
@@ -81,7 +81,7 @@ double raDifference(double a, double b)
     return d;
 }
 
-double Telunaplate_chisqr(double *v)
+double Telunaplate_chisqr(double* v)
 {
     if (SetPlate(wcsp, ncoeff, ncoeff, v) != 0) {
         std::fprintf(stderr, "CHISQR: Cannot reset WCS!\n");
@@ -99,13 +99,13 @@ double Telunaplate_chisqr(double *v)
     return sum;
 }
 
-void Telunaplate_amoeba(struct WorldCoor *wcs)
+void Telunaplate_amoeba(struct WorldCoor* wcs)
 {
     const int nfit = 2 * ncoeff;
     const int nfit1 = nfit + 1;
 
     std::vector<std::vector<double>> vertices = plateSimplex(wcs->cd, ncoeff);
-    std::vector<double *> p(static_cast<std::size_t>(nfit1));
+    std::vector<double*> p(static_cast<std::size_t>(nfit1));
     std::vector<double> y(static_cast<std::size_t>(nfit1));
     for (int j = 0; j < nfit1; ++j) {
         p[j] = vertices[j].data();
@@ -113,16 +113,16 @@ void Telunaplate_amoeba(struct WorldCoor *wcs)
     }
 
     int iter = 0;
-    amoeba(p.data(), y.data(), nfit, amoebaTolerance, amoebaMaxEvaluations, Telunaplate_chisqr,
-           &iter);
+    amoeba(
+        p.data(), y.data(), nfit, amoebaTolerance, amoebaMaxEvaluations, Telunaplate_chisqr, &iter);
 
     // The centroid of the final simplex, not its best vertex.
     std::vector<double> vp = simplexCentroid(p.data(), nfit1, nfit);
     SetPlate(wcs, ncoeff, ncoeff, vp.data());
 }
 
-int TelunaFitPlate(struct WorldCoor *wcs, const double *sx, const double *sy, const double *gra,
-                   const double *gdec, int nbin, int n)
+int TelunaFitPlate(struct WorldCoor* wcs, const double* sx, const double* sy, const double* gra,
+    const double* gdec, int nbin, int n)
 {
     sx_p = sx;
     sy_p = sy;

@@ -11,7 +11,7 @@
 
 namespace {
 
-int runCrossProgram(int argc, char **argv)
+int runCrossProgram(int argc, char** argv)
 {
     if (argc != crossArgCount + 1) {
         printUsage();
@@ -19,21 +19,20 @@ int runCrossProgram(int argc, char **argv)
     }
     const CrossArgs args = takeArguments(argv);
     if (args.fitplate < plateMinCoeff || args.fitplate > plateMaxCoeff)
-        throw ProgramFailure(1, "number of parameters to fit must be from " +
-                                    std::to_string(plateMinCoeff) + " to " +
-                                    std::to_string(plateMaxCoeff) + ", not " +
-                                    std::to_string(args.fitplate));
+        throw ProgramFailure(1,
+            "number of parameters to fit must be from " + std::to_string(plateMinCoeff) + " to "
+                + std::to_string(plateMaxCoeff) + ", not " + std::to_string(args.fitplate));
     return runCross(args);
 }
 
-void reportFailure(const ProgramFailure &failure)
+void reportFailure(const ProgramFailure& failure)
 {
     std::fprintf(stderr, "Error-Cross: %s\n", failure.what());
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     return programMain("quiran_cross", runCrossProgram, argc, argv, reportFailure);
 }

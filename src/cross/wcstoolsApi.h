@@ -13,21 +13,19 @@ extern "C" {
 
 // World coordinate system of a FITS header; angles in degrees, scale in
 // arcseconds per pixel, image size in pixels.  Null when none can be set up.
-struct WorldCoor *GetFITSWCS(char *filename, char *header, int verbose,
-                             double *cra, double *cdec, double *dra,
-                             double *ddec, double *secpix, int *wp, int *hp,
-                             int *sysout, double *eqout);
+struct WorldCoor* GetFITSWCS(char* filename, char* header, int verbose, double* cra, double* cdec,
+    double* dra, double* ddec, double* secpix, int* wp, int* hp, int* sysout, double* eqout);
 
 // Lists the world coordinate keywords of a header on standard error.
-int PrintWCS(char *header, int verbose);
+int PrintWCS(char* header, int verbose);
 
 // Writes the world coordinate system into the header text.
-void SetFITSWCS(char *header, struct WorldCoor *wcs);
+void SetFITSWCS(char* header, struct WorldCoor* wcs);
 
 // Downhill-simplex minimiser: p holds ndim + 1 vertices of ndim parameters
 // and y their figures (all 0-based); both are updated in place.
-void amoeba(double **p, double *y, int ndim, double ftol, int itmax,
-            double (*funk)(double *), int *nfunk);
+void amoeba(
+    double** p, double* y, int ndim, double ftol, int itmax, double (*funk)(double*), int* nfunk);
 }
 
 #endif

@@ -4,13 +4,14 @@ const arc_cat* lastCurveOf(const std::vector<arc_cat>& curves, int id)
 {
     const arc_cat* found = nullptr;
     for (const arc_cat& c : curves)
-        if (c.id == id) found = &c;
+        if (c.id == id)
+            found = &c;
     return found;
 }
 
 void curveXGeometry(const arc_cat& c, float& x, float& halfExtent)
 {
-    halfExtent = static_cast<float>(
-        0.5 * (static_cast<double>(c.bezier_ax) + c.bezier_bx + c.bezier_cx));
+    halfExtent
+        = static_cast<float>(0.5 * (static_cast<double>(c.bezier_ax) + c.bezier_bx + c.bezier_cx));
     x = static_cast<float>(static_cast<double>(c.bezier_x0) + halfExtent);
 }

@@ -15,7 +15,8 @@ struct Parts {
 Parts splitToken(const std::string& token)
 {
     Parts p;
-    if (!token.empty() && token[0] == '-') p.sign = -1;
+    if (!token.empty() && token[0] == '-')
+        p.sign = -1;
     std::sscanf(token.c_str(), "%f:%f:%f", &p.whole, &p.minutes, &p.seconds);
     return p;
 }

@@ -30,11 +30,13 @@ float bezierFigure(const BezierCurve& c, const std::vector<Point>& points)
     float var = 0;
     for (std::size_t n = 1; n < points.size(); ++n) {
         const double xn = points[n].x, yn = points[n].y;
-        const float r = static_cast<float>(
-            (static_cast<double>(a1) * a2 - 3.0 * (c.X0 - xn) / c.aX) / 6.0 -
-            static_cast<double>(a2) * a2 * a2 / 27.0);
-        const float disc = static_cast<float>(static_cast<double>(q) * q * q + static_cast<double>(r) * r);
-        if (!(disc >= 0)) return infinity;
+        const float r
+            = static_cast<float>((static_cast<double>(a1) * a2 - 3.0 * (c.X0 - xn) / c.aX) / 6.0
+                - static_cast<double>(a2) * a2 * a2 / 27.0);
+        const float disc
+            = static_cast<float>(static_cast<double>(q) * q * q + static_cast<double>(r) * r);
+        if (!(disc >= 0))
+            return infinity;
         const double root = std::sqrt(static_cast<double>(disc));
         const float s1 = static_cast<float>(std::cbrt(r + root));
         const float t = static_cast<float>(s1 + std::cbrt(r - root) - a2 / 3.0);
@@ -50,12 +52,12 @@ BezierFit fitBezier(const std::vector<Point>& points)
     const ControlPoint start{points[1].x, points[1].y};
     const ControlPoint end{points.back().x, points.back().y};
     ControlPoint centre1{static_cast<float>((static_cast<double>(start.x) + end.x) / 2),
-                         static_cast<float>((static_cast<double>(start.y) + end.y) / 2)};
+        static_cast<float>((static_cast<double>(start.y) + end.y) / 2)};
     ControlPoint centre2 = centre1;
     const float deltaX = static_cast<float>(static_cast<double>(end.x) - start.x);
     const float deltaY = static_cast<float>(2.0 * deltaX);
 
-    ControlPoint best1, best2;  // (0, 0) until a candidate wins
+    ControlPoint best1, best2; // (0, 0) until a candidate wins
     float minvar = std::numeric_limits<float>::infinity();
     const double levelDivisor[3] = {1.0, 10.0, 100.0};
     for (double divisor : levelDivisor) {
@@ -65,12 +67,15 @@ BezierFit fitBezier(const std::vector<Point>& points)
             for (int dY1 = -5; dY1 <= 5; ++dY1)
                 for (int dX2 = dX1; dX2 <= 5; ++dX2)
                     for (int dY2 = -5; dY2 <= 5; ++dY2) {
-                        const ControlPoint p1{static_cast<float>(centre1.x + dX1 * static_cast<double>(scalaX)),
-                                              static_cast<float>(centre1.y + dY1 * static_cast<double>(scalaY))};
-                        const ControlPoint p2{static_cast<float>(centre2.x + dX2 * static_cast<double>(scalaX)),
-                                              static_cast<float>(centre2.y + dY2 * static_cast<double>(scalaY))};
-                        const float var = bezierFigure(bezierFromControls(start, p1, p2, end), points);
-                        if (minvar > var) {  // never true for a figure that is not a number
+                        const ControlPoint p1{
+                            static_cast<float>(centre1.x + dX1 * static_cast<double>(scalaX)),
+                            static_cast<float>(centre1.y + dY1 * static_cast<double>(scalaY))};
+                        const ControlPoint p2{
+                            static_cast<float>(centre2.x + dX2 * static_cast<double>(scalaX)),
+                            static_cast<float>(centre2.y + dY2 * static_cast<double>(scalaY))};
+                        const float var
+                            = bezierFigure(bezierFromControls(start, p1, p2, end), points);
+                        if (minvar > var) { // never true for a figure that is not a number
                             minvar = var;
                             best1 = p1;
                             best2 = p2;

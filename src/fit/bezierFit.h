@@ -16,7 +16,7 @@ struct BezierCurve {
 };
 
 struct ControlPoint {
-    float x = 0, y = 0;  // pixels
+    float x = 0, y = 0; // pixels
 };
 
 // Power-basis coefficients of the curve with control points p0, p1, p2, p3.
@@ -28,7 +28,7 @@ float bezierFigure(const BezierCurve& curve, const std::vector<Point>& points);
 
 struct BezierFit {
     BezierCurve curve;
-    bool found = false;  // false when no candidate had a finite figure
+    bool found = false; // false when no candidate had a finite figure
 };
 
 // points: entries 1 to points.size() - 1, sorted by x, at least two.

@@ -22,8 +22,10 @@ void sortPointsByX(std::vector<Point>& p)
         }
         std::size_t iHalf = half, jHalf = 2 * half;
         while (jHalf <= npTmp) {
-            if (jHalf < npTmp && p[jHalf + 1].x > p[jHalf].x) ++jHalf;
-            if (!(p[jHalf].x > held.x)) break;
+            if (jHalf < npTmp && p[jHalf + 1].x > p[jHalf].x)
+                ++jHalf;
+            if (!(p[jHalf].x > held.x))
+                break;
             p[iHalf] = p[jHalf];
             iHalf = jHalf;
             jHalf *= 2;

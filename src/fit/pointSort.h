@@ -5,7 +5,7 @@
 #include <vector>
 
 struct Point {
-    float x = 0, y = 0;  // pixels
+    float x = 0, y = 0; // pixels
 };
 
 // Sorts entries 1 to points.size() - 1 ascending by x; entry 0 is unused.

@@ -3,10 +3,10 @@
 // curved-slit Bezier file (ax bx cx x0 ay by cy y0).
 //
 //   quiran_fit <points file>      (pairs "X Y", pixels)
-#include "bezierFit.h"
 #include "FieldScanner.h"
-#include "pointSort.h"
 #include "ProgramFailure.h"
+#include "bezierFit.h"
+#include "pointSort.h"
 #include "programMain.h"
 
 #include <cerrno>
@@ -14,27 +14,28 @@
 #include <string>
 #include <vector>
 
-static const char quiranFitIdent[] __attribute__((used)) =
-    "@(#) $Id: quiran_fit.cpp,v 1.3 2026/12/14 curved-slit Bezier fit $";
+static const char quiranFitIdent[] __attribute__((used))
+= "@(#) $Id: quiran_fit.cpp,v 1.3 2026/12/14 curved-slit Bezier fit $";
 
 namespace {
 
 // Reads X Y pairs up to the end of the text into entries 1 onwards; false
 // with a message when a number does not convert or the last Y is missing.
-bool readPoints(const std::string& path, std::string text, std::vector<Point>& points,
-                std::string& message)
+bool readPoints(
+    const std::string& path, std::string text, std::vector<Point>& points, std::string& message)
 {
     FieldScanner in(std::move(text));
     points.assign(1, Point{});
     for (;;) {
-        if (in.atEnd()) return true;
+        if (in.atEnd())
+            return true;
         const int xLine = in.line();
         Point p;
         const bool xRead = in.readFloat(p.x);
         const bool cutShort = xRead && in.atEnd();
         if (!xRead || cutShort || !in.readFloat(p.y)) {
-            message = path + " line " + std::to_string(cutShort ? xLine : in.line()) + ": " +
-                      (cutShort ? "the last point has no Y" : "not a number");
+            message = path + " line " + std::to_string(cutShort ? xLine : in.line()) + ": "
+                + (cutShort ? "the last point has no Y" : "not a number");
             return false;
         }
         points.push_back(p);
@@ -43,17 +44,20 @@ bool readPoints(const std::string& path, std::string text, std::vector<Point>& p
 
 int runFit(int argc, char** argv)
 {
-    if (argc != 2) return 0;
+    if (argc != 2)
+        return 0;
     const std::string path = argv[1];
 
     std::string text;
-    if (!readWholeFile(path, text)) throw fileFailure("read", path, errno);
+    if (!readWholeFile(path, text))
+        throw fileFailure("read", path, errno);
     std::vector<Point> points;
     std::string message;
-    if (!readPoints(path, std::move(text), points, message)) throw ProgramFailure(1, message);
+    if (!readPoints(path, std::move(text), points, message))
+        throw ProgramFailure(1, message);
     if (points.size() < 3)
-        throw ProgramFailure(1, path + ": at least two points are needed, found " +
-                                    std::to_string(points.size() - 1));
+        throw ProgramFailure(1,
+            path + ": at least two points are needed, found " + std::to_string(points.size() - 1));
 
     sortPointsByX(points);
     const BezierFit fit = fitBezier(points);
@@ -62,10 +66,13 @@ int runFit(int argc, char** argv)
     std::printf("%g %g %g %g\n", c.aY, c.bY, c.cY, c.Y0);
     if (!fit.found)
         std::fprintf(stderr, "quiran_fit: %s: no curve found (no candidate fits every point)\n",
-                     path.c_str());
+            path.c_str());
     return 0;
 }
 
 } // namespace
 
-int main(int argc, char** argv) { return programMain("quiran_fit", runFit, argc, argv); }
+int main(int argc, char** argv)
+{
+    return programMain("quiran_fit", runFit, argc, argv);
+}

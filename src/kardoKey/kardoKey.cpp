@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-static const char kardoKeyIdent[] __attribute__((used)) =
-    "@(#) $Id: kardoKey.cpp 1.3 2026/12/14 keyword file reader $";
+static const char kardoKeyIdent[] __attribute__((used))
+= "@(#) $Id: kardoKey.cpp 1.3 2026/12/14 keyword file reader $";
 
 namespace {
 
@@ -21,9 +21,11 @@ const int kPieceBuffer = 256;
 std::string quotedValue(const char* piece)
 {
     const char* open = std::strchr(piece, '"');
-    if (open == nullptr) return std::string();
+    if (open == nullptr)
+        return std::string();
     const char* start = open + 1;
-    while (*start == '"') ++start;
+    while (*start == '"')
+        ++start;
     const char* close = std::strchr(start, '"');
     return close ? std::string(start, close) : std::string(start);
 }
@@ -33,16 +35,19 @@ std::string quotedValue(const char* piece)
 bool findValue(FILE* in, const char* key, std::string& value)
 {
     value.clear();
-    if (in == nullptr || key == nullptr) return false;
+    if (in == nullptr || key == nullptr)
+        return false;
     std::rewind(in);
     const size_t keyLength = std::strlen(key);
     char piece[kPieceBuffer];
     while (std::fgets(piece, sizeof piece, in) != nullptr) {
-        if (std::strncmp(piece, key, keyLength) != 0) continue;
+        if (std::strncmp(piece, key, keyLength) != 0)
+            continue;
         piece[std::strcspn(piece, ";")] = '\0';
         piece[std::strcspn(piece, "\n")] = '\0';
         size_t length = std::strlen(piece);
-        if (length > 0 && piece[length - 1] == '\r') piece[length - 1] = '\0';
+        if (length > 0 && piece[length - 1] == '\r')
+            piece[length - 1] = '\0';
         value = quotedValue(piece);
         return true;
     }
@@ -80,18 +85,24 @@ int kardoKeyInt(FILE* inFile, const char* key, int* val)
 {
     std::string value;
     if (!findValue(inFile, key, value)) {
-        if (val != nullptr) *val = 0;
+        if (val != nullptr)
+            *val = 0;
         return 1;
     }
-    if (val == nullptr) return 0;
+    if (val == nullptr)
+        return 0;
     const char* text = numericText(value);
     char* end = nullptr;
     errno = 0;
     const long number = std::strtol(text, &end, 10);
-    if (end == text) return 0;
-    if (number > INT_MAX) *val = INT_MAX;
-    else if (number < INT_MIN) *val = INT_MIN;
-    else *val = static_cast<int>(number);
+    if (end == text)
+        return 0;
+    if (number > INT_MAX)
+        *val = INT_MAX;
+    else if (number < INT_MIN)
+        *val = INT_MIN;
+    else
+        *val = static_cast<int>(number);
     return 0;
 }
 
@@ -99,10 +110,12 @@ int kardoKeyFloat(FILE* inFile, const char* key, float* val)
 {
     std::string value;
     if (!findValue(inFile, key, value)) {
-        if (val != nullptr) *val = 0.0f;
+        if (val != nullptr)
+            *val = 0.0f;
         return 1;
     }
-    if (val != nullptr) std::sscanf(numericText(value), "%f", val);
+    if (val != nullptr)
+        std::sscanf(numericText(value), "%f", val);
     return 0;
 }
 
@@ -110,10 +123,12 @@ int kardoKeyDouble(FILE* inFile, const char* key, double* val)
 {
     std::string value;
     if (!findValue(inFile, key, value)) {
-        if (val != nullptr) *val = 0.0;
+        if (val != nullptr)
+            *val = 0.0;
         return 1;
     }
-    if (val != nullptr) std::sscanf(numericText(value), "%lf", val);
+    if (val != nullptr)
+        std::sscanf(numericText(value), "%lf", val);
     return 0;
 }
 

@@ -10,20 +10,26 @@
 bool readWholeFile(const std::string& path, std::string& text)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) return false;
+    if (!file)
+        return false;
     text.clear();
     char chunk[65536];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text.append(chunk, got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+        text.append(chunk, got);
     return !std::ferror(file.get());
 }
 
-FieldScanner::FieldScanner(std::string text) : text_(std::move(text)) {}
+FieldScanner::FieldScanner(std::string text)
+    : text_(std::move(text))
+{
+}
 
 void FieldScanner::advance(size_t count)
 {
     for (size_t i = 0; i < count && pos_ < text_.size(); ++i, ++pos_)
-        if (text_[pos_] == '\n') ++line_;
+        if (text_[pos_] == '\n')
+            ++line_;
 }
 
 void FieldScanner::take(size_t count)
@@ -35,7 +41,8 @@ void FieldScanner::take(size_t count)
 void FieldScanner::skipSpace()
 {
     size_t n = 0;
-    while (pos_ + n < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_ + n]))) ++n;
+    while (pos_ + n < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_ + n])))
+        ++n;
     advance(n);
 }
 
@@ -52,10 +59,14 @@ bool FieldScanner::readInt(int& value)
     char* end = nullptr;
     errno = 0;
     const long number = std::strtol(start, &end, 10);
-    if (end == start) return false;
-    if (number > INT_MAX) value = INT_MAX;
-    else if (number < INT_MIN) value = INT_MIN;
-    else value = static_cast<int>(number);
+    if (end == start)
+        return false;
+    if (number > INT_MAX)
+        value = INT_MAX;
+    else if (number < INT_MIN)
+        value = INT_MIN;
+    else
+        value = static_cast<int>(number);
     take(static_cast<size_t>(end - start));
     return true;
 }
@@ -66,7 +77,8 @@ bool FieldScanner::readDouble(double& value)
     const char* start = text_.c_str() + pos_;
     char* end = nullptr;
     const double number = std::strtod(start, &end);
-    if (end == start) return false;
+    if (end == start)
+        return false;
     value = number;
     take(static_cast<size_t>(end - start));
     return true;
@@ -78,7 +90,8 @@ bool FieldScanner::readFloat(float& value)
     const char* start = text_.c_str() + pos_;
     char* end = nullptr;
     const float number = std::strtof(start, &end);
-    if (end == start) return false;
+    if (end == start)
+        return false;
     value = number;
     take(static_cast<size_t>(end - start));
     return true;
@@ -87,7 +100,8 @@ bool FieldScanner::readFloat(float& value)
 bool FieldScanner::readChar(char& value)
 {
     skipSpace();
-    if (pos_ >= text_.size()) return false;
+    if (pos_ >= text_.size())
+        return false;
     value = text_[pos_];
     take(1);
     return true;
@@ -97,8 +111,10 @@ bool FieldScanner::readWord(std::string& value)
 {
     skipSpace();
     size_t n = 0;
-    while (pos_ + n < text_.size() && !std::isspace(static_cast<unsigned char>(text_[pos_ + n]))) ++n;
-    if (n == 0) return false;
+    while (pos_ + n < text_.size() && !std::isspace(static_cast<unsigned char>(text_[pos_ + n])))
+        ++n;
+    if (n == 0)
+        return false;
     value.assign(text_, pos_, n);
     take(n);
     return true;

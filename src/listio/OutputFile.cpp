@@ -17,7 +17,10 @@ mode_t creationMode()
 
 } // namespace
 
-OutputFile::~OutputFile() { discard(); }
+OutputFile::~OutputFile()
+{
+    discard();
+}
 
 bool OutputFile::open(const std::string& path)
 {
@@ -34,7 +37,8 @@ bool OutputFile::open(const std::string& path)
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = mkstemp(name.data());
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     temporary_ = name.data();
     if (fchmod(fd, creationMode()) != 0 || (stream_ = fdopen(fd, "w")) == nullptr) {
         const int saved = errno;
@@ -49,11 +53,13 @@ bool OutputFile::open(const std::string& path)
 
 bool OutputFile::commit()
 {
-    if (stream_ == nullptr) return false;
+    if (stream_ == nullptr)
+        return false;
     const bool written = std::fflush(stream_) == 0 && !std::ferror(stream_);
     const bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
-    if (temporary_.empty()) return written && closed;  // written through
+    if (temporary_.empty())
+        return written && closed; // written through
     if (!written || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
         const int saved = errno;
         unlink(temporary_.c_str());

@@ -4,7 +4,8 @@
 
 std::string withSystemReason(const std::string& what, int savedErrno)
 {
-    if (savedErrno == 0) return what;
+    if (savedErrno == 0)
+        return what;
     return what + ": " + std::strerror(savedErrno);
 }
 
@@ -15,6 +16,6 @@ ProgramFailure fileFailure(const std::string& how, const std::string& path, int 
 
 ProgramFailure readFailure(const std::string& path, const FieldScanner& in, ReadStatus status)
 {
-    return ProgramFailure(1, path + " line " + std::to_string(in.line()) + ": " +
-                                 readStatusText(status));
+    return ProgramFailure(
+        1, path + " line " + std::to_string(in.line()) + ": " + readStatusText(status));
 }

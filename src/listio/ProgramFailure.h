@@ -11,7 +11,9 @@
 
 class ProgramFailure : public std::runtime_error {
 public:
-    ProgramFailure(int status, const std::string& text) : std::runtime_error(text), status_(status)
+    ProgramFailure(int status, const std::string& text)
+        : std::runtime_error(text)
+        , status_(status)
     {
     }
     int status() const { return status_; }

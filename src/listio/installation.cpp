@@ -8,4 +8,7 @@ const char* quiranRoot()
     return root != nullptr && *root != '\0' ? root : nullptr;
 }
 
-std::string globalConfigPath(const std::string& root) { return root + "/config/quiran.cfg"; }
+std::string globalConfigPath(const std::string& root)
+{
+    return root + "/config/quiran.cfg";
+}

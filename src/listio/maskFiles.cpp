@@ -1,7 +1,7 @@
 #include "maskFiles.h"
 
-std::string maskFileName(const std::string& root, int mask, int quadrant,
-                         const std::string& extension)
+std::string maskFileName(
+    const std::string& root, int mask, int quadrant, const std::string& extension)
 {
     return root + "M" + std::to_string(mask) + "Q" + std::to_string(quadrant) + "." + extension;
 }

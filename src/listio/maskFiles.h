@@ -7,8 +7,8 @@
 #include <string>
 
 // "<root>M<mask>Q<quadrant>.<extension>", e.g. extension "dat" or "adp".
-std::string maskFileName(const std::string& root, int mask, int quadrant,
-                         const std::string& extension);
+std::string maskFileName(
+    const std::string& root, int mask, int quadrant, const std::string& extension);
 
 // The part after the last '/', the whole path when there is none.
 std::string fileNamePart(const std::string& path);

@@ -6,12 +6,15 @@ namespace {
 // end of the file (the list ends), a later one may not.
 class RecordRead {
 public:
-    explicit RecordRead(FieldScanner& in) : in_(in) {}
-
-    template <typename Reader>
-    RecordRead& field(Reader read)
+    explicit RecordRead(FieldScanner& in)
+        : in_(in)
     {
-        if (status_ != ReadStatus::Ok) return *this;
+    }
+
+    template <typename Reader> RecordRead& field(Reader read)
+    {
+        if (status_ != ReadStatus::Ok)
+            return *this;
         if (in_.atEnd()) {
             status_ = fields_ == 0 ? ReadStatus::End : ReadStatus::Truncated;
         } else if (!read()) {
@@ -93,26 +96,28 @@ ReadStatus readSlit(FieldScanner& in, output_cat& r)
 int writeCatalog(FILE* out, const catalog& r)
 {
     return std::fprintf(out, "%d %.16g %.16g %g %g %g %c\n", r.ID, r.ra, r.dec,
-                        static_cast<double>(r.x), static_cast<double>(r.y),
-                        static_cast<double>(r.d), r.f);
+        static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.d), r.f);
 }
 
 int writeSlit(FILE* out, const output_cat& r)
 {
-    return std::fprintf(out, "%d\t%.16g\t%.16g\t%g\t%g\t%g\t%g\t%g\t%8.2f\t%8.2f\t%c\n", r.id,
-                        r.ra, r.dec, static_cast<double>(r.x), static_cast<double>(r.y),
-                        static_cast<double>(r.xslit), static_cast<double>(r.yslit),
-                        static_cast<double>(r.dxslit), static_cast<double>(r.dyslit),
-                        static_cast<double>(r.dx), r.f);
+    return std::fprintf(out, "%d\t%.16g\t%.16g\t%g\t%g\t%g\t%g\t%g\t%8.2f\t%8.2f\t%c\n", r.id, r.ra,
+        r.dec, static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.xslit),
+        static_cast<double>(r.yslit), static_cast<double>(r.dxslit), static_cast<double>(r.dyslit),
+        static_cast<double>(r.dx), r.f);
 }
 
 const char* readStatusText(ReadStatus status)
 {
     switch (status) {
-    case ReadStatus::Ok: return "record read";
-    case ReadStatus::End: return "end of file";
-    case ReadStatus::Malformed: return "malformed record";
-    case ReadStatus::Truncated: return "record cut short by the end of the file";
+    case ReadStatus::Ok:
+        return "record read";
+    case ReadStatus::End:
+        return "end of file";
+    case ReadStatus::Malformed:
+        return "malformed record";
+    case ReadStatus::Truncated:
+        return "record cut short by the end of the file";
     }
     return "unknown read status";
 }

@@ -12,16 +12,16 @@
 // One object of an object list.
 struct catalog {
     int ID = 0;
-    double ra = 0, dec = 0;  // degrees
-    float x = 0, y = 0;      // pixels
-    float d = 0;             // half-extent along x, pixels
-    char f = ' ';            // R reference, A curved, C compulsory, F not placed
+    double ra = 0, dec = 0; // degrees
+    float x = 0, y = 0; // pixels
+    float d = 0; // half-extent along x, pixels
+    char f = ' '; // R reference, A curved, C compulsory, F not placed
 };
 
 // One object of a sexagesimal object list: ra and dec as text tokens.
 struct sexagesimal_cat {
     int ID = 0;
-    std::string ra, dec;     // "hh:mm:ss.s", "[-]dd:mm:ss.s"
+    std::string ra, dec; // "hh:mm:ss.s", "[-]dd:mm:ss.s"
     float x = 0, y = 0, d = 0;
     char f = ' ';
 };
@@ -48,10 +48,10 @@ struct output_cat {
 
 // Outcome of reading one record.
 enum class ReadStatus {
-    Ok,         // a whole record was read
-    End,        // the file ended before the record's first field
-    Malformed,  // a field does not convert
-    Truncated,  // the file ended inside the record
+    Ok, // a whole record was read
+    End, // the file ended before the record's first field
+    Malformed, // a field does not convert
+    Truncated, // the file ended inside the record
 };
 
 // Each reader leaves the scanner behind the record it read. On Malformed or

@@ -9,7 +9,7 @@ namespace {
 
 // Runs the body; a failure is handed back instead of the status.
 int runBody(const ProgramBody& body, int argc, char** argv, const ProgramFailure*& failed,
-            ProgramFailure& failure)
+    ProgramFailure& failure)
 {
     try {
         return body(argc, argv);
@@ -29,14 +29,15 @@ bool closeStandardOutput()
     const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
     const int flushErrno = errno;
     const bool closed = std::fclose(stdout) == 0;
-    if (!flushed) errno = flushErrno;
+    if (!flushed)
+        errno = flushErrno;
     return flushed && closed;
 }
 
 } // namespace
 
 int programMain(const char* program, const ProgramBody& body, int argc, char** argv,
-                const FailureReport& report)
+    const FailureReport& report)
 {
     std::signal(SIGXFSZ, SIG_IGN);
     ProgramFailure failure(0, "");
@@ -44,7 +45,7 @@ int programMain(const char* program, const ProgramBody& body, int argc, char** a
     int status = runBody(body, argc, argv, failed, failure);
 
     if (failed != nullptr) {
-        std::fflush(stdout);  // what the program wrote comes before the report
+        std::fflush(stdout); // what the program wrote comes before the report
     } else if (!closeStandardOutput()) {
         failure = ProgramFailure(1, withSystemReason("cannot write standard output", errno));
         failed = &failure;

@@ -17,6 +17,6 @@ using ProgramBody = std::function<int(int argc, char** argv)>;
 using FailureReport = std::function<void(const ProgramFailure& failure)>;
 
 int programMain(const char* program, const ProgramBody& body, int argc, char** argv,
-                const FailureReport& report = FailureReport());
+    const FailureReport& report = FailureReport());
 
 #endif

@@ -10,9 +10,12 @@
 // NaN gives 0; beyond the int range, the nearer end (INT_MIN or INT_MAX).
 inline int truncSaturatingNanZero(double v)
 {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return INT_MAX;
-    if (v <= -2147483648.0) return INT_MIN;
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT_MAX;
+    if (v <= -2147483648.0)
+        return INT_MIN;
     return static_cast<int>(v);
 }
 
@@ -20,9 +23,12 @@ inline int truncSaturatingNanZero(double v)
 // the result can always be negated.
 inline int truncSymmetricNanMax(double v)
 {
-    if (std::isnan(v)) return INT_MAX;
-    if (v >= 2147483647.0) return INT_MAX;
-    if (v <= -2147483647.0) return -INT_MAX;
+    if (std::isnan(v))
+        return INT_MAX;
+    if (v >= 2147483647.0)
+        return INT_MAX;
+    if (v <= -2147483647.0)
+        return -INT_MAX;
     return static_cast<int>(v);
 }
 

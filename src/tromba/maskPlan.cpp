@@ -24,44 +24,53 @@ catalog sentinel(float x)
 }
 
 // Half the x room a reference box takes, its slit gap included.
-double boxClearance(const RunParams& run) { return 0.5 * run.DSLIT + run.REFDIM; }
+double boxClearance(const RunParams& run)
+{
+    return 0.5 * run.DSLIT + run.REFDIM;
+}
 
 } // namespace
 
 void thinByExtent(RecordTable& table)
 {
     const int n = count(table);
-    if (n < 2) return;
+    if (n < 2)
+        return;
     RecordTable kept(1);
     kept.push_back(table[1]);
     for (int i = 2; i <= n; ++i) {
         const float left = table[i].x - table[i].d;
         const float previousRight = table[i - 1].x + table[i - 1].d;
-        if (left > previousRight) kept.push_back(table[i]);
+        if (left > previousRight)
+            kept.push_back(table[i]);
     }
     table.swap(kept);
 }
 
 void dropClashingArcs(RecordTable& arc, const RecordTable& ref)
 {
-    if (count(ref) < 2 || count(arc) < 2) return;
+    if (count(ref) < 2 || count(arc) < 2)
+        return;
     RecordTable kept(1);
     for (int a = 1; a <= count(arc); ++a) {
         bool clash = false;
-        for (int r = 1; r <= count(ref) && !clash; ++r) clash = clashes(arc[a], ref[r]);
-        if (!clash) kept.push_back(arc[a]);
+        for (int r = 1; r <= count(ref) && !clash; ++r)
+            clash = clashes(arc[a], ref[r]);
+        if (!clash)
+            kept.push_back(arc[a]);
     }
     arc.swap(kept);
 }
 
-RecordTable buildRefArc(const RecordTable& ref, const RecordTable& arc, float XLEFT,
-                        const RunParams& run)
+RecordTable buildRefArc(
+    const RecordTable& ref, const RecordTable& arc, float XLEFT, const RunParams& run)
 {
     RecordTable refArc(1);
     refArc.insert(refArc.end(), ref.begin() + 1, ref.end());
     refArc.insert(refArc.end(), arc.begin() + 1, arc.end());
     const int n = count(refArc);
-    if (n >= 2) sort(n, refArc, 'x');
+    if (n >= 2)
+        sort(n, refArc, 'x');
     refArc[0] = sentinel(static_cast<float>(XLEFT - boxClearance(run)));
     refArc.push_back(sentinel(static_cast<float>(2048 + boxClearance(run))));
     return refArc;
@@ -90,8 +99,11 @@ YRange slitYRange(const RunParams& run)
 {
     YRange range;
     const double halfPitch = 0.5 * run.ySlit;
-    range.YSTART = run.ExtraLArea > halfPitch ? 0 : truncSaturatingNanZero(halfPitch - run.ExtraLArea);
-    range.YEND = run.ExtraHArea > halfPitch ? 2440 : truncSaturatingNanZero(run.ExtraHArea + 2440 - halfPitch);
+    range.YSTART
+        = run.ExtraLArea > halfPitch ? 0 : truncSaturatingNanZero(halfPitch - run.ExtraLArea);
+    range.YEND = run.ExtraHArea > halfPitch
+        ? 2440
+        : truncSaturatingNanZero(run.ExtraHArea + 2440 - halfPitch);
     return range;
 }
 
@@ -105,8 +117,8 @@ RecordTable objectsInGap(const RecordTable& table, const Gap& gap, const YRange&
         const catalog& r = table[i];
         const float left = r.x - r.d - margin;
         const float right = r.x + r.d + margin;
-        if (left >= start && right <= end && r.y >= static_cast<float>(range.YSTART) &&
-            r.y <= static_cast<float>(range.YEND))
+        if (left >= start && right <= end && r.y >= static_cast<float>(range.YSTART)
+            && r.y <= static_cast<float>(range.YEND))
             inside.push_back(r);
     }
     return inside;
@@ -116,6 +128,7 @@ RecordTable withoutPlaced(const RecordTable& table, const std::unordered_set<int
 {
     RecordTable kept(1);
     for (int i = 1; i <= count(table); ++i)
-        if (placed.count(table[i].ID) == 0) kept.push_back(table[i]);
+        if (placed.count(table[i].ID) == 0)
+            kept.push_back(table[i]);
     return kept;
 }

@@ -19,8 +19,8 @@ void dropClashingArcs(RecordTable& arc, const RecordTable& ref);
 
 // The obstacles of the mask sorted by x, with sentinel references in entry 0
 // (just left of XLEFT) and behind the last entry (just right of x 2048).
-RecordTable buildRefArc(const RecordTable& ref, const RecordTable& arc, float XLEFT,
-                        const RunParams& run);
+RecordTable buildRefArc(
+    const RecordTable& ref, const RecordTable& arc, float XLEFT, const RunParams& run);
 
 // The x range left free for strips between two neighbouring obstacles.
 // XSTART may lie below 0 when the left edge does.

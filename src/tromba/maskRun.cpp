@@ -1,12 +1,12 @@
 #include "maskRun.h"
 
+#include "OutputFile.h"
+#include "ProgramFailure.h"
 #include "gapFill.h"
 #include "maskFiles.h"
 #include "maskPlan.h"
-#include "OutputFile.h"
 #include "runParams.h"
 #include "slitList.h"
-#include "ProgramFailure.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -37,28 +37,33 @@ void writePlacedReport(std::FILE* report, const PlacedCounts& placed, int nRef, 
 }
 
 GapFill fillGap(std::FILE* out, const RecordTable& xObj, const RecordTable& xComp,
-                const RunParams& run, const Gap& gap)
+    const RunParams& run, const Gap& gap)
 {
     switch (run.option) {
     case 'M':
-    case 'm': return algorithmM(out, xObj, count(xObj), xComp, count(xComp), run, gap);
+    case 'm':
+        return algorithmM(out, xObj, count(xObj), xComp, count(xComp), run, gap);
     case 'N':
-    case 'n': return algorithmN(out, xObj, count(xObj), xComp, count(xComp), run, gap);
-    default: return GapFill();
+    case 'n':
+        return algorithmN(out, xObj, count(xObj), xComp, count(xComp), run, gap);
+    default:
+        return GapFill();
     }
 }
 
 // Fills the gaps between neighbouring obstacles from left to right.
-PlacedCounts fillGaps(std::FILE* out, const RecordTable& refArc, const ObjectTables& t,
-                      const RunParams& run)
+PlacedCounts fillGaps(
+    std::FILE* out, const RecordTable& refArc, const ObjectTables& t, const RunParams& run)
 {
     PlacedCounts placed;
     const YRange range = slitYRange(run);
     for (int g = 0; g + 1 < static_cast<int>(refArc.size()); ++g) {
         const Gap gap = gapBetween(refArc[g], refArc[g + 1], run);
-        if (gap.XSTART > gap.XEND) continue;
+        if (gap.XSTART > gap.XEND)
+            continue;
         const RecordTable xObj = objectsInGap(t.obj, gap, range, run.sky);
-        if (count(xObj) == 0) continue;
+        if (count(xObj) == 0)
+            continue;
         const RecordTable xComp = objectsInGap(t.comp, gap, range, run.sky);
         const GapFill fill = fillGap(out, xObj, xComp, run, gap);
         placed.straight += fill.lines;
@@ -75,8 +80,8 @@ void writeLines(std::FILE* out, const RecordTable& table, int REFDIM, bool boxes
 
 } // namespace
 
-void runMask(int mask, ObjectTables& t, const RunParams& run, const std::string& root,
-             std::FILE* report)
+void runMask(
+    int mask, ObjectTables& t, const RunParams& run, const std::string& root, std::FILE* report)
 {
     const std::string path = maskFileName(root, mask, run.nQuad, "dat");
     writeInputReport(report, path, t);
@@ -92,12 +97,14 @@ void runMask(int mask, ObjectTables& t, const RunParams& run, const std::string&
 
     OutputFile out;
     errno = 0;
-    if (!out.open(path)) throw ProgramFailure(1, withSystemReason("cannot write slit list " + path, errno));
+    if (!out.open(path))
+        throw ProgramFailure(1, withSystemReason("cannot write slit list " + path, errno));
     writeLines(out.stream(), t.ref, run.REFDIM, true);
     const PlacedCounts placed = fillGaps(out.stream(), refArc, t, run);
     writeLines(out.stream(), arc, run.REFDIM, false);
     errno = 0;
-    if (!out.commit()) throw ProgramFailure(1, withSystemReason("cannot write slit list " + path, errno));
+    if (!out.commit())
+        throw ProgramFailure(1, withSystemReason("cannot write slit list " + path, errno));
     writePlacedReport(report, placed, count(t.ref), count(arc));
 
     const std::unordered_set<int> ids = readPlacedIds(path);

@@ -12,6 +12,6 @@
 // Throws ProgramFailure when the slit list cannot be written (nothing of it is
 // left behind then) or read back.
 void runMask(int mask, ObjectTables& tables, const RunParams& run, const std::string& root,
-             std::FILE* report);
+    std::FILE* report);
 
 #endif

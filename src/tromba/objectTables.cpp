@@ -1,8 +1,8 @@
 #include "objectTables.h"
 
+#include "ProgramFailure.h"
 #include "objectList.h"
 #include "recordSort.h"
-#include "ProgramFailure.h"
 
 #include <cerrno>
 
@@ -10,7 +10,8 @@ namespace {
 
 void sortIfSeveral(RecordTable& table, char flag)
 {
-    if (count(table) >= 2) sort(count(table), table, flag);
+    if (count(table) >= 2)
+        sort(count(table), table, flag);
 }
 
 // Written so that NaN falls outside.
@@ -31,17 +32,26 @@ void sortTables(ObjectTables& tables)
 
 void fileRecord(ObjectTables& tables, const catalog& record)
 {
-    if (record.x < tables.XLEFT) tables.XLEFT = record.x;
-    if (!insideFrame(record)) return;
+    if (record.x < tables.XLEFT)
+        tables.XLEFT = record.x;
+    if (!insideFrame(record))
+        return;
     switch (record.f) {
-    case 'R': tables.ref.push_back(record); break;
-    case 'A': tables.arc.push_back(record); break;
+    case 'R':
+        tables.ref.push_back(record);
+        break;
+    case 'A':
+        tables.arc.push_back(record);
+        break;
     case 'C':
         tables.comp.push_back(record);
         tables.obj.push_back(record);
         break;
-    case 'F': break;
-    default: tables.obj.push_back(record); break;
+    case 'F':
+        break;
+    default:
+        tables.obj.push_back(record);
+        break;
     }
 }
 
@@ -58,11 +68,14 @@ ObjectTables readObjectList(const std::string& path)
         const int recordLine = in.line();
         catalog record;
         const ReadStatus status = readCatalog(in, record);
-        if (status == ReadStatus::End) break;
+        if (status == ReadStatus::End)
+            break;
         if (status == ReadStatus::Malformed)
-            throw ProgramFailure(1, path + ":" + std::to_string(in.line()) + ": " + readStatusText(status));
+            throw ProgramFailure(
+                1, path + ":" + std::to_string(in.line()) + ": " + readStatusText(status));
         if (status == ReadStatus::Truncated)
-            throw ProgramFailure(1, path + ":" + std::to_string(recordLine) + ": " + readStatusText(status));
+            throw ProgramFailure(
+                1, path + ":" + std::to_string(recordLine) + ": " + readStatusText(status));
         fileRecord(tables, record);
     }
     return tables;

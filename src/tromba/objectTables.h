@@ -7,15 +7,18 @@
 #include <string>
 
 struct ObjectTables {
-    RecordTable obj = RecordTable(1);   // ordinary and compulsory objects to place
-    RecordTable ref = RecordTable(1);   // references
-    RecordTable arc = RecordTable(1);   // curved objects to place
-    RecordTable comp = RecordTable(1);  // compulsory objects to place (also in obj)
-    float XLEFT = 2048;                 // left edge of the placement area
+    RecordTable obj = RecordTable(1); // ordinary and compulsory objects to place
+    RecordTable ref = RecordTable(1); // references
+    RecordTable arc = RecordTable(1); // curved objects to place
+    RecordTable comp = RecordTable(1); // compulsory objects to place (also in obj)
+    float XLEFT = 2048; // left edge of the placement area
 };
 
 // Number of records in a 1-based table.
-inline int count(const RecordTable& table) { return static_cast<int>(table.size()) - 1; }
+inline int count(const RecordTable& table)
+{
+    return static_cast<int>(table.size()) - 1;
+}
 
 // Sorts every table of more than one record: objects by y, the rest by x.
 void sortTables(ObjectTables& tables);

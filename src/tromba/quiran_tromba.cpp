@@ -24,10 +24,14 @@ int runTromba(int argc, char** argv)
     writeDashes(stdout);
 
     ObjectTables tables = readObjectList(argv[1]);
-    for (int mask = 1; mask <= run.nExp; ++mask) runMask(mask, tables, run, argv[2], stdout);
+    for (int mask = 1; mask <= run.nExp; ++mask)
+        runMask(mask, tables, run, argv[2], stdout);
     return 0;
 }
 
 } // namespace
 
-int main(int argc, char** argv) { return programMain("quiran_tromba", runTromba, argc, argv); }
+int main(int argc, char** argv)
+{
+    return programMain("quiran_tromba", runTromba, argc, argv);
+}

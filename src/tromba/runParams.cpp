@@ -1,9 +1,9 @@
 #include "runParams.h"
 #include "truncation.h"
 
+#include "ProgramFailure.h"
 #include "installation.h"
 #include "kardoKey.h"
-#include "ProgramFailure.h"
 
 #include <cctype>
 #include <cerrno>
@@ -18,13 +18,15 @@ void readKey(std::FILE* file, const std::string& path, const char* key, int& val
 {
     value = 0;
     kardoKeyInt(file, key, &value);
-    if (std::ferror(file)) throw ProgramFailure(1, withSystemReason("cannot read configuration " + path, errno));
+    if (std::ferror(file))
+        throw ProgramFailure(1, withSystemReason("cannot read configuration " + path, errno));
 }
 
 size_t digitsAt(const char* text, size_t pos)
 {
     size_t n = 0;
-    while (std::isdigit(static_cast<unsigned char>(text[pos + n]))) ++n;
+    while (std::isdigit(static_cast<unsigned char>(text[pos + n])))
+        ++n;
     return n;
 }
 
@@ -36,8 +38,10 @@ void readConfiguration(const char* quiranRoot, RunParams& run)
         throw ProgramFailure(1, "cannot find the configuration: QUIRAN is not set");
     const std::string path = globalConfigPath(quiranRoot);
     errno = 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), std::fclose);
-    if (!file) throw ProgramFailure(1, withSystemReason("cannot open configuration " + path, errno));
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        std::fopen(path.c_str(), "r"), std::fclose);
+    if (!file)
+        throw ProgramFailure(1, withSystemReason("cannot open configuration " + path, errno));
     readKey(file.get(), path, "REFDIM", run.REFDIM);
     readKey(file.get(), path, "DSLIT", run.DSLIT);
     readKey(file.get(), path, "DSPECT", run.DSPECT);
@@ -46,22 +50,28 @@ void readConfiguration(const char* quiranRoot, RunParams& run)
 double decimalArgument(const char* text)
 {
     size_t start = 0;
-    while (std::isspace(static_cast<unsigned char>(text[start]))) ++start;
+    while (std::isspace(static_cast<unsigned char>(text[start])))
+        ++start;
     size_t end = start;
-    if (text[end] == '+' || text[end] == '-') ++end;
+    if (text[end] == '+' || text[end] == '-')
+        ++end;
     const size_t whole = digitsAt(text, end);
     end += whole;
     size_t fraction = 0;
     if (text[end] == '.') {
         fraction = digitsAt(text, end + 1);
-        if (whole > 0 || fraction > 0) end += 1 + fraction;
+        if (whole > 0 || fraction > 0)
+            end += 1 + fraction;
     }
-    if (whole == 0 && fraction == 0) return 0;
+    if (whole == 0 && fraction == 0)
+        return 0;
     if (text[end] == 'e' || text[end] == 'E') {
         size_t mark = end + 1;
-        if (text[mark] == '+' || text[mark] == '-') ++mark;
+        if (text[mark] == '+' || text[mark] == '-')
+            ++mark;
         const size_t exponent = digitsAt(text, mark);
-        if (exponent > 0) end = mark + exponent;
+        if (exponent > 0)
+            end = mark + exponent;
     }
     const std::string number(text + start, text + end);
     return std::strtod(number.c_str(), nullptr);
@@ -81,9 +91,11 @@ void readArguments(char** argv, RunParams& run)
 
 void requireSlitPitch(const RunParams& run)
 {
-    if (run.ySlit >= 1) return;
-    throw ProgramFailure(1, "the slit pitch (spectrum length + DSPECT + slit width) is " +
-                      std::to_string(run.ySlit) + " pixels; it must be at least 1");
+    if (run.ySlit >= 1)
+        return;
+    throw ProgramFailure(1,
+        "the slit pitch (spectrum length + DSPECT + slit width) is " + std::to_string(run.ySlit)
+            + " pixels; it must be at least 1");
 }
 
 void writeDashes(std::FILE* out)
@@ -110,6 +122,6 @@ void writeUsage(std::FILE* out)
                "PAR 10:type of algorithm:N/n=Normal_Opt M/m=Max_Opt\n"
                "    N=do not change object X-dimension distribution\n"
                "    M=get more objects but small ones are favored\n",
-               out);
+        out);
     writeDashes(out);
 }

@@ -1,7 +1,7 @@
 #include "slitList.h"
 
-#include "slitLine.h"
 #include "ProgramFailure.h"
+#include "slitLine.h"
 
 #include <cerrno>
 
@@ -32,9 +32,11 @@ std::unordered_set<int> readPlacedIds(const std::string& path)
     for (;;) {
         output_cat line;
         const ReadStatus status = readSlit(in, line);
-        if (status == ReadStatus::End) break;
+        if (status == ReadStatus::End)
+            break;
         if (status != ReadStatus::Ok)
-            throw ProgramFailure(1, path + ":" + std::to_string(in.line()) + ": " + readStatusText(status));
+            throw ProgramFailure(
+                1, path + ":" + std::to_string(in.line()) + ": " + readStatusText(status));
         ids.insert(line.id);
     }
     return ids;

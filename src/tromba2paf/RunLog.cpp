@@ -1,7 +1,7 @@
 #include "RunLog.h"
 
-#include "localTime.h"
 #include "ProgramFailure.h"
+#include "localTime.h"
 #include "tromba2pafStatus.h"
 
 #include <cerrno>
@@ -15,7 +15,10 @@ const char* const kStampFormat = "%d-%m-%Y %H:%M:%S";
 
 } // namespace
 
-RunLog::~RunLog() { close(); }
+RunLog::~RunLog()
+{
+    close();
+}
 
 bool RunLog::open(const std::string& path)
 {
@@ -23,46 +26,52 @@ bool RunLog::open(const std::string& path)
     path_ = path;
     failed_ = false;
     file_ = std::fopen(path.c_str(), "a+");
-    if (file_ == nullptr) return false;
+    if (file_ == nullptr)
+        return false;
     std::setvbuf(file_, nullptr, _IOLBF, BUFSIZ);
     return true;
 }
 
 void RunLog::close()
 {
-    if (file_ == nullptr) return;
+    if (file_ == nullptr)
+        return;
     std::fclose(file_);
     file_ = nullptr;
 }
 
 void RunLog::check()
 {
-    if (!std::ferror(file_)) return;
+    if (!std::ferror(file_))
+        return;
     const int reason = errno;
     failed_ = true;
     close();
-    throw ProgramFailure(kStatusStopped,
-                         withSystemReason("ERROR could not write the log file " + path_, reason));
+    throw ProgramFailure(
+        kStatusStopped, withSystemReason("ERROR could not write the log file " + path_, reason));
 }
 
 void RunLog::finish()
 {
-    if (!takesLines()) return;
+    if (!takesLines())
+        return;
     errno = 0;
-    if (std::fflush(file_) != 0) check();
+    if (std::fflush(file_) != 0)
+        check();
     const int reason = errno;
     if (std::fclose(file_) != 0) {
         file_ = nullptr;
         failed_ = true;
         throw ProgramFailure(kStatusStopped,
-                             withSystemReason("ERROR could not write the log file " + path_, reason));
+            withSystemReason("ERROR could not write the log file " + path_, reason));
     }
     file_ = nullptr;
 }
 
 void RunLog::write(const char* format, ...)
 {
-    if (!takesLines()) return;
+    if (!takesLines())
+        return;
     errno = 0;
     va_list args;
     va_start(args, format);

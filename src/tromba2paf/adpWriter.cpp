@@ -15,18 +15,31 @@ std::string formatted(const char* format, ...)
     const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
     std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(&text[0], text.size() + 1, format, again);
+    if (length > 0)
+        std::vsnprintf(&text[0], text.size() + 1, format, again);
     va_end(again);
     return text;
 }
 
-std::string g(float value) { return formatted("%g", static_cast<double>(value)); }
-std::string g16(double value) { return formatted("%.16g", value); }
-std::string d(int value) { return std::to_string(value); }
+std::string g(float value)
+{
+    return formatted("%g", static_cast<double>(value));
+}
+std::string g16(double value)
+{
+    return formatted("%.16g", value);
+}
+std::string d(int value)
+{
+    return std::to_string(value);
+}
 
 class PafLines {
 public:
-    explicit PafLines(FILE* out) : out_(out) {}
+    explicit PafLines(FILE* out)
+        : out_(out)
+    {
+    }
 
     void bare(const char* key) { std::fprintf(out_, "%s\n", key); }
     void line(const std::string& key, const std::string& value)
@@ -102,7 +115,8 @@ void writeCcdBlock(PafLines& paf, const HeaderKeywords& h)
 {
     paf.line("PRO.CCD.MASK.DAYTIM", h.datim);
     paf.line("PRO.CCD.MASK.TEMP", g16(h.temp));
-    for (const CcdCoefficient& coefficient : h.ccd) paf.line(coefficient.key, g16(coefficient.value));
+    for (const CcdCoefficient& coefficient : h.ccd)
+        paf.line(coefficient.key, g16(coefficient.value));
 }
 
 // The eight lines shared by reference boxes and slits of every kind.

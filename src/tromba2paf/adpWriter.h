@@ -17,14 +17,14 @@
 // line ends (the caller rejects them).
 struct AdpContent {
     const HeaderKeywords* header = nullptr;
-    std::string version;    // the program's revision
-    std::string creaTime;   // creation time with the mask number as milliseconds
-    std::string paffname;   // the file's own name, without directories
+    std::string version; // the program's revision
+    std::string creaTime; // creation time with the mask number as milliseconds
+    std::string paffname; // the file's own name, without directories
     std::string grism;
-    float spectlen = 0;     // spectrum length, pixels
-    float skyregion = 0;    // sky region, pixels
+    float spectlen = 0; // spectrum length, pixels
+    float skyregion = 0; // sky region, pixels
     const MaskSlits* mask = nullptr;
-    const std::vector<output_arc>* curved = nullptr;  // joined curved slits
+    const std::vector<output_arc>* curved = nullptr; // joined curved slits
     const ShutterBands* bands = nullptr;
 };
 

@@ -40,15 +40,18 @@ ListRead readCurves(const std::string& text, std::vector<arc_cat>& curves)
     for (;;) {
         arc_cat curve;
         const ReadStatus status = readArc(in, curve);
-        if (status == ReadStatus::End) return ListRead{};
-        if (status == ReadStatus::Malformed) return ListRead{status, in.line()};
+        if (status == ReadStatus::End)
+            return ListRead{};
+        if (status == ReadStatus::Malformed)
+            return ListRead{status, in.line()};
         curves.push_back(curve);
-        if (status == ReadStatus::Truncated) return ListRead{status, in.line()};
+        if (status == ReadStatus::Truncated)
+            return ListRead{status, in.line()};
     }
 }
 
-std::vector<output_arc> joinCurves(const MaskSlits& mask, const std::vector<arc_cat>& curves,
-                                   std::vector<int>& unmatched)
+std::vector<output_arc> joinCurves(
+    const MaskSlits& mask, const std::vector<arc_cat>& curves, std::vector<int>& unmatched)
 {
     std::vector<output_arc> joined;
     for (int k = 0; k < mask.narc; ++k) {
@@ -56,11 +59,13 @@ std::vector<output_arc> joinCurves(const MaskSlits& mask, const std::vector<arc_
         output_arc arc = fromSlit(slit);
         bool matched = false;
         for (const arc_cat& curve : curves) {
-            if (curve.id != slit.id) continue;
+            if (curve.id != slit.id)
+                continue;
             takeCurve(arc, curve);
             matched = true;
         }
-        if (!matched) unmatched.push_back(slit.id);
+        if (!matched)
+            unmatched.push_back(slit.id);
         joined.push_back(arc);
     }
     return joined;

@@ -12,7 +12,7 @@
 // (pixels). A slit whose identifier has no curve keeps the nine at 0.
 struct output_arc {
     int id = 0;
-    double ra = 0, dec = 0;  // degrees
+    double ra = 0, dec = 0; // degrees
     float x = 0, y = 0;
     float xslit = 0, yslit = 0, dxslit = 0, dyslit = 0;
     float bezier_dy = 0;
@@ -28,7 +28,7 @@ ListRead readCurves(const std::string& text, std::vector<arc_cat>& curves);
 // The last narc records of the mask joined with the curves of equal
 // identifier; when several curves match, the last in file order wins.
 // The identifiers without any curve are added to unmatched.
-std::vector<output_arc> joinCurves(const MaskSlits& mask, const std::vector<arc_cat>& curves,
-                                   std::vector<int>& unmatched);
+std::vector<output_arc> joinCurves(
+    const MaskSlits& mask, const std::vector<arc_cat>& curves, std::vector<int>& unmatched);
 
 #endif

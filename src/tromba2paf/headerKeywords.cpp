@@ -90,6 +90,7 @@ const char* unsafeHeaderKey(const HeaderKeywords& h)
         {"PRO.CCD.MASK.DAYTIM", &h.datim},
     };
     for (const auto& text : texts)
-        if (breaksPafValue(*text.second)) return text.first;
+        if (breaksPafValue(*text.second))
+            return text.first;
     return nullptr;
 }

@@ -15,16 +15,16 @@ struct CcdCoefficient {
 
 struct HeaderKeywords {
     std::string instrume;
-    int quadrant = 0;             // OCS.CON.QUAD
-    std::string progid;           // OBS.PROG.ID
-    std::string alpha, delta, equinox;  // TEL.TARG.*
-    double focu_temp = 0;         // INS.FOCU<quadrant>.TEMP
+    int quadrant = 0; // OCS.CON.QUAD
+    std::string progid; // OBS.PROG.ID
+    std::string alpha, delta, equinox; // TEL.TARG.*
+    double focu_temp = 0; // INS.FOCU<quadrant>.TEMP
     std::string date_obs;
-    std::string gui_ra, gui_dec, gui_ppos;  // TEL.GS1.*
-    double pos_ang = 0;           // ADA.POSANG, degrees
-    std::string datim;            // PRO.CCD.MASK.DAYTIM
-    double temp = 0;              // PRO.CCD.MASK.TEMP
-    std::vector<CcdCoefficient> ccd;  // the 38 coefficients, in file order
+    std::string gui_ra, gui_dec, gui_ppos; // TEL.GS1.*
+    double pos_ang = 0; // ADA.POSANG, degrees
+    std::string datim; // PRO.CCD.MASK.DAYTIM
+    double temp = 0; // PRO.CCD.MASK.TEMP
+    std::vector<CcdCoefficient> ccd; // the 38 coefficients, in file order
 };
 
 // "INS.FOCU<quadrant>.TEMP"

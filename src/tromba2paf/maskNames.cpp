@@ -17,7 +17,8 @@ std::string revisionOf(const std::string& ident)
     std::istringstream words(ident);
     std::string word;
     for (int i = 0; i < 4; ++i)
-        if (!(words >> word)) return std::string();
+        if (!(words >> word))
+            return std::string();
     return word;
 }
 

@@ -7,11 +7,16 @@ ListRead readSlitList(const std::string& text, MaskSlits& mask)
     for (;;) {
         output_cat record;
         const ReadStatus status = readSlit(in, record);
-        if (status == ReadStatus::End) return ListRead{};
-        if (status == ReadStatus::Malformed) return ListRead{status, in.line()};
+        if (status == ReadStatus::End)
+            return ListRead{};
+        if (status == ReadStatus::Malformed)
+            return ListRead{status, in.line()};
         mask.records.push_back(record);
-        if (record.f == 'R') ++mask.nref;
-        if (record.f == 'A') ++mask.narc;
-        if (status == ReadStatus::Truncated) return ListRead{status, in.line()};
+        if (record.f == 'R')
+            ++mask.nref;
+        if (record.f == 'A')
+            ++mask.narc;
+        if (status == ReadStatus::Truncated)
+            return ListRead{status, in.line()};
     }
 }

@@ -21,8 +21,8 @@ struct MaskSlits {
 };
 
 struct ListRead {
-    ReadStatus status = ReadStatus::End;  // End: the whole text was read
-    int line = 0;                         // where a malformed record stands
+    ReadStatus status = ReadStatus::End; // End: the whole text was read
+    int line = 0; // where a malformed record stands
 };
 
 // Reads slit list text. A last record cut short by the end of the text

@@ -8,18 +8,18 @@
 // list not readable, unsafe text); 255 when an .adp name is too long or an
 // .adp cannot be written. Failures go to the log, or to standard error when
 // the log is not there to take them.
+#include "FieldScanner.h"
+#include "OutputFile.h"
+#include "RunLog.h"
 #include "adpWriter.h"
 #include "curvedSlits.h"
-#include "FieldScanner.h"
 #include "headerKeywords.h"
 #include "installation.h"
 #include "kardoKey.h"
 #include "maskFiles.h"
 #include "maskNames.h"
 #include "maskSlits.h"
-#include "OutputFile.h"
 #include "programMain.h"
-#include "RunLog.h"
 #include "shutterBands.h"
 #include "tromba2pafStatus.h"
 
@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-static const char tromba2pafIdent[] __attribute__((used)) =
-    "@(#) $Id: quiran_tromba2paf.cpp,v 3.24 2026/12/14 aperture definition writer $";
+static const char tromba2pafIdent[] __attribute__((used))
+= "@(#) $Id: quiran_tromba2paf.cpp,v 3.24 2026/12/14 aperture definition writer $";
 
 namespace {
 
@@ -50,8 +50,10 @@ File openForReading(const std::string& path)
 int maskCount(const char* text)
 {
     const double value = std::strtod(text, nullptr);
-    if (!(value >= 1)) return 0;
-    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (!(value >= 1))
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
     return static_cast<int>(value);
 }
 
@@ -60,8 +62,8 @@ struct Arguments {
     std::string outrootf;
     int nexp = 0;
     std::string grism;
-    float spectlen = 0;   // pixels
-    float skyregion = 0;  // pixels
+    float spectlen = 0; // pixels
+    float skyregion = 0; // pixels
 };
 
 Arguments takeArguments(char** argv)
@@ -77,7 +79,10 @@ Arguments takeArguments(char** argv)
 }
 
 // A failure whose text is one line of the log.
-ProgramFailure logged(int status, const std::string& line) { return ProgramFailure(status, line); }
+ProgramFailure logged(int status, const std::string& line)
+{
+    return ProgramFailure(status, line);
+}
 
 class Run {
 public:
@@ -95,7 +100,7 @@ private:
     void acceptRead(const std::string& path, const ListRead& read);
 
     RunLog log_;
-    int tolerance_ = 0;  // SHUT_TOL, pixels; lowered by empty bands for the rest of the run
+    int tolerance_ = 0; // SHUT_TOL, pixels; lowered by empty bands for the rest of the run
     Arguments args_;
     std::string version_;
     std::string arcPath_;
@@ -121,16 +126,17 @@ void Run::openLog()
 {
     const char* dirQUIRAN = quiranRoot();
     if (dirQUIRAN == nullptr)
-        throw ProgramFailure(kStatusStopped, "ERROR QUIRAN is not set: it names the installation "
-                                             "root that holds config/quiran.cfg and LOGS/");
+        throw ProgramFailure(kStatusStopped,
+            "ERROR QUIRAN is not set: it names the installation "
+            "root that holds config/quiran.cfg and LOGS/");
     const std::string logPath = std::string(dirQUIRAN) + "/LOGS/quiran_tromba2paf.log";
     if (!log_.open(logPath))
         throw ProgramFailure(kStatusStopped,
-                             "ERROR -1 Could not open " + logPath +
-                                 " file\n"
-                                 "This file is the log file to report all the message of the "
-                                 "quiran_tromba2paf process\n"
-                                 "Check the filesystem status (space or errors of write");
+            "ERROR -1 Could not open " + logPath
+                + " file\n"
+                  "This file is the log file to report all the message of the "
+                  "quiran_tromba2paf process\n"
+                  "Check the filesystem status (space or errors of write");
     log_.startFrame(logPath);
 }
 
@@ -141,10 +147,11 @@ void Run::readConfiguration(const std::string& path)
     File config = openForReading(path);
     if (config) {
         kardoKeyInt(config.get(), "SHUT_TOL", &tolerance_);
-        if (!std::ferror(config.get())) return;
+        if (!std::ferror(config.get()))
+            return;
     }
     throw logged(kStatusNoConfig,
-                 "ERROR Could not open " + path + " to read teh parameter of config quiran.");
+        "ERROR Could not open " + path + " to read teh parameter of config quiran.");
 }
 
 // A malformed record stops the run; a last record cut short is kept, with a
@@ -163,24 +170,29 @@ void Run::readCurveFile()
 {
     arcPath_ = args_.inrootf + ".arc";
     std::string text;
-    if (readWholeFile(arcPath_, text)) acceptRead(arcPath_, readCurves(text, curves_));
+    if (readWholeFile(arcPath_, text))
+        acceptRead(arcPath_, readCurves(text, curves_));
 }
 
 void Run::readHeaderFile()
 {
     const std::string path = args_.inrootf + ".cfg";
     File file = openForReading(path);
-    if (file) header_ = readHeaderKeywords(file.get());
-    if (!file || std::ferror(file.get())) throw logged(kStatusStopped, "ERROR could not open " + path);
+    if (file)
+        header_ = readHeaderKeywords(file.get());
+    if (!file || std::ferror(file.get()))
+        throw logged(kStatusStopped, "ERROR could not open " + path);
     if (const char* key = unsafeHeaderKey(header_))
-        throw logged(kStatusStopped, std::string("ERROR the value of ") + key + " in " + path +
-                                         " holds a double quote or a line end");
+        throw logged(kStatusStopped,
+            std::string("ERROR the value of ") + key + " in " + path
+                + " holds a double quote or a line end");
 }
 
 void Run::readMaskSlits(const std::string& trombaf, MaskSlits& slits)
 {
     std::string text;
-    if (!readWholeFile(trombaf, text)) throw logged(kStatusStopped, "ERROR could not open " + trombaf);
+    if (!readWholeFile(trombaf, text))
+        throw logged(kStatusStopped, "ERROR could not open " + trombaf);
     acceptRead(trombaf, readSlitList(text, slits));
 }
 
@@ -195,18 +207,18 @@ void Run::writeMask(int mask)
     log_.rule('-', kNameRule);
     log_.write("CHECK NAME'S LENGHT OF %s\n", paff.c_str());
     log_.write("Name of files:\n\tlenght[%d], [%s]\n\t[%s]\n", static_cast<int>(paffname.size()),
-               paff.c_str(), paffname.c_str());
+        paff.c_str(), paffname.c_str());
     log_.rule('-', kNameRule);
     if (paffname.size() > kLongestFileName) {
-        const std::string tooLong = "The adp file " + paffname + " is mayor of " +
-                                    std::to_string(kLongestFileName) + ", could change the name.";
+        const std::string tooLong = "The adp file " + paffname + " is mayor of "
+            + std::to_string(kLongestFileName) + ", could change the name.";
         std::fprintf(stderr, "%s\n", tooLong.c_str());
         throw logged(kStatusBadOutput, tooLong);
     }
     if (breaksPafValue(paffname))
-        throw logged(kStatusStopped, "ERROR the name of the adp file of mask " +
-                                         std::to_string(mask) +
-                                         " holds a double quote or a line end");
+        throw logged(kStatusStopped,
+            "ERROR the name of the adp file of mask " + std::to_string(mask)
+                + " holds a double quote or a line end");
 
     MaskSlits slits;
     readMaskSlits(trombaf, slits);
@@ -214,17 +226,20 @@ void Run::writeMask(int mask)
     std::vector<int> unmatched;
     const std::vector<output_arc> curved = joinCurves(slits, curves_, unmatched);
     for (int id : unmatched)
-        log_.write("WARNING no curve for the curved slit %d in %s: its curve values are written as 0\n",
-                   id, arcPath_.c_str());
+        log_.write(
+            "WARNING no curve for the curved slit %d in %s: its curve values are written as 0\n",
+            id, arcPath_.c_str());
 
-    const ShutterBands bands =
-        computeShutterBands(slits.records, slits.nref, slits.narc, tolerance_);
+    const ShutterBands bands
+        = computeShutterBands(slits.records, slits.nref, slits.narc, tolerance_);
     if (bands.stretchedBand != 0)
-        log_.write("WARNING shutter band %d of %s is empty with SHUT_TOL 0: it runs from %d to %d\n",
-                   bands.stretchedBand, trombaf.c_str(), bands.lower.back(), kShutterTop);
+        log_.write(
+            "WARNING shutter band %d of %s is empty with SHUT_TOL 0: it runs from %d to %d\n",
+            bands.stretchedBand, trombaf.c_str(), bands.lower.back(), kShutterTop);
 
     OutputFile out;
-    if (!out.open(paff)) throw logged(kStatusBadOutput, "ERROR: Could not open the " + paff + " file");
+    if (!out.open(paff))
+        throw logged(kStatusBadOutput, "ERROR: Could not open the " + paff + " file");
     AdpContent content;
     content.header = &header_;
     content.version = version_;
@@ -241,7 +256,8 @@ void Run::writeMask(int mask)
         throw logged(kStatusBadOutput, "ERROR: Could not write the " + paff + " file");
     // The text is complete: failing to put it under its name (a folder in
     // the way, no right to replace it) is the file that cannot be created.
-    if (!out.commit()) throw logged(kStatusBadOutput, "ERROR: Could not open the " + paff + " file");
+    if (!out.commit())
+        throw logged(kStatusBadOutput, "ERROR: Could not open the " + paff + " file");
 }
 
 int Run::main(int argc, char** argv)
@@ -263,7 +279,8 @@ int Run::main(int argc, char** argv)
 
     readCurveFile();
     readHeaderFile();
-    for (int mask = 1; mask <= args_.nexp; ++mask) writeMask(mask);
+    for (int mask = 1; mask <= args_.nexp; ++mask)
+        writeMask(mask);
 
     log_.endFrame();
     log_.finish();

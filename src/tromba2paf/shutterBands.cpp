@@ -23,14 +23,14 @@ double upperEdge(const output_cat& s)
 // slits of one strip that still clears both by the tolerance; kShutterTop
 // when no pair qualifies.
 int candidateBoundary(const std::vector<output_cat>& slits, int firstStraight, int endStraight,
-                      int ymin1, int tolerance)
+    int ymin1, int tolerance)
 {
     int ymin2 = kShutterTop;
     for (int i = firstStraight; i + 1 < endStraight; ++i) {
         const output_cat& a = slits[i];
         const output_cat& b = slits[i + 1];
-        if (a.xslit == b.xslit && lowerEdge(a) - tolerance > ymin1 &&
-            ymin2 > upperEdge(b) + tolerance)
+        if (a.xslit == b.xslit && lowerEdge(a) - tolerance > ymin1
+            && ymin2 > upperEdge(b) + tolerance)
             ymin2 = truncSaturatingNanZero(lowerEdge(b) - tolerance + 0.5);
     }
     return ymin2;
@@ -38,8 +38,8 @@ int candidateBoundary(const std::vector<output_cat>& slits, int firstStraight, i
 
 bool tooClose(const output_cat& s, int y, int tolerance)
 {
-    const double distance =
-        std::fabs(std::trunc(static_cast<double>(s.yslit) - static_cast<double>(y)));
+    const double distance
+        = std::fabs(std::trunc(static_cast<double>(s.yslit) - static_cast<double>(y)));
     return 0.5 * static_cast<double>(s.dyslit) + tolerance > distance;
 }
 
@@ -54,7 +54,8 @@ int clearBoundary(const std::vector<output_cat>& slits, int ymin1, int ymin2, in
             ++j;
             continue;
         }
-        if (ymin2 < ymin1) break;
+        if (ymin2 < ymin1)
+            break;
         --ymin2;
         j = 0;
     }
@@ -63,8 +64,8 @@ int clearBoundary(const std::vector<output_cat>& slits, int ymin1, int ymin2, in
 
 } // namespace
 
-ShutterBands computeShutterBands(const std::vector<output_cat>& slits, int nref, int narc,
-                                 int& tolerance)
+ShutterBands computeShutterBands(
+    const std::vector<output_cat>& slits, int nref, int narc, int& tolerance)
 {
     const int endStraight = static_cast<int>(slits.size()) - narc;
     ShutterBands bands;
@@ -92,6 +93,7 @@ ShutterBands computeShutterBands(const std::vector<output_cat>& slits, int nref,
         bands.lower.push_back(ymin1);
         bands.upper.push_back(ymin2);
         ymin1 = ymin2;
-        if (ymin2 == kShutterTop) return bands;
+        if (ymin2 == kShutterTop)
+            return bands;
     }
 }

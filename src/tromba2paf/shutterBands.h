@@ -12,8 +12,8 @@
 const int kShutterTop = 2440;
 
 struct ShutterBands {
-    std::vector<int> lower;  // lower boundary of each band, pixels
-    std::vector<int> upper;  // upper boundary of each band, pixels
+    std::vector<int> lower; // lower boundary of each band, pixels
+    std::vector<int> upper; // upper boundary of each band, pixels
     // 1-based number of the band that came out empty with the tolerance
     // already 0 and was stretched to the top instead; 0 when none did.
     int stretchedBand = 0;
@@ -25,7 +25,7 @@ struct ShutterBands {
 // narc curved slits, the straight slits between them in strip order.
 // tolerance (pixels) is divided by 1.5 at every restart caused by an empty
 // band and stays lowered for the caller's following masks.
-ShutterBands computeShutterBands(const std::vector<output_cat>& slits, int nref, int narc,
-                                 int& tolerance);
+ShutterBands computeShutterBands(
+    const std::vector<output_cat>& slits, int nref, int narc, int& tolerance);
 
 #endif

@@ -4,8 +4,11 @@
 #include <iterator>
 
 ChainBounds::ChainBounds(const StripTables& tables, int wide)
-    : tables_(tables), wide_(wide), pool_(1, Point{0, 0}), scratch_(kMaxStrips + 1),
-      runStarts_(kMaxStrips + 1)
+    : tables_(tables)
+    , wide_(wide)
+    , pool_(1, Point{0, 0})
+    , scratch_(kMaxStrips + 1)
+    , runStarts_(kMaxStrips + 1)
 {
     const int positions = std::max(0, tables.last() - tables.first() + 1);
     spans_.assign(static_cast<size_t>(kMaxStrips) * positions, Span());
@@ -36,7 +39,8 @@ ChainBounds::Span ChainBounds::hull(int r, int p)
         return Span{0, 1};
     const int positions = tables_.last() - tables_.first() + 1;
     const size_t index = static_cast<size_t>(r - 1) * positions + (p - tables_.first());
-    if (spans_[index].size > 0) return spans_[index];
+    if (spans_[index].size > 0)
+        return spans_[index];
 
     // Each choice contributes its child's hull shifted by the strip: a run
     // already in the order keepUpperLeft needs.
@@ -53,8 +57,10 @@ ChainBounds::Span ChainBounds::hull(int r, int p)
         }
     };
     const int n = tables_.count(wide_, p);
-    if (n == 0) addChoice(tables_.width(wide_, p, 0), 0);
-    for (int k = 1; k <= n; ++k) addChoice(tables_.width(wide_, p, k), tables_.value(wide_, p, k));
+    if (n == 0)
+        addChoice(tables_.width(wide_, p, 0), 0);
+    for (int k = 1; k <= n; ++k)
+        addChoice(tables_.width(wide_, p, k), tables_.value(wide_, p, k));
     mergeRuns(points, runs);
     keepUpperLeft(points);
     Span s{static_cast<int>(pool_.size()), static_cast<int>(points.size())};
@@ -70,7 +76,7 @@ bool before(const ChainBoundsPoint& a, const ChainBoundsPoint& b)
     return a.w != b.w ? a.w < b.w : a.r > b.r;
 }
 
-}  // namespace
+} // namespace
 
 // Merges sorted runs pairwise until one is left.
 void ChainBounds::mergeRuns(std::vector<Point>& points, std::vector<size_t>& runs)
@@ -84,7 +90,7 @@ void ChainBounds::mergeRuns(std::vector<Point>& points, std::vector<size_t>& run
             const size_t b = i + 1 < runs.size() ? runs[i + 1] : points.size();
             const size_t e = i + 2 < runs.size() ? runs[i + 2] : points.size();
             std::merge(points.begin() + a, points.begin() + b, points.begin() + b,
-                       points.begin() + e, std::back_inserter(merged_), before);
+                points.begin() + e, std::back_inserter(merged_), before);
         }
         points.swap(merged_);
         runs.swap(next);
@@ -99,14 +105,16 @@ void ChainBounds::keepUpperLeft(std::vector<Point>& points) const
     size_t kept = 0;
     for (size_t i = 0; i < points.size(); ++i) {
         const Point q = points[i];
-        if (kept > 0 && q.r <= points[kept - 1].r) continue;
+        if (kept > 0 && q.r <= points[kept - 1].r)
+            continue;
         // Drop the last kept point while it is not strictly above the
         // segment from the one before it to q.
         while (kept >= 2) {
             const Point& a = points[kept - 2];
             const Point& m = points[kept - 1];
             const long long cross = (m.w - a.w) * (q.r - a.r) - (m.r - a.r) * (q.w - a.w);
-            if (cross < 0) break;
+            if (cross < 0)
+                break;
             --kept;
         }
         points[kept++] = q;

@@ -13,8 +13,8 @@
 #include <vector>
 
 struct ChainBoundsPoint {
-    long long w;  // total width of a chain
-    long long r;  // its total value
+    long long w; // total width of a chain
+    long long r; // its total value
 };
 
 class ChainBounds {
@@ -38,9 +38,9 @@ private:
 
     const StripTables& tables_;
     int wide_;
-    std::vector<Span> spans_;  // [(r - 1) * positions + p - first]
-    std::vector<Point> pool_;  // pool_[0] is the empty chain
-    std::vector<std::vector<Point>> scratch_;  // per strip count: recursion reuses them
+    std::vector<Span> spans_; // [(r - 1) * positions + p - first]
+    std::vector<Point> pool_; // pool_[0] is the empty chain
+    std::vector<std::vector<Point>> scratch_; // per strip count: recursion reuses them
     std::vector<std::vector<size_t>> runStarts_;
     std::vector<Point> merged_;
 };

@@ -26,14 +26,14 @@ struct ChainStrip {
 };
 
 struct ChainResult {
-    long long total = 0;              // sum of the values of all groups
-    std::vector<ChainStrip> strips;   // the strips of groups worth more than 0
+    long long total = 0; // sum of the values of all groups
+    std::vector<ChainStrip> strips; // the strips of groups worth more than 0
 };
 
 class ChainSearch {
 public:
-    ChainSearch(const StripTables& tables, const RunParams& run, const Gap& gap,
-                ChainSearchMode mode);
+    ChainSearch(
+        const StripTables& tables, const RunParams& run, const Gap& gap, ChainSearchMode mode);
 
     // Groups of groupSize strips of class wide; asking again for the same
     // pair gives back the same result without searching again.

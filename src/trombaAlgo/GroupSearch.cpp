@@ -1,9 +1,14 @@
 #include "GroupSearch.h"
 
 GroupSearch::GroupSearch(const StripTables& tables, int wide, int groupSize, long long limit,
-                         long long valueModeFrom, ChainBounds* bounds)
-    : tables_(tables), wide_(wide), groupSize_(groupSize), limit_(limit),
-      valueModeFrom_(valueModeFrom), bounds_(bounds), path_(groupSize)
+    long long valueModeFrom, ChainBounds* bounds)
+    : tables_(tables)
+    , wide_(wide)
+    , groupSize_(groupSize)
+    , limit_(limit)
+    , valueModeFrom_(valueModeFrom)
+    , bounds_(bounds)
+    , path_(groupSize)
 {
 }
 
@@ -27,7 +32,8 @@ void GroupSearch::visit(int level, int p, long long sum)
         }
         return;
     }
-    if (bounds_ && cannotBeat(groupSize_ - level, p, sum)) return;
+    if (bounds_ && cannotBeat(groupSize_ - level, p, sum))
+        return;
     const int n = tables_.count(wide_, p);
     if (n == 0) {
         path_[level] = ChainStrip{p, 0};
@@ -45,13 +51,15 @@ void GroupSearch::visit(int level, int p, long long sum)
 // always ends right of it, so both lengths are safe to multiply by.
 bool GroupSearch::beats(long long sum, long long end) const
 {
-    if (bestEnd_ >= valueModeFrom_) return sum > bestValue_;
+    if (bestEnd_ >= valueModeFrom_)
+        return sum > bestValue_;
     return sum * (bestEnd_ - x1_) > bestValue_ * (end - x1_);
 }
 
 bool GroupSearch::cannotBeat(int remaining, int p, long long sum)
 {
-    if (bestEnd_ >= valueModeFrom_) return sum + bounds_->maxValue(remaining, p) <= bestValue_;
+    if (bestEnd_ >= valueModeFrom_)
+        return sum + bounds_->maxValue(remaining, p) <= bestValue_;
     const long long c = bestEnd_ - x1_;
     return bounds_->maxGain(remaining, p, c, bestValue_) <= bestValue_ * (p - x1_) - c * sum;
 }

@@ -15,16 +15,16 @@
 #include <vector>
 
 struct GroupChoice {
-    long long value = 0;             // 0 when no chain has a value
-    long long end = 0;               // where the chosen chain ends
-    std::vector<ChainStrip> strips;  // its N strips when value > 0
+    long long value = 0; // 0 when no chain has a value
+    long long end = 0; // where the chosen chain ends
+    std::vector<ChainStrip> strips; // its N strips when value > 0
 };
 
 class GroupSearch {
 public:
     // limit: where an empty group ends (XEND - 2 sky).
     GroupSearch(const StripTables& tables, int wide, int groupSize, long long limit,
-                long long valueModeFrom, ChainBounds* bounds);
+        long long valueModeFrom, ChainBounds* bounds);
 
     GroupChoice choose(int x1);
 

@@ -15,7 +15,8 @@ void StripTables::clear(int first, int last)
 const StripTables::Cell& StripTables::cell(int s, int p) const
 {
     static const Cell empty;
-    if (p < first_ || p > last_ || s < 0 || s >= kClasses) return empty;
+    if (p < first_ || p > last_ || s < 0 || s >= kClasses)
+        return empty;
     return cells_[static_cast<size_t>(p - first_) * kClasses + s];
 }
 
@@ -44,14 +45,18 @@ constexpr int kWidestSearched = 160;
 // widest strip there and remembered per width.
 class StartValues {
 public:
-    StartValues(const RecordRefs& comp, const RunParams& run) : allComp_(comp), run_(run) {}
+    StartValues(const RecordRefs& comp, const RunParams& run)
+        : allComp_(comp)
+        , run_(run)
+    {
+    }
 
     void moveTo(int p, const RecordRefs& objects)
     {
         p_ = p;
         inReach_.clear();
-        selectStrip(objects, p, StripTables::classWidth(StripTables::kClasses - 1), run_.sky,
-                    inReach_);
+        selectStrip(
+            objects, p, StripTables::classWidth(StripTables::kClasses - 1), run_.sky, inReach_);
         xs_.clear();
         ds_.clear();
         ys_.clear();
@@ -61,11 +66,12 @@ public:
             ys_.push_back(r->y);
         }
         const float left = static_cast<float>(static_cast<long long>(p) + run_.sky);
-        const float right =
-            static_cast<float>(static_cast<long long>(p) + kWidestSearched - run_.sky);
+        const float right
+            = static_cast<float>(static_cast<long long>(p) + kWidestSearched - run_.sky);
         nearComp_.clear();
         for (const catalog* c : allComp_)
-            if (c->x - c->d >= left && c->x + c->d <= right) nearComp_.push_back(c);
+            if (c->x - c->d >= left && c->x + c->d <= right)
+                nearComp_.push_back(c);
         known_.fill(false);
     }
 
@@ -93,7 +99,8 @@ private:
         const StripFrame frame = stripFrame(p_, w, run_.sky);
         inStripY_.clear();
         for (size_t i = 0; i < xs_.size(); ++i)
-            if (fitsStrip(xs_[i], ds_[i], frame)) inStripY_.push_back(ys_[i]);
+            if (fitsStrip(xs_[i], ds_[i], frame))
+                inStripY_.push_back(ys_[i]);
         const RecordRefs& comp = w <= kWidestSearched ? nearComp_ : allComp_;
         const int accepted = acceptCompulsory(comp, p_, w, run_, bounds_, nullptr);
         const long long stacked = stackOrdinary(
@@ -105,7 +112,7 @@ private:
     const RunParams& run_;
     int p_ = 0;
     RecordRefs inReach_, nearComp_;
-    std::vector<float> xs_, ds_, ys_;  // of the objects in reach, in their order
+    std::vector<float> xs_, ds_, ys_; // of the objects in reach, in their order
     std::vector<float> inStripY_, bounds_;
     std::array<bool, kWidestSearched + 3> known_{};
     std::array<int, kWidestSearched + 3> memo_{};
@@ -137,13 +144,16 @@ void tabulateStart(StripTables& tables, int p, StartValues& v)
                         w += h;
                 } while (h > 1);
             }
-            if (v(w) <= m) ++w;
+            if (v(w) <= m)
+                ++w;
             // A strip of no width would let the chain search stand still;
             // the narrowest strip is one pixel wide.
-            if (w < 1) w = 1;
+            if (w < 1)
+                w = 1;
             const int value = v(w);
             // A value that does not grow ends the class's search.
-            if (value <= m) break;
+            if (value <= m)
+                break;
             ++n;
             values[n] = value;
             widths[n] = w;
@@ -155,13 +165,13 @@ void tabulateStart(StripTables& tables, int p, StartValues& v)
 
 // Pass 2 for one class: where the class has no breakpoint, the distance to
 // the left margin of the first object of the next start that has some.
-void tabulateSkips(StripTables& tables, int s, const RecordRefs& objects,
-                   const RunParams& run, int first, int last)
+void tabulateSkips(StripTables& tables, int s, const RecordRefs& objects, const RunParams& run,
+    int first, int last)
 {
     const int W = StripTables::classWidth(s);
-    int next = -1;  // first start after p with breakpoints
+    int next = -1; // first start after p with breakpoints
     bool targetKnown = false;
-    const catalog* target = nullptr;  // first object of the strip at next
+    const catalog* target = nullptr; // first object of the strip at next
     RecordRefs inStrip;
     for (int p = last; p >= first; --p) {
         if (tables.count(s, p) > 0) {
@@ -169,37 +179,41 @@ void tabulateSkips(StripTables& tables, int s, const RecordRefs& objects,
             targetKnown = false;
             continue;
         }
-        if (p >= last || next < 0 || next >= last) continue;
+        if (p >= last || next < 0 || next >= last)
+            continue;
         if (!targetKnown) {
             inStrip.clear();
             selectStrip(objects, next, W, run.sky, inStrip);
             target = inStrip.empty() ? nullptr : inStrip.front();
             targetKnown = true;
         }
-        if (!target) continue;
-        int skip = truncSymmetricNanMax(target->x - target->d - static_cast<float>(run.sky) -
-                              static_cast<float>(p));
+        if (!target)
+            continue;
+        int skip = truncSymmetricNanMax(
+            target->x - target->d - static_cast<float>(run.sky) - static_cast<float>(p));
         // A skip never leaves the gap nor turns back.
         skip = std::max(0, std::min(skip, last - p));
         tables.setSkip(s, p, skip);
     }
 }
 
-}  // namespace
+} // namespace
 
 void computeMatrix(StripTables& tables, const RecordTable& xObj, int nXObj,
-                   const RecordTable& xComp, int nXComp, const RunParams& run, const Gap& gap)
+    const RecordTable& xComp, int nXComp, const RunParams& run, const Gap& gap)
 {
     const int first = std::max(gap.XSTART, 0);
     tables.clear(first, gap.XEND);
-    if (first > gap.XEND) return;
+    if (first > gap.XEND)
+        return;
 
     const RecordRefs objects = refsOf(xObj, nXObj);
     const RecordRefs comp = refsOf(xComp, nXComp);
     StartValues v(comp, run);
     for (int p = first; p <= gap.XEND; ++p) {
         v.moveTo(p, objects);
-        if (!v.empty()) tabulateStart(tables, p, v);
+        if (!v.empty())
+            tabulateStart(tables, p, v);
     }
     for (int s = 0; s < StripTables::kClasses; ++s)
         tabulateSkips(tables, s, objects, run, first, gap.XEND);

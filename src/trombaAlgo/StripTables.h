@@ -42,13 +42,13 @@ private:
 
     int first_ = 0;
     int last_ = -1;
-    std::vector<Cell> cells_;  // [(p - first) * kClasses + s]
+    std::vector<Cell> cells_; // [(p - first) * kClasses + s]
 };
 
 // Fills the tables for the starts max(XSTART, 0) to XEND of the gap from its
 // objects and compulsory objects (1-based, ascending y). Starts left of 0
 // are not tabulated.
 void computeMatrix(StripTables& tables, const RecordTable& xObj, int nXObj,
-                   const RecordTable& xComp, int nXComp, const RunParams& run, const Gap& gap);
+    const RecordTable& xComp, int nXComp, const RunParams& run, const Gap& gap);
 
 #endif

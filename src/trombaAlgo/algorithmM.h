@@ -7,6 +7,6 @@
 #include "gapFill.h"
 
 GapFill algorithmM(FILE* out, const RecordTable& xObj, int nXObj, const RecordTable& xComp,
-                   int nXComp, const RunParams& run, const Gap& gap, ChainSearchMode mode);
+    int nXComp, const RunParams& run, const Gap& gap, ChainSearchMode mode);
 
 #endif

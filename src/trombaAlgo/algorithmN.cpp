@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kNarrowest = 10;
 constexpr int kWidest = 150;
-constexpr float kSlitShortening = 2;  // N shortens slits by 2 pixels, whatever DSLIT is
+constexpr float kSlitShortening = 2; // N shortens slits by 2 pixels, whatever DSLIT is
 
 struct StripChoice {
     int value = 0;
@@ -20,7 +20,7 @@ struct StripChoice {
 
 // The strip at nx of width dx, with its slits.
 StripChoice evaluate(const RecordRefs& objects, const RecordRefs& comp, int nx, int dx,
-                     const RunParams& run, std::vector<float>& ys)
+    const RunParams& run, std::vector<float>& ys)
 {
     RecordRefs inStrip;
     selectStrip2(objects, nx, dx, run.sky, inStrip);
@@ -31,7 +31,7 @@ StripChoice evaluate(const RecordRefs& objects, const RecordRefs& comp, int nx, 
 
 // The width with the most value per pixel; the narrowest on equal ratios.
 StripChoice bestWidth(const RecordRefs& objects, const RecordRefs& comp, int xCord,
-                      const RunParams& run, std::vector<float>& ys)
+    const RunParams& run, std::vector<float>& ys)
 {
     StripChoice best;
     long long bestWidth = kWidest;
@@ -55,21 +55,23 @@ long long firstUsefulStart(const RecordRefs& objects, const RecordRefs& comp, in
     for (const RecordRefs* table : {&objects, &comp}) {
         for (const catalog* o : *table) {
             const double edge = static_cast<double>(o->x) - std::fabs(o->d);
-            if (!std::isfinite(edge)) return LLONG_MIN;
+            if (!std::isfinite(edge))
+                return LLONG_MIN;
             left = std::min(left, edge);
         }
     }
-    if (left == HUGE_VAL) return LLONG_MAX;
+    if (left == HUGE_VAL)
+        return LLONG_MAX;
     return static_cast<long long>(std::floor(left)) - std::abs(static_cast<long long>(sky)) - 200;
 }
 
-}  // namespace
+} // namespace
 
 // computeMatrix2: an object written once is not offered to a later strip of
 // the gap, and a strip that ends where it starts still moves the next one
 // on by a pixel.
 GapFill algorithmN(FILE* out, const RecordTable& xObj, int nXObj, const RecordTable& xComp,
-                   int nXComp, const RunParams& run, const Gap& gap)
+    int nXComp, const RunParams& run, const Gap& gap)
 {
     GapFill fill;
     RecordRefs objects = refsOf(xObj, nXObj);
@@ -80,7 +82,8 @@ GapFill algorithmN(FILE* out, const RecordTable& xObj, int nXObj, const RecordTa
     // A gap reaching far left of its objects (a left edge far below 0)
     // would otherwise be walked a pixel at a time.
     const long long useful = firstUsefulStart(objects, comp, run.sky);
-    if (useful > xCord) xCord = static_cast<int>(std::min<long long>(useful, gap.XEND));
+    if (useful > xCord)
+        xCord = static_cast<int>(std::min<long long>(useful, gap.XEND));
     while (xCord < gap.XEND) {
         StripChoice strip = bestWidth(objects, comp, xCord, run, ys);
 
@@ -88,7 +91,9 @@ GapFill algorithmN(FILE* out, const RecordTable& xObj, int nXObj, const RecordTa
         const float x1 = static_cast<float>(xCord);
         float x2 = x1;
         for (const catalog* o : strip.slits)
-            x2 = std::max(x2, static_cast<float>(truncSymmetricNanMax(o->x + o->d + static_cast<float>(run.sky))));
+            x2 = std::max(x2,
+                static_cast<float>(
+                    truncSymmetricNanMax(o->x + o->d + static_cast<float>(run.sky))));
 
         // Nothing placeable behind it: stretch it instead.
         const int n = truncSymmetricNanMax(x2);
@@ -104,7 +109,8 @@ GapFill algorithmN(FILE* out, const RecordTable& xObj, int nXObj, const RecordTa
         }
         const int slits = static_cast<int>(strip.slits.size());
         slit.assign(strip.slits.size() + 1, catalog());
-        for (int i = 0; i < slits; ++i) slit[i + 1] = *strip.slits[i];
+        for (int i = 0; i < slits; ++i)
+            slit[i + 1] = *strip.slits[i];
         sort(slits, slit, 'y');
         const float ddx = x2 - x1;
         const float xslit = static_cast<float>(0.5 * ddx + x1);

@@ -9,7 +9,8 @@ int chooseClass(ChainSearch& search)
     long long bestSum = 0;
     for (int w = 0; w < StripTables::kClasses; ++w) {
         long long sum = 0;
-        for (int n = 3; n <= 7; ++n) sum += search.search(w, n).total;
+        for (int n = 3; n <= 7; ++n)
+            sum += search.search(w, n).total;
         if (sum > bestSum) {
             bestSum = sum;
             best = w;

@@ -12,7 +12,7 @@
 #include <vector>
 
 GapFill layChain(FILE* out, const std::vector<ChainStrip>& chain, const StripTables& tables,
-                 int wide, const RecordTable& xObj, int nXObj, const RecordTable& xComp,
-                 int nXComp, const RunParams& run);
+    int wide, const RecordTable& xObj, int nXObj, const RecordTable& xComp, int nXComp,
+    const RunParams& run);
 
 #endif

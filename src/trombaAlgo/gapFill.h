@@ -12,10 +12,10 @@
 
 // Chains of strips chosen for the most slits per pixel (letters M, m).
 GapFill algorithmM(FILE* out, const RecordTable& xObj, int nXObj, const RecordTable& xComp,
-                   int nXComp, const RunParams& run, const Gap& gap);
+    int nXComp, const RunParams& run, const Gap& gap);
 
 // One strip at a time, by slit density (letters N, n).
 GapFill algorithmN(FILE* out, const RecordTable& xObj, int nXObj, const RecordTable& xComp,
-                   int nXComp, const RunParams& run, const Gap& gap);
+    int nXComp, const RunParams& run, const Gap& gap);
 
 #endif

@@ -2,7 +2,8 @@
 
 void sort(int nObj, RecordTable& obj, char flag)
 {
-    if (nObj < 2) return;
+    if (nObj < 2)
+        return;
     auto key = [flag](const catalog& r) { return flag == 'x' ? r.x : r.y; };
     int l = nObj / 2 + 1;
     int r = nObj;
@@ -21,8 +22,10 @@ void sort(int nObj, RecordTable& obj, char flag)
         int i = l;
         int j = l + l;
         while (j <= r) {
-            if (j < r && key(obj[j]) < key(obj[j + 1])) ++j;
-            if (!(key(t) < key(obj[j]))) break;
+            if (j < r && key(obj[j]) < key(obj[j + 1]))
+                ++j;
+            if (!(key(t) < key(obj[j])))
+                break;
             obj[i] = obj[j];
             i = j;
             j += j;

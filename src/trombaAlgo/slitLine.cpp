@@ -15,8 +15,7 @@ output_cat objectColumns(const catalog& object)
     return line;
 }
 
-void writeStraightSlit(FILE* out, const catalog& object, float xslit, float dxslit,
-                       float wSlit)
+void writeStraightSlit(FILE* out, const catalog& object, float xslit, float dxslit, float wSlit)
 {
     output_cat line = objectColumns(object);
     line.xslit = xslit;

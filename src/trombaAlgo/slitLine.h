@@ -13,7 +13,6 @@
 // caller.
 output_cat objectColumns(const catalog& object);
 
-void writeStraightSlit(FILE* out, const catalog& object, float xslit, float dxslit,
-                       float wSlit);
+void writeStraightSlit(FILE* out, const catalog& object, float xslit, float dxslit, float wSlit);
 
 #endif

@@ -36,15 +36,18 @@ inline bool fitsStrip(float x, float d, const StripFrame& s)
     return s.halfEff - d >= static_cast<float>(a);
 }
 
-inline bool fitsStrip(const catalog& r, const StripFrame& s) { return fitsStrip(r.x, r.d, s); }
+inline bool fitsStrip(const catalog& r, const StripFrame& s)
+{
+    return fitsStrip(r.x, r.d, s);
+}
 
 // Membership of algorithm N: the left edge lies in the usable range and the
 // right edge plus margin is at most 150 pixels beyond the strip start.
 inline bool belongsStrip2(const catalog& r, const StripFrame& s, int nx, int sky)
 {
     const int a = std::abs(truncSymmetricNanMax(s.center - r.x + r.d));
-    return s.halfEff >= static_cast<float>(a) &&
-           r.x + r.d + static_cast<float>(sky) <= static_cast<float>(nx + 150);
+    return s.halfEff >= static_cast<float>(a)
+        && r.x + r.d + static_cast<float>(sky) <= static_cast<float>(nx + 150);
 }
 
 // Appends to out the records of in that fit the strip, in their order.
@@ -55,8 +58,8 @@ void selectStrip2(const RecordRefs& in, int nx, int dx, int sky, RecordRefs& out
 // ascending y, in the strip at x1 of width dx, and returns the strip value:
 // 100000 times the compulsory slits plus all slits. The placed records are
 // appended to *placed when it is given; ys is working space.
-int placeSlits(const RecordRefs& ord, const RecordRefs& comp, int x1, int dx,
-               const RunParams& run, std::vector<float>& ys, RecordRefs* placed);
+int placeSlits(const RecordRefs& ord, const RecordRefs& comp, int x1, int dx, const RunParams& run,
+    std::vector<float>& ys, RecordRefs* placed);
 
 // The two passes of placeSlits. The compulsory pass accepts objects upward
 // in y, each at least ySlit above the last accepted one on the truncated
@@ -64,13 +67,13 @@ int placeSlits(const RecordRefs& ord, const RecordRefs& comp, int x1, int dx,
 // slit's limit, the accepted y's, the highest limit. It returns how many it
 // accepted.
 int acceptCompulsory(const RecordRefs& comp, int x1, int dx, const RunParams& run,
-                     std::vector<float>& ys, RecordRefs* placed);
+    std::vector<float>& ys, RecordRefs* placed);
 
 // The ordinary pass: greedy stacking from the bottom of each interval, on
 // exact differences; yOf gives an element's y, onPlace sees each placed one.
 template <class Sequence, class YOf, class OnPlace>
-long long stackOrdinary(const Sequence& ord, YOf yOf, const RunParams& run,
-                        std::vector<float>& ys, OnPlace onPlace)
+long long stackOrdinary(
+    const Sequence& ord, YOf yOf, const RunParams& run, std::vector<float>& ys, OnPlace onPlace)
 {
     const float ySlit = static_cast<float>(run.ySlit);
     long long stacked = 0;

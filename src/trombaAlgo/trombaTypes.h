@@ -12,17 +12,17 @@
 using RecordTable = std::vector<catalog>;
 
 struct RunParams {
-    int REFDIM = 0;      // half side of a reference box (quiran.cfg)
-    int DSLIT = 0;       // gap in x between neighbouring slits (quiran.cfg)
-    int DSPECT = 0;      // gap in y between consecutive spectra (quiran.cfg)
-    float wSlit = 0;     // slit width
-    int ySlit = 0;       // y pitch of the slits of a strip
-    int ExtraLArea = 0;  // how far below y = 0 a spectrum may reach
-    int ExtraHArea = 0;  // how far above y = 2440 a spectrum may reach
-    int sky = 0;         // margin kept on each side of an object in its strip
-    int nExp = 0;        // number of masks
-    int nQuad = 0;       // quadrant, used in file names only
-    char option = ' ';   // algorithm letter
+    int REFDIM = 0; // half side of a reference box (quiran.cfg)
+    int DSLIT = 0; // gap in x between neighbouring slits (quiran.cfg)
+    int DSPECT = 0; // gap in y between consecutive spectra (quiran.cfg)
+    float wSlit = 0; // slit width
+    int ySlit = 0; // y pitch of the slits of a strip
+    int ExtraLArea = 0; // how far below y = 0 a spectrum may reach
+    int ExtraHArea = 0; // how far above y = 2440 a spectrum may reach
+    int sky = 0; // margin kept on each side of an object in its strip
+    int nExp = 0; // number of masks
+    int nQuad = 0; // quadrant, used in file names only
+    char option = ' '; // algorithm letter
 };
 
 // The x range of one gap available to strips, both ends included.

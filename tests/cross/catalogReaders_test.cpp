@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "LineTokens.h"
 #include "catalogReaders.h"
 #include "crossFixture.h"
-#include "LineTokens.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ struct AstroRows {
     int count = 0;
 };
 
-AstroRows readAstro(const std::string &text, int crosspos)
+AstroRows readAstro(const std::string& text, int crosspos)
 {
     TempDir dir;
     const std::string path = dir.path("astro.cat");
@@ -28,7 +28,7 @@ AstroRows readAstro(const std::string &text, int crosspos)
 }
 
 struct AstroCase {
-    const char *line;
+    const char* line;
     int crosspos;
     int num;
     double ra;
@@ -64,7 +64,7 @@ const AstroCase astroCases[] = {
 
 TEST(ReadAstro, TokenRules)
 {
-    for (const AstroCase &c : astroCases) {
+    for (const AstroCase& c : astroCases) {
         SCOPED_TRACE(c.line);
         const AstroRows rows = readAstro(std::string(c.line) + "\n", c.crosspos);
         ASSERT_EQ(rows.count, 1);
@@ -77,15 +77,15 @@ TEST(ReadAstro, TokenRules)
 
 TEST(ReadAstro, LinesThatDoNotParseAreSkipped)
 {
-    const char *dropped[] = {
+    const char* dropped[] = {
         "4 10:00:00 +02:00:00 abc", // flag is a word
-        "5 10:00:00",               // fewer than three tokens
+        "5 10:00:00", // fewer than three tokens
         "star 10:00:00 02:00:00 1", // identifier is no number
         "10:30 10:00:00 02:00:00 1", // colon text is no identifier
-        "6 10 30 00",               // no token left for the Dec
+        "6 10 30 00", // no token left for the Dec
         "",
     };
-    for (const char *line : dropped) {
+    for (const char* line : dropped) {
         SCOPED_TRACE(line);
         EXPECT_EQ(readAstro(std::string(line) + "\n", 4).count, 0);
     }
@@ -123,13 +123,14 @@ TEST(ReadTeluna, TakesTheFirstTwoNumbers)
 {
     TempDir dir;
     const std::string path = dir.path("teluna.cat");
-    writeText(path, "100.5 200.25 extra\n"
-                    "# 1 2\n"
-                    "3,4\r\n"
-                    "x 5\n"
-                    "7\n"
-                    "1e2|-5\n"
-                    "8 9");
+    writeText(path,
+        "100.5 200.25 extra\n"
+        "# 1 2\n"
+        "3,4\r\n"
+        "x 5\n"
+        "7\n"
+        "1e2|-5\n"
+        "8 9");
     std::vector<double> sx, sy;
     testing::internal::CaptureStderr();
     const int n = ReadTeluna(path, sx, sy, 1);
@@ -143,7 +144,7 @@ TEST(ReadTeluna, TakesTheFirstTwoNumbers)
 TEST(ReadTeluna, LineBudget)
 {
     struct Case {
-        const char *name;
+        const char* name;
         std::string text;
     };
     const Case cases[] = {
@@ -152,7 +153,7 @@ TEST(ReadTeluna, LineBudget)
         // continuation is a line of its own and spends a line of the budget
         {"long line continues as the next piece", "1 2" + std::string(1100, ' ') + "3 4\n5 6\n"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string path = dir.path("teluna.cat");

@@ -9,5 +9,6 @@ void prepareCase(const std::string& caseDir, const std::string& runDir)
 {
     std::ifstream images(caseDir + "/images");
     for (std::string name; std::getline(images, name);)
-        if (!name.empty()) writeFits(runDir + "/" + name, FitsLayout());
+        if (!name.empty())
+            writeFits(runDir + "/" + name, FitsLayout());
 }

@@ -18,7 +18,7 @@ namespace {
 const std::size_t fitsBlock = 2880;
 const double pi = 3.14159265358979323846;
 
-std::string card(const std::string &key, const std::string &value)
+std::string card(const std::string& key, const std::string& value)
 {
     std::string c = key;
     c.resize(8, ' ');
@@ -43,7 +43,7 @@ std::string real(double v)
     return format("%20.13E", v);
 }
 
-std::string text(const std::string &v)
+std::string text(const std::string& v)
 {
     std::string s = "'" + v;
     while (s.size() < 9)
@@ -53,7 +53,7 @@ std::string text(const std::string &v)
 
 } // namespace
 
-std::string format(const char *fmt, ...)
+std::string format(const char* fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
@@ -68,7 +68,7 @@ std::string format(const char *fmt, ...)
     return s;
 }
 
-void writeFits(const std::string &path, const FitsLayout &layout)
+void writeFits(const std::string& path, const FitsLayout& layout)
 {
     std::string header;
     header += card("SIMPLE", logical(true));
@@ -103,7 +103,7 @@ void writeFits(const std::string &path, const FitsLayout &layout)
     writeText(path, header + data);
 }
 
-void tanSky(const FitsLayout &layout, double x, double y, double &ra, double &dec)
+void tanSky(const FitsLayout& layout, double x, double y, double& ra, double& dec)
 {
     const double rad = pi / 180.0;
     const double dx = x - layout.crpix1;

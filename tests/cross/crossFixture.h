@@ -23,19 +23,19 @@ struct FitsLayout {
     bool withData = true;
 };
 
-void writeFits(const std::string &path, const FitsLayout &layout);
+void writeFits(const std::string& path, const FitsLayout& layout);
 
 // Sky position (degrees, RA in [0, 360)) of pixel (x, y) under the TAN
 // system of layout.
-void tanSky(const FitsLayout &layout, double x, double y, double &ra, double &dec);
+void tanSky(const FitsLayout& layout, double x, double y, double& ra, double& dec);
 
 // A scratch folder whose files are named relative to it.
 class TempDir : public ScratchDir {
 public:
-    std::string path(const std::string &name) const { return *this / name; }
-    const std::string &dir() const { return ScratchDir::path(); }
+    std::string path(const std::string& name) const { return *this / name; }
+    const std::string& dir() const { return ScratchDir::path(); }
 };
 
-std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 #endif

@@ -14,7 +14,7 @@ struct Catalogues {
     std::vector<bool> usable;
 };
 
-std::vector<int> both(const Catalogues &c, double tol2)
+std::vector<int> both(const Catalogues& c, double tol2)
 {
     const MatchInput in{c.sx, c.sy, c.gx, c.gy, c.usable, tol2};
     const std::vector<int> plain = matchPlain(in);
@@ -76,7 +76,7 @@ TEST(NearestMatch, ValuesThatAreNoPosition)
 
 // Random catalogues on a lattice of quarter pixels, so that equal distances
 // and duplicates are common, with unusable objects mixed in.
-Catalogues randomCatalogues(std::mt19937 &rng, int ns, int ng, double side)
+Catalogues randomCatalogues(std::mt19937& rng, int ns, int ng, double side)
 {
     std::uniform_int_distribution<int> cell(0, static_cast<int>(side * 4));
     std::bernoulli_distribution usable(0.8);

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "crossFixture.h"
 #include "FitsImage.h"
+#include "crossFixture.h"
 #include "plateFit.h"
 
 namespace {
@@ -37,8 +37,8 @@ TEST(PlateStart, StartFromTheCdMatrixWithTheStepTable)
 
     plateStart(cd, 6, start, step);
     EXPECT_EQ(start, (std::vector<double>{0, -1e-4, 2e-6, 0, 0, 0, 0, 3e-6, 1e-4, 0, 0, 0}));
-    EXPECT_EQ(step, (std::vector<double>{0.1, 0.1, 0.1, 0.01, 0.01, 0.01, 0.1, 0.1, 0.1, 0.01,
-                                          0.01, 0.01}));
+    EXPECT_EQ(step,
+        (std::vector<double>{0.1, 0.1, 0.1, 0.01, 0.01, 0.01, 0.1, 0.1, 0.1, 0.01, 0.01, 0.01}));
 }
 
 TEST(PlateStart, EachVertexMovesOneParameterByItsStep)
@@ -63,7 +63,7 @@ TEST(PlateFit, InstallsTheCentroidOfTheSimplex)
     const double a[] = {0.0, 3.0};
     const double b[] = {1.0, 6.0};
     const double c[] = {5.0, 0.0};
-    const double *const vertices[] = {a, b, c};
+    const double* const vertices[] = {a, b, c};
     EXPECT_EQ(simplexCentroid(vertices, 3, 2), (std::vector<double>{2.0, 3.0}));
 }
 
@@ -110,7 +110,7 @@ TEST(PlateFit, FigureOfMeritInSquareArcseconds)
         {ra0 + 360.0 - 1.0 / 3600, dec0, 1.0},
         {ra0 - 360.0 + 2.0 / 3600, dec0 - 1.0 / 3600, 5.0},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         ra[0] = c.ra;
         dec[0] = c.dec;
         EXPECT_NEAR(Telunaplate_chisqr(v.data()), c.figure, 1e-4) << c.ra << " " << c.dec;
@@ -118,16 +118,15 @@ TEST(PlateFit, FigureOfMeritInSquareArcseconds)
 }
 
 struct FitCase {
-    const char *name;
+    const char* name;
     double crval1;
     double crval2;
     int ncoeff;
 };
 
 // Pixel positions spread over a 200x200 image.
-const double points[][2] = {{20, 20},   {180, 25},  {100, 100}, {30, 170}, {175, 180},
-                            {60, 120},  {140, 60},  {95, 15},   {15, 95},  {185, 105},
-                            {110, 190}, {70, 45},   {150, 140}, {45, 75}};
+const double points[][2] = {{20, 20}, {180, 25}, {100, 100}, {30, 170}, {175, 180}, {60, 120},
+    {140, 60}, {95, 15}, {15, 95}, {185, 105}, {110, 190}, {70, 45}, {150, 140}, {45, 75}};
 
 TEST(PlateFit, RecoversTheTangentProjection)
 {
@@ -137,7 +136,7 @@ TEST(PlateFit, RecoversTheTangentProjection)
         {"field across 0h", 0.001, -30.0, 3},
         {"field across 0h, more terms", 359.999, 45.0, 6},
     };
-    for (const FitCase &c : cases) {
+    for (const FitCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         FitsLayout layout;
@@ -152,7 +151,7 @@ TEST(PlateFit, RecoversTheTangentProjection)
         ASSERT_TRUE(image.setUpWcs(0));
 
         std::vector<double> sx, sy, ra, dec;
-        for (const auto &p : points) {
+        for (const auto& p : points) {
             double r, d;
             tanSky(layout, p[0], p[1], r, d);
             sx.push_back(p[0]);
@@ -161,8 +160,8 @@ TEST(PlateFit, RecoversTheTangentProjection)
             dec.push_back(d);
         }
         ASSERT_EQ(TelunaFitPlate(image.wcs(), sx.data(), sy.data(), ra.data(), dec.data(),
-                                 static_cast<int>(sx.size()), c.ncoeff),
-                  0);
+                      static_cast<int>(sx.size()), c.ncoeff),
+            0);
         EXPECT_EQ(image.wcs()->ncoeff1, c.ncoeff);
         for (std::size_t i = 0; i < sx.size(); ++i) {
             double x, y;

@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "crossFixture.h"
 #include "FitsImage.h"
+#include "crossFixture.h"
 
 namespace {
 
@@ -36,16 +36,34 @@ struct Pixel {
 // Stars 1 to 12 of the field at 10h +2.5 (0.2"/pixel, 200x200): star 9 has
 // flag 0 and star 10 lies off the image.
 const std::vector<Star> fieldStars = {
-    {1, 50.25, 60.5, 1},   {2, 120.125, 30.75, 1}, {3, 170, 180, 1},   {4, 20, 150, 1},
-    {5, 100, 100, 1},      {6, 80.5, 140.25, 1},   {7, 10.5, 10.5, 1}, {8, 190.75, 90.125, 1},
-    {9, 60, 140, 0},       {10, 230, 100, 1},      {11, 140, 120, 1},  {12, 30, 40, 1},
+    {1, 50.25, 60.5, 1},
+    {2, 120.125, 30.75, 1},
+    {3, 170, 180, 1},
+    {4, 20, 150, 1},
+    {5, 100, 100, 1},
+    {6, 80.5, 140.25, 1},
+    {7, 10.5, 10.5, 1},
+    {8, 190.75, 90.125, 1},
+    {9, 60, 140, 0},
+    {10, 230, 100, 1},
+    {11, 140, 120, 1},
+    {12, 30, 40, 1},
 };
 
 // The instrument sees stars 1-8 and 11 where they are, and objects on top of
 // the flag-0 star 9 and the off-image star 10.
 const std::vector<Pixel> fieldObjects = {
-    {50.25, 60.5}, {120.125, 30.75}, {170, 180},   {20, 150}, {100, 100}, {80.5, 140.25},
-    {10.5, 10.5},  {190.75, 90.125}, {140, 120},   {60, 140}, {230, 100},
+    {50.25, 60.5},
+    {120.125, 30.75},
+    {170, 180},
+    {20, 150},
+    {100, 100},
+    {80.5, 140.25},
+    {10.5, 10.5},
+    {190.75, 90.125},
+    {140, 120},
+    {60, 140},
+    {230, 100},
 };
 
 // Every star of the field where the image's own system puts it.
@@ -81,15 +99,15 @@ class CrossField {
 public:
     FitsLayout layout;
 
-    std::string path(const std::string &name) const { return dir_.path(name); }
+    std::string path(const std::string& name) const { return dir_.path(name); }
 
     void writeImage() { writeFits(path("field.fits"), layout); }
 
     // RA in [0, 360), or in [-180, 180) when signedRa is set.
-    void writeStars(const std::vector<Star> &stars, bool signedRa = false)
+    void writeStars(const std::vector<Star>& stars, bool signedRa = false)
     {
         std::string text = "# id ra dec flag\n";
-        for (const Star &s : stars) {
+        for (const Star& s : stars) {
             double ra, dec;
             tanSky(layout, s.x, s.y, ra, dec);
             if (signedRa && ra >= 180.0)
@@ -99,32 +117,32 @@ public:
         writeText(path("astro.cat"), text);
     }
 
-    void writeObjects(const std::vector<Pixel> &objects)
+    void writeObjects(const std::vector<Pixel>& objects)
     {
         std::string text;
-        for (const Pixel &p : objects)
+        for (const Pixel& p : objects)
             text += format("%.3f %.3f\n", p.x, p.y);
         writeText(path("teluna.cat"), text);
     }
 
-    RunResult run(const std::string &tolerance, const std::string &fitplate,
-                  const std::string &sigma, const std::string &niter,
-                  const std::string &astro = "", const std::string &stdinPath = "")
+    RunResult run(const std::string& tolerance, const std::string& fitplate,
+        const std::string& sigma, const std::string& niter, const std::string& astro = "",
+        const std::string& stdinPath = "")
     {
-        return runProgram(program, {astro.empty() ? path("astro.cat") : astro,
-                                    path("teluna.cat"), path("field.fits"), path("out"),
-                                    tolerance, fitplate, sigma, niter, "4", "0"},
-                          nullptr, "", stdinPath);
+        return runProgram(program,
+            {astro.empty() ? path("astro.cat") : astro, path("teluna.cat"), path("field.fits"),
+                path("out"), tolerance, fitplate, sigma, niter, "4", "0"},
+            nullptr, "", stdinPath);
     }
 
-    std::string read(const std::string &name) const { return readText(path(name)); }
-    bool has(const std::string &name) const { return fileExists(path(name)); }
+    std::string read(const std::string& name) const { return readText(path(name)); }
+    bool has(const std::string& name) const { return fileExists(path(name)); }
 
     // Files in the folder besides the inputs.
     std::vector<std::string> outputs() const
     {
         std::vector<std::string> names;
-        for (const std::string &n : listFolder(dir_.dir())) {
+        for (const std::string& n : listFolder(dir_.dir())) {
             if (n != "field.fits" && n != "astro.cat" && n != "teluna.cat")
                 names.push_back(n);
         }
@@ -149,13 +167,13 @@ TEST(QuiranCross, RefusesPlateCoefficientCountsOutsideThreeToTwenty)
     f.writeImage();
     f.writeStars(fieldStars);
     f.writeObjects(fieldObjects);
-    for (const char *n : {"2", "21", "-3", "x"}) {
+    for (const char* n : {"2", "21", "-3", "x"}) {
         SCOPED_TRACE(n);
         const RunResult r = f.run("2", n, "2", "1");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("Error-Cross: number of parameters to fit must be from 3 to 20"),
-                  std::string::npos)
+            std::string::npos)
             << r.err;
         EXPECT_TRUE(f.outputs().empty());
     }
@@ -223,13 +241,13 @@ TEST(QuiranCross, MatchAtTheMeanDistanceIsClipped)
     const RunResult r = f.run("2", "3", "1", "2");
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string head = f.counts(1, 1) + "nmatch= 1\nrms: ";
-    const std::string tail =
-        " arcsec\n" + dashes + "Clipping left no match: iterations stop, last solution kept\n";
+    const std::string tail
+        = " arcsec\n" + dashes + "Clipping left no match: iterations stop, last solution kept\n";
     EXPECT_EQ(r.out.compare(0, head.size(), head), 0) << r.out;
     ASSERT_GT(r.out.size(), head.size() + tail.size()) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
     EXPECT_EQ(f.read("out_first").substr(firstHeader.size()),
-              f.read("out_last").substr(lastHeader.size()));
+        f.read("out_last").substr(lastHeader.size()));
 }
 
 // Twenty coefficients per axis is the most the plate model holds; the fitted
@@ -276,8 +294,9 @@ TEST(QuiranCross, FieldAcrossRightAscensionZero)
         f.writeObjects(fieldObjects);
         const RunResult r = f.run("2", "3", "10", "2"); // sigma 10 clips nothing
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, f.counts(11, 11) + "nmatch= 9\nrms: 0.000 arcsec\n" + dashes +
-                             "nmatch= 9\nrms: 0.000 arcsec\n" + dashes);
+        EXPECT_EQ(r.out,
+            f.counts(11, 11) + "nmatch= 9\nrms: 0.000 arcsec\n" + dashes
+                + "nmatch= 9\nrms: 0.000 arcsec\n" + dashes);
         EXPECT_EQ(f.read("out"), fieldOutput);
         EXPECT_EQ(f.read("out_last"), lastHeader + fieldMatches);
     }
@@ -289,11 +308,11 @@ TEST(QuiranCross, FieldAcrossRightAscensionZero)
 TEST(QuiranCross, ObjectExactlyAtTheToleranceDoesNotMatch)
 {
     struct Case {
-        const char *object;
+        const char* object;
         bool matches;
     };
     const Case cases[] = {{"110.000 100.000\n", false}, {"109.999 100.000\n", true}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.object);
         CrossField f;
         f.layout.cd[0] = -1.0 / 16384;
@@ -319,9 +338,9 @@ TEST(QuiranCross, ObjectExactlyAtTheToleranceDoesNotMatch)
             EXPECT_EQ(r.out, f.counts(1, 1));
             EXPECT_EQ(f.read("out"), "ID\tX_IMAGE\tY_IMAGE\n1\t00100.000\t00100.000\n");
         } else {
-            EXPECT_EQ(r.out, f.counts(1, 1) + "Error-Cross: No matches between " +
-                                 f.path("astro.cat") + " and " + f.path("teluna.cat") +
-                                 ":\n");
+            EXPECT_EQ(r.out,
+                f.counts(1, 1) + "Error-Cross: No matches between " + f.path("astro.cat") + " and "
+                    + f.path("teluna.cat") + ":\n");
             EXPECT_TRUE(f.outputs().empty());
         }
     }
@@ -330,13 +349,13 @@ TEST(QuiranCross, ObjectExactlyAtTheToleranceDoesNotMatch)
 TEST(QuiranCross, EmptyOrMissingCatalogueMatchesNothing)
 {
     struct Case {
-        const char *name;
-        const char *teluna; // null: no file
+        const char* name;
+        const char* teluna; // null: no file
         int ncross;
     };
     // ncross reads 0 whenever the instrument catalogue is empty
     const Case cases[] = {{"empty", "", 0}, {"missing", nullptr, 0}, {"far away", "5 195\n", 11}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CrossField f;
         f.writeImage();
@@ -346,8 +365,9 @@ TEST(QuiranCross, EmptyOrMissingCatalogueMatchesNothing)
         const RunResult r = f.run("2", "3", "2", "1");
         EXPECT_EQ(r.status, 0);
         const int nref = c.teluna && *c.teluna ? 1 : 0;
-        EXPECT_EQ(r.out, f.counts(nref, c.ncross) + "Error-Cross: No matches between " +
-                             f.path("astro.cat") + " and " + f.path("teluna.cat") + ":\n");
+        EXPECT_EQ(r.out,
+            f.counts(nref, c.ncross) + "Error-Cross: No matches between " + f.path("astro.cat")
+                + " and " + f.path("teluna.cat") + ":\n");
         EXPECT_TRUE(f.outputs().empty());
     }
 }
@@ -355,10 +375,10 @@ TEST(QuiranCross, EmptyOrMissingCatalogueMatchesNothing)
 TEST(QuiranCross, UnreadableImageIsAnError)
 {
     struct Case {
-        const char *name;
+        const char* name;
         bool write;
         FitsLayout layout;
-        const char *message;
+        const char* message;
     };
     FitsLayout headerOnly;
     headerOnly.withData = false;
@@ -368,9 +388,9 @@ TEST(QuiranCross, UnreadableImageIsAnError)
         {"missing", false, FitsLayout(), "Error-Cross: Cannot read FITS image "},
         {"header only", true, headerOnly, "Error-Cross: Cannot read FITS image "},
         {"no world coordinates", true, noWcs,
-         "Error-Cross: No usable world coordinate system in FITS image "},
+            "Error-Cross: No usable world coordinate system in FITS image "},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CrossField f;
         if (c.write) {
@@ -382,8 +402,7 @@ TEST(QuiranCross, UnreadableImageIsAnError)
         const RunResult r = f.run("2", "3", "2", "1");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, banner);
-        EXPECT_NE(r.err.find(c.message + f.path("field.fits") + "\n"), std::string::npos)
-            << r.err;
+        EXPECT_NE(r.err.find(c.message + f.path("field.fits") + "\n"), std::string::npos) << r.err;
         EXPECT_TRUE(f.outputs().empty());
     }
 
@@ -395,7 +414,7 @@ TEST(QuiranCross, UnreadableImageIsAnError)
     const RunResult r = f.run("2", "3", "2", "1");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Error-Cross: Cannot read FITS image " + f.path("field.fits") + "\n"),
-              std::string::npos)
+        std::string::npos)
         << r.err;
     EXPECT_TRUE(f.outputs().empty());
 }
@@ -407,9 +426,9 @@ TEST(QuiranCross, OutputThatCannotBeCreatedIsAnError)
     f.writeStars(fieldStars);
     f.writeObjects(fieldObjects);
     const std::string out = f.path("no-such-folder/out");
-    const RunResult r =
-        runProgram(program, {f.path("astro.cat"), f.path("teluna.cat"), f.path("field.fits"), out,
-                             "2", "3", "2", "1", "4", "0"});
+    const RunResult r = runProgram(program,
+        {f.path("astro.cat"), f.path("teluna.cat"), f.path("field.fits"), out, "2", "3", "2", "1",
+            "4", "0"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Error-Cross: Cannot create " + out + "_first"), std::string::npos)
         << r.err;
@@ -422,9 +441,9 @@ TEST(QuiranCross, VerboseListsCataloguesAndSystems)
     f.writeImage();
     f.writeStars(fieldStars);
     f.writeObjects(fieldObjects);
-    const RunResult r = runProgram(program, {f.path("astro.cat"), f.path("teluna.cat"),
-                                             f.path("field.fits"), f.path("out"), "2", "3", "3",
-                                             "1", "4", "1"});
+    const RunResult r = runProgram(program,
+        {f.path("astro.cat"), f.path("teluna.cat"), f.path("field.fits"), f.path("out"), "2", "3",
+            "3", "1", "4", "1"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, f.counts(11, 11) + "nmatch= 9\nrms: 0.000 arcsec\n" + dashes);
     EXPECT_NE(r.err.find("\n50.25000 60.50000\n"), std::string::npos) << r.err;
@@ -433,9 +452,9 @@ TEST(QuiranCross, VerboseListsCataloguesAndSystems)
     EXPECT_EQ(f.read("out"), fieldOutput);
 }
 
-std::string findOnPath(const std::string &name)
+std::string findOnPath(const std::string& name)
 {
-    const char *path = std::getenv("PATH");
+    const char* path = std::getenv("PATH");
     std::istringstream dirs(path ? path : "");
     std::string dir;
     while (std::getline(dirs, dir, ':')) {
@@ -472,7 +491,8 @@ TEST(QuiranCross, AgreesWithSky2xyWithoutIterations)
         list += ra + " " + dec + " J2000\n";
     }
     writeText(f.path("sky.list"), list);
-    const RunResult s = runProgram(sky2xy, {"-n", "6", f.path("field.fits"), "@" + f.path("sky.list")});
+    const RunResult s
+        = runProgram(sky2xy, {"-n", "6", f.path("field.fits"), "@" + f.path("sky.list")});
     ASSERT_EQ(s.status, 0) << s.err;
 
     std::istringstream ours(f.read("out"));
@@ -507,20 +527,21 @@ TEST(QuiranCross, StatusTable)
             writeText(dir + "/" + name, f.read(name));
     };
     auto args = [](const std::string& out) {
-        return std::vector<std::string>{"astro.cat", "teluna.cat", "field.fits", out, "2", "3", "2",
-                                        "1", "4", "0"};
+        return std::vector<std::string>{
+            "astro.cat", "teluna.cat", "field.fits", out, "2", "3", "2", "1", "4", "0"};
     };
     const std::vector<std::string> none{"out", "out_first", "out_last"};
-    expectStatusTable(program, inputs, {
-        {"good run", Fault::None, nullptr, args("out"), 0, ""},
-        {"standard output full", Fault::StandardOutputFull, nullptr, args("out"), 1,
-         "Error-Cross: cannot write standard output: No space left on device\n"},
-        {"outputs beyond the file size limit", Fault::FileSizeLimit, nullptr, args("out"), 1,
-         "Error-Cross: Cannot write out_first: File too large\n", none, 150},
-        {"read-only output folder", Fault::ReadOnlyFolder, nullptr, args("ro/out"), 1,
-         "Error-Cross: Cannot create ro/out_first: Permission denied\n",
-         {"ro/out", "ro/out_first", "ro/out_last"}},
-    });
+    expectStatusTable(program, inputs,
+        {
+            {"good run", Fault::None, nullptr, args("out"), 0, ""},
+            {"standard output full", Fault::StandardOutputFull, nullptr, args("out"), 1,
+                "Error-Cross: cannot write standard output: No space left on device\n"},
+            {"outputs beyond the file size limit", Fault::FileSizeLimit, nullptr, args("out"), 1,
+                "Error-Cross: Cannot write out_first: File too large\n", none, 150},
+            {"read-only output folder", Fault::ReadOnlyFolder, nullptr, args("ro/out"), 1,
+                "Error-Cross: Cannot create ro/out_first: Permission denied\n",
+                {"ro/out", "ro/out_first", "ro/out_last"}},
+        });
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // quiran_dim end to end: the expected lists were worked out by hand from the
 // conversion rules (15 degrees per hour, hour fraction dropped, sign from the
 // leading '-', curved X from x0 + (ax + bx + cx) / 2).
-#include "statusTable.h"
 #include "programRun.h"
+#include "statusTable.h"
 
 #include <gtest/gtest.h>
 
@@ -24,31 +24,31 @@ TEST(QuiranDim, ConvertsPositionsAndPlacesCurvedObjects)
 {
     ScratchDir dir;
     writeText(dir / "field.sex",
-              "1 12:30:00 -00:30:00 100 200 5 R\n"
-              "7 00:00:01 +10:15:00 50 60 3 A\n"         // its curve: the second line for 7
-              "8 12.9:00:00 -45:30:00 1234.5678 2 3 a\n" // lower case: not curved
-              "9 06:07:30 10:00:00 10 20 1 A\n"          // no curve of its own
-              "10 01:00:00 -01:00:00 5 6 7\nC\n"          // one object on two lines
-              "11 12:30:00.0000000000 -00:00:36 1 2 3 x\n"  // a long token
-              "12 10:00:00.1 +02:00:00.1 1 2 3 x\n");      // parts are single precision
+        "1 12:30:00 -00:30:00 100 200 5 R\n"
+        "7 00:00:01 +10:15:00 50 60 3 A\n" // its curve: the second line for 7
+        "8 12.9:00:00 -45:30:00 1234.5678 2 3 a\n" // lower case: not curved
+        "9 06:07:30 10:00:00 10 20 1 A\n" // no curve of its own
+        "10 01:00:00 -01:00:00 5 6 7\nC\n" // one object on two lines
+        "11 12:30:00.0000000000 -00:00:36 1 2 3 x\n" // a long token
+        "12 10:00:00.1 +02:00:00.1 1 2 3 x\n"); // parts are single precision
     writeText(dir / "field.arc",
-              "7 2 1 1 1 0 1 2 3 500\n"
-              "3 1 50 50 50 900 0 0 0 10\n"
-              "7 2 10 20 30 100 1 2 3 500\n");
+        "7 2 1 1 1 0 1 2 3 500\n"
+        "3 1 50 50 50 900 0 0 0 10\n"
+        "7 2 10 20 30 100 1 2 3 500\n");
     const RunResult r = runProgram(kDim, {dir / "field.sex", dir / "field.arc", dir / "field.deg"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "Num:1\nNum:7\nNum:8\nNum:9\nNum:10\nNum:11\nNum:12\n");
     EXPECT_EQ(readText(dir / "field.deg"),
-              "1 187.5 -0.5 100 200 5 R\n"
-              "7 0.004166666666666667 10.25 130 60 30 A\n"
-              "8 180 -45.5 1234.57 2 3 a\n"
-              "9 91.875 10 10 20 1 A\n"
-              "10 15 -1 5 6 7 C\n"
-              "11 187.5 -0.01 1 2 3 x\n"
-              // 0.1 is read as the float 13421773 / 2^27: 150 + that / 240 and
-              // 2 + that / 3600 show it in the 16 digits written.
-              "12 150.0004166666729 2.000027777778192 1 2 3 x\n");
+        "1 187.5 -0.5 100 200 5 R\n"
+        "7 0.004166666666666667 10.25 130 60 30 A\n"
+        "8 180 -45.5 1234.57 2 3 a\n"
+        "9 91.875 10 10 20 1 A\n"
+        "10 15 -1 5 6 7 C\n"
+        "11 187.5 -0.01 1 2 3 x\n"
+        // 0.1 is read as the float 13421773 / 2^27: 150 + that / 240 and
+        // 2 + that / 3600 show it in the 16 digits written.
+        "12 150.0004166666729 2.000027777778192 1 2 3 x\n");
 }
 
 TEST(QuiranDim, FindsACurveBeyondTheOldTableSize)
@@ -81,7 +81,7 @@ TEST(QuiranDim, WrongArgumentCountIsSilent)
     ScratchDir dir;
     writeText(dir / "a.sex", "1 00:00:00 00:00:00 1 1 1 a\n");
     for (const auto& args : {std::vector<std::string>{dir / "a.sex", dir / "out"},
-                             std::vector<std::string>{dir / "a.sex", dir / "a.sex", dir / "out", "x"}}) {
+             std::vector<std::string>{dir / "a.sex", dir / "a.sex", dir / "out", "x"}}) {
         const RunResult r = runProgram(kDim, args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out + r.err, "");
@@ -91,35 +91,43 @@ TEST(QuiranDim, WrongArgumentCountIsSilent)
 
 struct DimFailure {
     const char* name;
-    const char* list;      // nullptr: the list does not exist
-    const char* curves;    // nullptr: the curve file does not exist
-    const char* mention;   // must appear in the message
+    const char* list; // nullptr: the list does not exist
+    const char* curves; // nullptr: the curve file does not exist
+    const char* mention; // must appear in the message
 };
 
-void PrintTo(const DimFailure& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DimFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class QuiranDimFailures : public ::testing::TestWithParam<DimFailure> {};
+class QuiranDimFailures : public ::testing::TestWithParam<DimFailure> { };
 
 TEST_P(QuiranDimFailures, OneLineStatusOneAndNoOutput)
 {
     const DimFailure& c = GetParam();
     ScratchDir dir;
-    if (c.list) writeText(dir / "in.sex", c.list);
-    if (c.curves) writeText(dir / "in.arc", c.curves);
+    if (c.list)
+        writeText(dir / "in.sex", c.list);
+    if (c.curves)
+        writeText(dir / "in.arc", c.curves);
     const RunResult r = runProgram(kDim, {dir / "in.sex", dir / "in.arc", dir / "out.deg"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lineCount(r.err), "1") << r.err;
     EXPECT_NE(r.err.find(c.mention), std::string::npos) << r.err;
     EXPECT_FALSE(fileExists(dir / "out.deg"));
-    for (const std::string& name : dir.entries()) EXPECT_EQ(name.find("out.deg"), std::string::npos);
+    for (const std::string& name : dir.entries())
+        EXPECT_EQ(name.find("out.deg"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, QuiranDimFailures, ::testing::Values(
-    DimFailure{"missing list", nullptr, "", "in.sex"},
-    DimFailure{"missing curves", "1 0:0:0 0:0:0 1 1 1 a\n", nullptr, "in.arc"},
-    DimFailure{"bad number", "1 0:0:0 0:0:0 1 1 1 a\n2 0:0:0 0:0:0 x 1 1 a\n", "", "in.sex line 2"},
-    DimFailure{"cut short", "1 0:0:0 0:0:0 1 1 1 a\n\n2 0:0:0 0:0:0 1 1", "", "in.sex line 3"},
-    DimFailure{"bad curve", "1 0:0:0 0:0:0 1 1 1 a\n", "1 2 3\n4 5 6 7 8 9 x\n", "in.arc line 2"}),
+INSTANTIATE_TEST_SUITE_P(Inputs, QuiranDimFailures,
+    ::testing::Values(DimFailure{"missing list", nullptr, "", "in.sex"},
+        DimFailure{"missing curves", "1 0:0:0 0:0:0 1 1 1 a\n", nullptr, "in.arc"},
+        DimFailure{
+            "bad number", "1 0:0:0 0:0:0 1 1 1 a\n2 0:0:0 0:0:0 x 1 1 a\n", "", "in.sex line 2"},
+        DimFailure{"cut short", "1 0:0:0 0:0:0 1 1 1 a\n\n2 0:0:0 0:0:0 1 1", "", "in.sex line 3"},
+        DimFailure{
+            "bad curve", "1 0:0:0 0:0:0 1 1 1 a\n", "1 2 3\n4 5 6 7 8 9 x\n", "in.arc line 2"}),
     [](const auto& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
@@ -155,7 +163,8 @@ TEST(QuiranDim, StatusTable)
     auto inputs = [](const std::string& dir) {
         std::string list;
         for (int id = 1; id <= 5; ++id)
-            list += std::to_string(id) + " 10:00:0" + std::to_string(id) + " -02:30:00 100 200 3 o\n";
+            list += std::to_string(id) + " 10:00:0" + std::to_string(id)
+                + " -02:30:00 100 200 3 o\n";
         writeText(dir + "/list.sex", list);
         writeText(dir + "/curves.arc", "7 1 0 0 10 100 0 0 0 500\n");
     };
@@ -164,18 +173,19 @@ TEST(QuiranDim, StatusTable)
         mkdir((dir + "/list.sex").c_str(), 0755);
     };
     const std::vector<std::string> args{"list.sex", "curves.arc", "out.deg"};
-    expectStatusTable(programPath("quiran_dim"), inputs, {
-        {"good run", Fault::None, nullptr, args, 0, ""},
-        {"standard output full", Fault::StandardOutputFull, nullptr, args, 1,
-         "quiran_dim: cannot write standard output: No space left on device\n"},
-        {"output beyond the file size limit", Fault::FileSizeLimit, nullptr, args, 1,
-         "quiran_dim: cannot write out.deg: File too large\n", {"out.deg"}, 100},
-        {"read-only output folder", Fault::ReadOnlyFolder, nullptr,
-         {"list.sex", "curves.arc", "ro/out.deg"}, 1,
-         "quiran_dim: cannot create ro/out.deg: Permission denied\n", {"ro/out.deg"}},
-        {"list is a folder", Fault::None, folderForList, args, 1,
-         "quiran_dim: cannot read list.sex: Is a directory\n", {"out.deg"}},
-    });
+    expectStatusTable(programPath("quiran_dim"), inputs,
+        {
+            {"good run", Fault::None, nullptr, args, 0, ""},
+            {"standard output full", Fault::StandardOutputFull, nullptr, args, 1,
+                "quiran_dim: cannot write standard output: No space left on device\n"},
+            {"output beyond the file size limit", Fault::FileSizeLimit, nullptr, args, 1,
+                "quiran_dim: cannot write out.deg: File too large\n", {"out.deg"}, 100},
+            {"read-only output folder", Fault::ReadOnlyFolder, nullptr,
+                {"list.sex", "curves.arc", "ro/out.deg"}, 1,
+                "quiran_dim: cannot create ro/out.deg: Permission denied\n", {"ro/out.deg"}},
+            {"list is a folder", Fault::None, folderForList, args, 1,
+                "quiran_dim: cannot read list.sex: Is a directory\n", {"out.deg"}},
+        });
 }
 
 } // namespace

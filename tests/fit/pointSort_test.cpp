@@ -20,7 +20,7 @@ TEST(PointSort, SortsDistinctXLikeAnyCorrectSort)
         sortPointsByX(points);
         for (size_t i = 1; i <= n; ++i) {
             EXPECT_EQ(points[i].x, static_cast<float>(i)) << "n " << n;
-            EXPECT_EQ(points[i].y, 100.0f + i) << "n " << n;  // Y moves with its X
+            EXPECT_EQ(points[i].y, 100.0f + i) << "n " << n; // Y moves with its X
         }
     }
 }

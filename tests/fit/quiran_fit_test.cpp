@@ -18,15 +18,15 @@
 //   dY2 -5). Steps computed in double would give X1 = 10 and "111 0 0 ...".
 // - points all at one X: no candidate is finite, the inner control points
 //   stay at (0, 0) and the heapsort leaves the points (5, 8), (5, 4), (5, 2).
-#include "statusTable.h"
 #include "programRun.h"
+#include "statusTable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -44,12 +44,15 @@ RunResult fitText(const ScratchDir& dir, const std::string& points)
 struct ExactFit {
     const char* name;
     const char* points;
-    const char* curve;  // the printed line
+    const char* curve; // the printed line
 };
 
-void PrintTo(const ExactFit& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExactFit& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class QuiranFitExact : public ::testing::TestWithParam<ExactFit> {};
+class QuiranFitExact : public ::testing::TestWithParam<ExactFit> { };
 
 TEST_P(QuiranFitExact, PrintsTheFirstExactCandidate)
 {
@@ -60,12 +63,12 @@ TEST_P(QuiranFitExact, PrintsTheFirstExactCandidate)
     EXPECT_EQ(r.out, GetParam().curve);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QuiranFitExact, ::testing::Values(
-    ExactFit{"two_points", "30 61\n0 1\n", "30 0 0 0 60 0 0 1\n"},
-    ExactFit{"y_steps_from_the_x_span", "0 1\n30 31\n", "30 0 0 0 30 45 -45 1\n"},
-    ExactFit{"loop_order_and_ties", "1.25 2.25\n10 0\n0 0\n", "10 0 0 0 -42 54 -12 0\n"},
-    ExactFit{"grid_steps_in_single_precision", "10 27.2\n121.0 -52.6\n",
-             "111 -333 333 10 -13.2 319.5 -386.1 27.2\n"}),
+INSTANTIATE_TEST_SUITE_P(Cases, QuiranFitExact,
+    ::testing::Values(ExactFit{"two_points", "30 61\n0 1\n", "30 0 0 0 60 0 0 1\n"},
+        ExactFit{"y_steps_from_the_x_span", "0 1\n30 31\n", "30 0 0 0 30 45 -45 1\n"},
+        ExactFit{"loop_order_and_ties", "1.25 2.25\n10 0\n0 0\n", "10 0 0 0 -42 54 -12 0\n"},
+        ExactFit{"grid_steps_in_single_precision", "10 27.2\n121.0 -52.6\n",
+            "111 -333 333 10 -13.2 319.5 -386.1 27.2\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QuiranFit, NoFiniteCandidateKeepsZeroControlsAndSaysSo)
@@ -83,7 +86,8 @@ std::vector<double> coefficients(const std::string& line)
     std::istringstream in(line);
     std::vector<double> c;
     double v;
-    while (in >> v) c.push_back(v);
+    while (in >> v)
+        c.push_back(v);
     return c;
 }
 
@@ -116,7 +120,8 @@ void expectLineFit(const std::string& out, const std::vector<double>& xs)
     // The inner coefficients add up to the span between the end points.
     EXPECT_NEAR(c[0] + c[1] + c[2], x3 - x0, 1e-3 * (x3 - x0));
     EXPECT_NEAR(c[4] + c[5] + c[6], 2 * (x3 - x0), 2e-3 * (x3 - x0));
-    for (double x : xs) EXPECT_NEAR(curveYAtX(c, x), 2 * x + 1, 0.01) << "x " << x;
+    for (double x : xs)
+        EXPECT_NEAR(curveYAtX(c, x), 2 * x + 1, 0.01) << "x " << x;
 }
 
 TEST(QuiranFit, LineGivesTheSameCurveForEveryOrder)
@@ -126,8 +131,8 @@ TEST(QuiranFit, LineGivesTheSameCurveForEveryOrder)
     ScratchDir dir;
     std::string first;
     do {
-        const RunResult r = fitText(dir, points[0] + "\n" + points[1] + "\n" + points[2] + "\n" +
-                                             points[3] + "\n");
+        const RunResult r = fitText(
+            dir, points[0] + "\n" + points[1] + "\n" + points[2] + "\n" + points[3] + "\n");
         ASSERT_EQ(r.status, 0);
         if (first.empty()) {
             first = r.out;
@@ -144,8 +149,10 @@ TEST(QuiranFit, TakesMorePointsThanTheOldTable)
 {
     std::string text;
     std::vector<double> xs;
-    for (int i = 149; i >= 0; --i) text += std::to_string(i) + " " + std::to_string(2 * i + 1) + "\n";
-    for (int i = 0; i < 150; ++i) xs.push_back(i);
+    for (int i = 149; i >= 0; --i)
+        text += std::to_string(i) + " " + std::to_string(2 * i + 1) + "\n";
+    for (int i = 0; i < 150; ++i)
+        xs.push_back(i);
     ScratchDir dir;
     const RunResult r = fitText(dir, text);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -154,18 +161,22 @@ TEST(QuiranFit, TakesMorePointsThanTheOldTable)
 
 struct FitFailure {
     const char* name;
-    const char* points;  // nullptr: no file
+    const char* points; // nullptr: no file
     const char* mention;
 };
 
-void PrintTo(const FitFailure& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FitFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class QuiranFitFailures : public ::testing::TestWithParam<FitFailure> {};
+class QuiranFitFailures : public ::testing::TestWithParam<FitFailure> { };
 
 TEST_P(QuiranFitFailures, ReportedWithStatusOne)
 {
     ScratchDir dir;
-    if (GetParam().points) writeText(dir / "points", GetParam().points);
+    if (GetParam().points)
+        writeText(dir / "points", GetParam().points);
     const RunResult r = runProgram(kFit, {dir / "points"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
@@ -173,19 +184,20 @@ TEST_P(QuiranFitFailures, ReportedWithStatusOne)
     EXPECT_NE(r.err.find(GetParam().mention), std::string::npos) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, QuiranFitFailures, ::testing::Values(
-    FitFailure{"no_file", nullptr, "points"},
-    FitFailure{"empty", "", "at least two points"},
-    FitFailure{"one_point", "3 4\n", "at least two points"},
-    FitFailure{"odd_count", "1 2\n3 4\n5\n", "points line 3"},
-    FitFailure{"word", "1 2\n3 four\n", "points line 2"}),
+INSTANTIATE_TEST_SUITE_P(Inputs, QuiranFitFailures,
+    ::testing::Values(FitFailure{"no_file", nullptr, "points"},
+        FitFailure{"empty", "", "at least two points"},
+        FitFailure{"one_point", "3 4\n", "at least two points"},
+        FitFailure{"odd_count", "1 2\n3 4\n5\n", "points line 3"},
+        FitFailure{"word", "1 2\n3 four\n", "points line 2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QuiranFit, WrongArgumentCountIsSilent)
 {
     ScratchDir dir;
     writeText(dir / "points", "0 1\n30 61\n");
-    for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{dir / "points", "x"}}) {
+    for (const auto& args :
+        {std::vector<std::string>{}, std::vector<std::string>{dir / "points", "x"}}) {
         const RunResult r = runProgram(kFit, args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out + r.err, "");
@@ -202,13 +214,14 @@ TEST(QuiranFit, StatusTable)
         mkdir((dir + "/points").c_str(), 0755);
     };
     const std::vector<std::string> args{"points"};
-    expectStatusTable(programPath("quiran_fit"), inputs, {
-        {"good run", Fault::None, nullptr, args, 0, ""},
-        {"standard output full", Fault::StandardOutputFull, nullptr, args, 1,
-         "quiran_fit: cannot write standard output: No space left on device\n"},
-        {"points file is a folder", Fault::None, folderForPoints, args, 1,
-         "quiran_fit: cannot read points: Is a directory\n"},
-    });
+    expectStatusTable(programPath("quiran_fit"), inputs,
+        {
+            {"good run", Fault::None, nullptr, args, 0, ""},
+            {"standard output full", Fault::StandardOutputFull, nullptr, args, 1,
+                "quiran_fit: cannot write standard output: No space left on device\n"},
+            {"points file is a folder", Fault::None, folderForPoints, args, 1,
+                "quiran_fit: cannot read points: Is a directory\n"},
+        });
 }
 
 } // namespace

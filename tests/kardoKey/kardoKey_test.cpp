@@ -52,42 +52,34 @@ std::string keywordFile()
            "DUP \"8\"\n"
            "TAB\t\"tabbed\"\n"
            "CRLF \"unclosed\r\n"
-           + longLine() +
-           "LAST \"no line end\"";
+        + longLine() + "LAST \"no line end\"";
 }
 
 const int kUnchanged = -99;
 
 struct Case {
     const char* key;
-    int result;         // of every reader
-    std::string text;   // kardoKeyString
-    int integer;        // kardoKeyInt, kUnchanged when not converted
-    double number;      // kardoKeyFloat and kardoKeyDouble, kUnchanged likewise
+    int result; // of every reader
+    std::string text; // kardoKeyString
+    int integer; // kardoKeyInt, kUnchanged when not converted
+    double number; // kardoKeyFloat and kardoKeyDouble, kUnchanged likewise
 };
 
 const Case kCases[] = {
-    {"REFDIM", 0, "5", 5, 5},
-    {"SHUT_TOL", 0, "3", 3, 3},              // prefix of SHUT_TOLX, which comes first
-    {"M", 0, "11", 11, 11},                  // first line beginning with M
-    {"BLANKED", 1, "", 0, 0},                // leading blank matches nothing
-    {"NOVALUE", 0, "", 0, 0},                // no quotes
-    {"EMPTYQ", 0, "", 0, 0},
-    {"UNCLOSED", 0, "runs to end", kUnchanged, kUnchanged},
+    {"REFDIM", 0, "5", 5, 5}, {"SHUT_TOL", 0, "3", 3, 3}, // prefix of SHUT_TOLX, which comes first
+    {"M", 0, "11", 11, 11}, // first line beginning with M
+    {"BLANKED", 1, "", 0, 0}, // leading blank matches nothing
+    {"NOVALUE", 0, "", 0, 0}, // no quotes
+    {"EMPTYQ", 0, "", 0, 0}, {"UNCLOSED", 0, "runs to end", kUnchanged, kUnchanged},
     {"TRAILING", 0, "abc", kUnchanged, kUnchanged},
-    {"SEMI", 0, "a", kUnchanged, kUnchanged},  // the semicolon cuts inside quotes
-    {"QQ", 0, " 7", 7, 7},
-    {"PX", 0, "12px", 12, 12},
-    {"EXP", 0, "1e3", 1, 1000},
-    {"WORD", 0, "abc", kUnchanged, kUnchanged},
-    {"DUP", 0, "", 0, 0},                    // the first line decides
-    {"TAB", 0, "tabbed", kUnchanged, kUnchanged},
-    {"CRLF", 0, "unclosed", kUnchanged, kUnchanged},
+    {"SEMI", 0, "a", kUnchanged, kUnchanged}, // the semicolon cuts inside quotes
+    {"QQ", 0, " 7", 7, 7}, {"PX", 0, "12px", 12, 12}, {"EXP", 0, "1e3", 1, 1000},
+    {"WORD", 0, "abc", kUnchanged, kUnchanged}, {"DUP", 0, "", 0, 0}, // the first line decides
+    {"TAB", 0, "tabbed", kUnchanged, kUnchanged}, {"CRLF", 0, "unclosed", kUnchanged, kUnchanged},
     {"LONGLINE", 0, std::string(245, 'y'), kUnchanged, kUnchanged},
-    {"SPLIT", 0, "45", 45, 45},              // second piece of the long line
-    {"LAST", 0, "no line end", kUnchanged, kUnchanged},
-    {"ABSENT", 1, "", 0, 0},
-    {"", 0, "5", 5, 5},                      // an empty key matches the first line
+    {"SPLIT", 0, "45", 45, 45}, // second piece of the long line
+    {"LAST", 0, "no line end", kUnchanged, kUnchanged}, {"ABSENT", 1, "", 0, 0},
+    {"", 0, "5", 5, 5}, // an empty key matches the first line
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -95,7 +87,7 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << '"' << c.key << '"';
 }
 
-class KeywordFile : public ::testing::TestWithParam<Case> {};
+class KeywordFile : public ::testing::TestWithParam<Case> { };
 
 TEST_P(KeywordFile, EveryReaderAgrees)
 {

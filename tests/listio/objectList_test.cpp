@@ -1,12 +1,12 @@
-#include "objectList.h"
 #include "OutputFile.h"
+#include "objectList.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,8 +28,8 @@ std::string written(int (*write)(FILE*, const catalog&), const catalog& r)
 TEST(ObjectList, ReadsRecordsUpToTheEnd)
 {
     FieldScanner in("1 10.5 -20.25 100 200 5 R\n"
-                    "2 11 -21 300 400 6\nC\n"   // letter on the next line
-                    "3 12 -22 500 600 7 r");    // no line end
+                    "2 11 -21 300 400 6\nC\n" // letter on the next line
+                    "3 12 -22 500 600 7 r"); // no line end
     catalog r;
     ASSERT_EQ(readCatalog(in, r), ReadStatus::Ok);
     EXPECT_EQ(r.ID, 1);
@@ -45,11 +45,11 @@ TEST(ObjectList, ReadsRecordsUpToTheEnd)
 
 struct BadInput {
     const char* text;
-    ReadStatus status;  // of the second record
+    ReadStatus status; // of the second record
     int line;
 };
 
-class ObjectListErrors : public ::testing::TestWithParam<BadInput> {};
+class ObjectListErrors : public ::testing::TestWithParam<BadInput> { };
 
 TEST_P(ObjectListErrors, TellsWhatAndWhere)
 {
@@ -60,11 +60,11 @@ TEST_P(ObjectListErrors, TellsWhatAndWhere)
     EXPECT_EQ(in.line(), GetParam().line);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reader, ObjectListErrors, ::testing::Values(
-    BadInput{"1 1 1 1 1 1 a\n2 1 1 1 1\n", ReadStatus::Truncated, 2},
-    BadInput{"1 1 1 1 1 1 a\n2 1 1\n1 1\n\n\n", ReadStatus::Truncated, 3},
-    BadInput{"1 1 1 1 1 1 a\n\n2 1 one 1 1 1 a\n", ReadStatus::Malformed, 3},
-    BadInput{"1 1 1 1 1 1 a\n# comment\n", ReadStatus::Malformed, 2}));
+INSTANTIATE_TEST_SUITE_P(Reader, ObjectListErrors,
+    ::testing::Values(BadInput{"1 1 1 1 1 1 a\n2 1 1 1 1\n", ReadStatus::Truncated, 2},
+        BadInput{"1 1 1 1 1 1 a\n2 1 1\n1 1\n\n\n", ReadStatus::Truncated, 3},
+        BadInput{"1 1 1 1 1 1 a\n\n2 1 one 1 1 1 a\n", ReadStatus::Malformed, 3},
+        BadInput{"1 1 1 1 1 1 a\n# comment\n", ReadStatus::Malformed, 2}));
 
 TEST(ObjectList, NumbersEndWhereScanfWouldStop)
 {
@@ -159,7 +159,8 @@ protected:
         std::string command = "ls -A " + dir_ + " | wc -l";
         FILE* p = popen(command.c_str(), "r");
         if (p != nullptr) {
-            if (std::fscanf(p, "%zu", &n) != 1) n = 0;
+            if (std::fscanf(p, "%zu", &n) != 1)
+                n = 0;
             pclose(p);
         }
         return n;

@@ -12,10 +12,10 @@ namespace {
 struct TextCase {
     const char* text;
     int hflag;
-    double val;        // HUGE_VAL: unset
-    int dflag;         // value of the flag after parsing, starting from -1
-    const char* plain;  // printed form, show_sign 0 (null: not checked)
-    const char* signed_;  // printed form, show_sign 1
+    double val; // HUGE_VAL: unset
+    int dflag; // value of the flag after parsing, starting from -1
+    const char* plain; // printed form, show_sign 0 (null: not checked)
+    const char* signed_; // printed form, show_sign 1
 };
 
 const TextCase kTextCases[] = {
@@ -97,7 +97,7 @@ const AbsurdSeconds kAbsurdSeconds[] = {
     {"1:2:1e300", 0, "01:02:1.000e+300"},
     {"-1:2:1e300", 1, "-01:02:1.000e+300"},
     {"1:2:-1e300", 0, "01:02:-1.000e+300"},
-    {"1:2:9999999.999", 0, "01:02:9999999.999"},  // 11 characters: still fixed
+    {"1:2:9999999.999", 0, "01:02:9999999.999"}, // 11 characters: still fixed
     {"1:2:10000000", 0, "01:02:1.000e+07"},
     {"1:2:-999999.999", 0, "01:02:-999999.999"},
     {"1:2:-1000000", 0, "01:02:-1.000e+06"},
@@ -165,7 +165,7 @@ struct PartsCase {
 const PartsCase kPartsCases[] = {
     {-12, 30, 0, 12, '-', -12.5},
     {12, 30, 0, 12, '+', 12.5},
-    {12.5, 30, 0, 12, '+', 12.5},  // the fraction of hours is dropped
+    {12.5, 30, 0, 12, '+', 12.5}, // the fraction of hours is dropped
     {-0.0, 30, 0, 0, '-', -0.5},
     {0.0, 30, 0, 0, '+', 0.5},
     {-3.9, 0, 36, 3, '-', -3.01},
@@ -192,8 +192,8 @@ struct PrintCase {
 const PrintCase kPrintCases[] = {
     {5.0, 0, "01:02:05.000"},
     {9.9994, 0, "01:02:09.999"},
-    {9.9996, 0, "01:02:10.000"},  // the leading 0 is decided on the rounded text
-    {59.9996, 0, "01:02:60.000"},  // not carried into the minutes
+    {9.9996, 0, "01:02:10.000"}, // the leading 0 is decided on the rounded text
+    {59.9996, 0, "01:02:60.000"}, // not carried into the minutes
     {9.99, 1, "+01:02:09.99"},
     {9.996, 1, "+01:02:10.00"},
     {0.0, 1, "+01:02:00.00"},
@@ -223,9 +223,8 @@ struct StreamCase {
 
 const StreamCase kStreamCases[] = {
     {"12:30:45.5", 12.0 + 30.0 / 60 + 45.5 / 3600},
-    {"12 : 30 : 45", 12.0 + 30.0 / 60 + 45.0 / 3600},
-    {"  -00:30:00", -0.5},
-    {"7", 7.0},  // parts not read count as 0
+    {"12 : 30 : 45", 12.0 + 30.0 / 60 + 45.0 / 3600}, {"  -00:30:00", -0.5},
+    {"7", 7.0}, // parts not read count as 0
 };
 
 TEST(HMSStream, ReadsPartsLikeTheTextConstructor)
@@ -244,4 +243,4 @@ TEST(HMSStream, ReadsPartsLikeTheTextConstructor)
     EXPECT_EQ(streamed.val(), HMS("12:30:45.5").val());
 }
 
-}  // namespace
+} // namespace

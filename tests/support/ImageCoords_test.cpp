@@ -75,13 +75,14 @@ TEST(ImageCoordsGeometry, DistanceAndBox)
     EXPECT_NEAR(c2.x(), 107.07, 0.005);
     EXPECT_NEAR(c2.y(), 107.07, 0.005);
     EXPECT_EQ(c1.status(), 0);
-    EXPECT_NEAR(c1.dist(c2), 20.0, 1e-12);  // the radius is half the diagonal
+    EXPECT_NEAR(c1.dist(c2), 20.0, 1e-12); // the radius is half the diagonal
 }
 
 TEST(ImageCoordsGeometry, Center)
 {
     double radius = -1, width = -1, height = -1;
-    ImageCoords c = ImageCoords::center(ImageCoords(0.0, 0.0), ImageCoords(30.0, 40.0), radius, width, height);
+    ImageCoords c = ImageCoords::center(
+        ImageCoords(0.0, 0.0), ImageCoords(30.0, 40.0), radius, width, height);
     EXPECT_EQ(c.x(), 15);
     EXPECT_EQ(c.y(), 20);
     EXPECT_EQ(c.status(), 0);
@@ -106,4 +107,4 @@ TEST(ImageCoordsGeometry, CenterOfAnInvalidPositionIsReportedOnce)
     EXPECT_EQ(height, 3);
 }
 
-}  // namespace
+} // namespace

@@ -42,12 +42,12 @@ struct RangeCase {
     double raDeg;
     double decDeg;
     int status;
-    const char* message;  // "" when none
+    const char* message; // "" when none
 };
 
 const RangeCase kRangeCases[] = {
-    {-0.01, 0, 0, ""},  // -0.000667 h
-    {-0.02, 0, 1, "RA value out of range (0..24 hours)"},  // -0.00133 h
+    {-0.01, 0, 0, ""}, // -0.000667 h
+    {-0.02, 0, 1, "RA value out of range (0..24 hours)"}, // -0.00133 h
     {24.5 * 15, 0, 0, ""},
     {25.0 * 15, 0, 1, "RA value out of range (0..24 hours)"},
     {0, 90.0, 0, ""},
@@ -86,7 +86,7 @@ struct TextCase {
 const TextCase kTextCases[] = {
     {"12:30:00", "-00:30:00", 0, 0, 12.5, -0.5},
     {"12:30:00", "+45:15:00", 0, 0, 12.5, 45.25},
-    {"187.5", "-10.5", 1, 0, 12.5, -10.5},  // decimal ra taken as degrees
+    {"187.5", "-10.5", 1, 0, 12.5, -10.5}, // decimal ra taken as degrees
     {"12.5", "-10.5", 0, 0, 12.5, -10.5},
     {"abc", "10", 0, 1, NAN, NAN},
     {"10", "abc", 0, 1, NAN, NAN},
@@ -99,7 +99,7 @@ TEST(WorldCoordsBuild, FromTextAtJ2000)
         ErrorRecorder rec;
         WorldCoords pos(c.ra, c.dec, 2000.0, c.hflag);
         EXPECT_EQ(pos.status(), c.status);
-        EXPECT_TRUE(rec.messages().empty());  // no number is a silent failure
+        EXPECT_TRUE(rec.messages().empty()); // no number is a silent failure
         if (c.status == 0) {
             EXPECT_NEAR(pos.ra().val(), c.raHours, 1e-12);
             EXPECT_NEAR(pos.dec().val(), c.decDeg, 1e-12);
@@ -132,7 +132,7 @@ TEST(WorldCoordsBuild, TextWithNamedEquinox)
     EXPECT_EQ(named.dec().val(), numeric.dec().val());
     EXPECT_NEAR(named.ra().val() * 15.0, out[0], 1e-12);
     EXPECT_NEAR(named.dec().val(), out[1], 1e-12);
-    EXPECT_GT(std::fabs(named.ra().val() - 12.0), 1e-3);  // really precessed
+    EXPECT_GT(std::fabs(named.ra().val() - 12.0), 1e-3); // really precessed
 }
 
 TEST(WorldCoordsBuild, TextWithSystemNameGoesThroughWcscon)
@@ -183,7 +183,7 @@ TEST(WorldCoordsBuild, PartsAndHMSConstructors)
     WorldCoords fromDegrees(180.0, 30.0, 1950.0);
     EXPECT_EQ(fromHMS.ra().val(), fromDegrees.ra().val());
     EXPECT_EQ(fromHMS.dec().val(), fromDegrees.dec().val());
-    EXPECT_EQ(fromHMS.dec().str().substr(0, 1), "+");  // declinations show the sign
+    EXPECT_EQ(fromHMS.dec().str().substr(0, 1), "+"); // declinations show the sign
 
     WorldCoords unset;
     EXPECT_TRUE(unset.isNull());
@@ -208,7 +208,7 @@ TEST(WorldCoordsConvert, NumericEquinoxRoundTripAndNoOp)
 
 TEST(WorldCoordsPrint, AtOtherEquinoxLeavesTheObjectUnchanged)
 {
-    WorldCoords pos(180.0, 30.0, 1950.0);  // given at 1950, held at 2000
+    WorldCoords pos(180.0, 30.0, 1950.0); // given at 1950, held at 2000
     double ra, dec;
     pos.get(ra, dec, 1950.0);
     EXPECT_NEAR(ra, 180.0, 1e-9);
@@ -226,7 +226,7 @@ TEST(WorldCoordsPrint, AtOtherEquinoxLeavesTheObjectUnchanged)
     EXPECT_EQ(os.str(), "12:00:00.000 +30:00:00.00");
 
     pos.get(ra, dec);
-    EXPECT_GT(std::fabs(ra - 180.0), 0.1);  // still the J2000 position
+    EXPECT_GT(std::fabs(ra - 180.0), 0.1); // still the J2000 position
 }
 
 TEST(WorldCoordsPrint, InAnotherSystemGivesDegrees)
@@ -294,15 +294,12 @@ struct DistCase {
 };
 
 const DistCase kDistCases[] = {
-    {0, 0, 0, 1, 60, 0},
-    {0, 0, 1, 0, 60, 90},
-    {0, 0, 0, -1, 60, 180},  // due south
-    {0, 0, 359, 0, 60, 270},
-    {10, 20, 10, 20, 0, 0},  // the same position
-    {10, 20, 10, 20.00001, 0.0006, 0},  // closer than 4e-7 rad: angle 0
-    {0, 90, 10, 80, 600, 180},  // from the north pole
-    {0, -90, 10, -80, 600, 0},  // from the south pole
-    {120, -45, 300, 45, 10800, 0},  // opposite points
+    {0, 0, 0, 1, 60, 0}, {0, 0, 1, 0, 60, 90}, {0, 0, 0, -1, 60, 180}, // due south
+    {0, 0, 359, 0, 60, 270}, {10, 20, 10, 20, 0, 0}, // the same position
+    {10, 20, 10, 20.00001, 0.0006, 0}, // closer than 4e-7 rad: angle 0
+    {0, 90, 10, 80, 600, 180}, // from the north pole
+    {0, -90, 10, -80, 600, 0}, // from the south pole
+    {120, -45, 300, 45, 10800, 0}, // opposite points
 };
 
 TEST(WorldCoordsDistance, DistanceAndPositionAngle)
@@ -351,7 +348,7 @@ TEST(WorldCoordsBox, ReachesThePole)
     WorldCoords c1, c2;
     EXPECT_EQ(pos.box(60.0, c1, c2), 0);
     EXPECT_EQ(c1.ra().val(), 0.0);
-    EXPECT_NEAR(c1.dec().val(), 89.5 - std::sqrt(2.0) / 2, 1e-12);  // 88.79...
+    EXPECT_NEAR(c1.dec().val(), 89.5 - std::sqrt(2.0) / 2, 1e-12); // 88.79...
     EXPECT_EQ(c2.ra().val(), 24.0);
     EXPECT_EQ(c2.dec().val(), 90.0);
     EXPECT_EQ(c1.status(), 0);
@@ -411,7 +408,7 @@ TEST(WorldCoordsCenter, InvalidArgumentIsReportedOnce)
 struct EquinoxCase {
     const char* name;
     int result;
-    double equinox;  // -1: untouched
+    double equinox; // -1: untouched
 };
 
 const EquinoxCase kEquinoxCases[] = {
@@ -437,4 +434,4 @@ TEST(WorldCoordsEquinox, ReadsNames)
     }
 }
 
-}  // namespace
+} // namespace

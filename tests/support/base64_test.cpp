@@ -32,9 +32,9 @@ const Case kEncodeCases[] = {
     {"A", "QQ=="},
     {"AB", "QUI="},
     {"ABC", "QUJD"},
-    {"Hello, World!", "SGVsbG8sIFdvcmxkIQ=="},  // 13 bytes: 20 characters
-    {"Hello World!", "SGVsbG8gV29ybGQh"},       // 12 bytes: 16 characters
-    {"\xff\xfe\xfd", "//79"},                   // high bytes are not sign-extended
+    {"Hello, World!", "SGVsbG8sIFdvcmxkIQ=="}, // 13 bytes: 20 characters
+    {"Hello World!", "SGVsbG8gV29ybGQh"}, // 12 bytes: 16 characters
+    {"\xff\xfe\xfd", "//79"}, // high bytes are not sign-extended
     {"\xfb\xef", "++8="},
 };
 
@@ -50,17 +50,11 @@ TEST(Base64, Encodes)
 }
 
 const Case kDecodeCases[] = {
-    {"ABC", "QUJD"},
-    {"ABC", "QUJDRA"},          // leftover characters are dropped
-    {"A", "QQ=="},              // padding decodes as zero bytes
-    {"AB", "QUI="},
-    {"ABC!xyzABC", "QUJD!xyzQUJD"},  // an invalid group passes through
-    {"user:pass", "dXNlcjpwYXNz"},
-    {"", ""},
-    {"", "abc"},
-    {"\xff\xfe\xfd", "//79"},
-    {"a b", "YSBi"},
-    {"", "QQ="},  // too short for a group
+    {"ABC", "QUJD"}, {"ABC", "QUJDRA"}, // leftover characters are dropped
+    {"A", "QQ=="}, // padding decodes as zero bytes
+    {"AB", "QUI="}, {"ABC!xyzABC", "QUJD!xyzQUJD"}, // an invalid group passes through
+    {"user:pass", "dXNlcjpwYXNz"}, {"", ""}, {"", "abc"}, {"\xff\xfe\xfd", "//79"}, {"a b", "YSBi"},
+    {"", "QQ="}, // too short for a group
 };
 
 TEST(Base64, Decodes)
@@ -103,4 +97,4 @@ TEST(Base64, SingleGroups)
     EXPECT_STREQ(untouched, "###");
 }
 
-}  // namespace
+} // namespace

@@ -97,7 +97,7 @@ TEST(ErrorReport, LongMessageIsDeliveredWholeAndStoredCut)
 {
     set_error_handler(nullptr);
     std::string longText(5990, 'x');
-    longText = "long: " + longText + "1234";  // 6000 characters
+    longText = "long: " + longText + "1234"; // 6000 characters
     ASSERT_EQ(longText.size(), 6000u);
 
     CaptureFd err(2);
@@ -147,7 +147,8 @@ TEST(ErrorReport, FormattedSystemErrorKeepsTheErrnoOfTheCall)
     ErrorRecorder rec;
     errno = ECONNREFUSED;
     EXPECT_EQ(fmt_sys_error("connect failed on port %d", 8080), 1);
-    std::string expected = std::string("connect failed on port 8080: ") + std::strerror(ECONNREFUSED);
+    std::string expected
+        = std::string("connect failed on port 8080: ") + std::strerror(ECONNREFUSED);
     EXPECT_STREQ(last_error(), expected.c_str());
     EXPECT_EQ(last_error_code(), ECONNREFUSED);
 }
@@ -185,4 +186,4 @@ TEST(LogMessage, GoesToStandardOutputOrToTheHandler)
     EXPECT_EQ(handled[0], "rows: 12 of gsc");
 }
 
-}  // namespace
+} // namespace

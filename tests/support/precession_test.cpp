@@ -24,13 +24,26 @@ struct ExactCase {
 
 // Exact at multiples of 90; WCSTools must not supply these functions.
 const ExactCase kExactCases[] = {
-    {cosd, "cosd", 0, 1},       {cosd, "cosd", 90, 0},     {cosd, "cosd", 270, 0},
-    {cosd, "cosd", -90, 0},     {cosd, "cosd", 180, -1},   {cosd, "cosd", 360, 1},
-    {cosd, "cosd", 450, 0},     {cosd, "cosd", -180, -1},  {cosd, "cosd", 720, 1},
-    {sind, "sind", 0, 0},       {sind, "sind", 90, 1},     {sind, "sind", 180, 0},
-    {sind, "sind", 360, 0},     {sind, "sind", -90, -1},   {sind, "sind", 270, -1},
-    {sind, "sind", 450, 1},     {sind, "sind", -270, 1},
-    {tand, "tand", 90, 1.7e38}, {tand, "tand", -90, -1.7e38}, {tand, "tand", 270, 1.7e38},
+    {cosd, "cosd", 0, 1},
+    {cosd, "cosd", 90, 0},
+    {cosd, "cosd", 270, 0},
+    {cosd, "cosd", -90, 0},
+    {cosd, "cosd", 180, -1},
+    {cosd, "cosd", 360, 1},
+    {cosd, "cosd", 450, 0},
+    {cosd, "cosd", -180, -1},
+    {cosd, "cosd", 720, 1},
+    {sind, "sind", 0, 0},
+    {sind, "sind", 90, 1},
+    {sind, "sind", 180, 0},
+    {sind, "sind", 360, 0},
+    {sind, "sind", -90, -1},
+    {sind, "sind", 270, -1},
+    {sind, "sind", 450, 1},
+    {sind, "sind", -270, 1},
+    {tand, "tand", 90, 1.7e38},
+    {tand, "tand", -90, -1.7e38},
+    {tand, "tand", 270, 1.7e38},
     {tand, "tand", 180, -0.0},
 };
 
@@ -40,7 +53,7 @@ TEST(DegreeTrig, ExactAtMultiplesOf90)
         SCOPED_TRACE(std::string(c.name) + "(" + std::to_string(c.x) + ")");
         EXPECT_EQ(c.fn(c.x), c.value);
     }
-    EXPECT_TRUE(std::signbit(tand(0.0)));  // negated unless x > 0
+    EXPECT_TRUE(std::signbit(tand(0.0))); // negated unless x > 0
 }
 
 TEST(DegreeTrig, AgreesWithRadianFunctionsElsewhere)
@@ -76,7 +89,7 @@ struct VectorCase {
     double u[3];
     int status;
     double lon;
-    double lat;  // NAN: not set
+    double lat; // NAN: not set
 };
 
 const VectorCase kVectorCases[] = {
@@ -92,7 +105,8 @@ const VectorCase kVectorCases[] = {
 TEST(Rotations, DirectionOfAVector)
 {
     for (const VectorCase& c : kVectorCases) {
-        SCOPED_TRACE(std::to_string(c.u[0]) + "," + std::to_string(c.u[1]) + "," + std::to_string(c.u[2]));
+        SCOPED_TRACE(
+            std::to_string(c.u[0]) + "," + std::to_string(c.u[1]) + "," + std::to_string(c.u[2]));
         double o[2] = {-999, -999};
         EXPECT_EQ(tr_uo(c.u, o), c.status);
         EXPECT_NEAR(o[0], c.lon, 1e-12);
@@ -154,10 +168,10 @@ TEST(Rotations, ProductsMayOverwriteTheirInput)
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             EXPECT_NEAR(BA[3 * i + j],
-                        B[3 * i] * A[j] + B[3 * i + 1] * A[3 + j] + B[3 * i + 2] * A[6 + j], 1e-15);
+                B[3 * i] * A[j] + B[3 * i + 1] * A[3 + j] + B[3 * i + 2] * A[6 + j], 1e-15);
 
     double I[9];
-    tr_RR1(B, I, B);  // B^T B
+    tr_RR1(B, I, B); // B^T B
     for (int i = 0; i < 9; ++i)
         EXPECT_NEAR(I[i], i % 4 == 0 ? 1.0 : 0.0, 1e-15) << i;
 
@@ -240,7 +254,7 @@ TEST(Precession, FirstOrderMotionOfTheOrigin)
 
 TEST(Precession, EqualEpochsCopyTheInputBitForBit)
 {
-    double in[2] = {400.125, -95.5}, out[2];  // not normalised by a conversion
+    double in[2] = {400.125, -95.5}, out[2]; // not normalised by a conversion
     EXPECT_EQ(prej_q(in, out, 1975.0, 1975.0), 1);
     EXPECT_EQ(std::memcmp(in, out, sizeof in), 0);
     double u[3] = {0.1, 0.2, 0.3}, w[3];
@@ -252,8 +266,8 @@ TEST(Precession, CacheFollowsBothEpochs)
 {
     double o[2] = {50, 20}, u[3];
     tr_ou(o, u);
-    const double pairs[][2] = {{1950, 2000}, {1950, 1975}, {1975, 1975}, {1950, 1975},
-                               {2000, 1950}, {1900, 1950}, {1950, 2000}};
+    const double pairs[][2] = {{1950, 2000}, {1950, 1975}, {1975, 1975}, {1950, 1975}, {2000, 1950},
+        {1900, 1950}, {1950, 2000}};
     for (const auto& p : pairs) {
         SCOPED_TRACE(std::to_string(p[0]) + " -> " + std::to_string(p[1]));
         double cached[3], R[9], direct[3];
@@ -275,4 +289,4 @@ TEST(Precession, MatricesOfOppositeIntervalsAreInverse)
         EXPECT_NEAR(I[i], i % 4 == 0 ? 1.0 : 0.0, 1e-14) << i;
 }
 
-}  // namespace
+} // namespace

@@ -46,7 +46,7 @@ TEST(LocalSocket, ListenOnPortZeroConnectAndExchangeALine)
     close(server);
     EXPECT_EQ(readUnbufferedLine(client, buf, sizeof buf), 16);
     EXPECT_STREQ(buf, "HTTP/1.0 200 OK\n");
-    EXPECT_EQ(readUnbufferedLine(client, buf, sizeof buf), 0);  // peer closed
+    EXPECT_EQ(readUnbufferedLine(client, buf, sizeof buf), 0); // peer closed
 
     close(client);
     close(listener);
@@ -66,7 +66,7 @@ TEST(LocalSocket, ConnectWhereNothingListensIsReported)
     EXPECT_EQ(fd, -1);
     ASSERT_EQ(rec.messages().size(), 1u);
     EXPECT_EQ(rec.messages()[0],
-              "connect failed on port " + std::to_string(port) + ": " + std::strerror(ECONNREFUSED));
+        "connect failed on port " + std::to_string(port) + ": " + std::strerror(ECONNREFUSED));
     EXPECT_EQ(last_error_code(), ECONNREFUSED);
 }
 
@@ -81,7 +81,7 @@ TEST(LocalSocket, PortsOutsideTheRangeAreRefused)
     EXPECT_EQ(localSockListen(fd, port), 1);
     EXPECT_EQ(rec.messages().size(), 2u);
     if (fd >= 0)
-        close(fd);  // a socket made before the failure is the caller's
+        close(fd); // a socket made before the failure is the caller's
 }
 
 TEST(LocalSocket, BindFailureLeavesTheSocketToTheCaller)
@@ -100,4 +100,4 @@ TEST(LocalSocket, BindFailureLeavesTheSocketToTheCaller)
     close(first);
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,10 @@
 // called or the object dies.
 class CaptureFd {
 public:
-    explicit CaptureFd(int fd) : fd_(fd), saved_(-1), file_(std::tmpfile())
+    explicit CaptureFd(int fd)
+        : fd_(fd)
+        , saved_(-1)
+        , file_(std::tmpfile())
     {
         std::fflush(nullptr);
         if (file_ != nullptr) {
@@ -64,7 +67,8 @@ private:
 // Collects the texts delivered to the error handler while alive.
 class ErrorRecorder {
 public:
-    ErrorRecorder() : previous_(set_error_handler(&ErrorRecorder::record))
+    ErrorRecorder()
+        : previous_(set_error_handler(&ErrorRecorder::record))
     {
         messages().clear();
         clear_error();

@@ -110,7 +110,7 @@ TEST(PathParts, SuffixAndBasename)
         const char* base = fileBasename(c.path);
         EXPECT_STREQ(suffix, c.suffix);
         EXPECT_STREQ(base, c.base);
-        EXPECT_GE(suffix, c.path);  // pointers into the path
+        EXPECT_GE(suffix, c.path); // pointers into the path
         EXPECT_LE(suffix, c.path + std::strlen(c.path));
         EXPECT_GE(base, c.path);
     }
@@ -174,7 +174,7 @@ TEST(FileAbsPath, RelativePathsJoinTheCurrentDirectory)
 
     // Too small for the joined path: a report, never an overrun.
     ErrorRecorder rec;
-    size_t need = std::strlen(cwd) + 3;  // cwd, '/', 'x' and the terminator
+    size_t need = std::strlen(cwd) + 3; // cwd, '/', 'x' and the terminator
     std::string tight(need - 1, '#');
     changed = -1;
     EXPECT_EQ(fileAbsPath("x", &tight[0], static_cast<int>(tight.size()), changed), 1);
@@ -200,14 +200,14 @@ struct LineCase {
     const char* content;
     int size;
     int result;
-    const char* stored;  // null: buffer untouched
+    const char* stored; // null: buffer untouched
 };
 
 const LineCase kLineCases[] = {
     {"ab\n", 16, 3, "ab\n"},
-    {"ab", 16, 3, "ab"},      // end of file: one more than stored
+    {"ab", 16, 3, "ab"}, // end of file: one more than stored
     {"", 16, 0, nullptr},
-    {"abcdef\n", 4, 4, "abc"},  // size limit: size - 1 stored
+    {"abcdef\n", 4, 4, "abc"}, // size limit: size - 1 stored
     {"abc\n", 5, 4, "abc\n"},
     {"\n", 16, 1, "\n"},
     {"x", 1, 1, ""},
@@ -261,7 +261,7 @@ TEST(WriteUnbuffered, BytesAndLines)
     EXPECT_EQ(writeUnbufferedBytes(p[1], data.c_str(), 300), 300);
     close(p[1]);
     char buf[400];
-    EXPECT_EQ(readUnbufferedBytes(p[0], buf, sizeof buf), 303);  // short at end of file
+    EXPECT_EQ(readUnbufferedBytes(p[0], buf, sizeof buf), 303); // short at end of file
     EXPECT_EQ(std::string(buf, 3), "ab\n");
     EXPECT_EQ(std::string(buf + 3, 300), data);
     close(p[0]);
@@ -288,11 +288,13 @@ bool isSleeping(pid_t tid)
 
 class Interrupter {
 public:
-    Interrupter(int fd, std::string rest) : fd_(fd), rest_(std::move(rest))
+    Interrupter(int fd, std::string rest)
+        : fd_(fd)
+        , rest_(std::move(rest))
     {
         struct sigaction sa;
         std::memset(&sa, 0, sizeof sa);
-        sa.sa_handler = onSignal;  // no SA_RESTART: the read fails with EINTR
+        sa.sa_handler = onSignal; // no SA_RESTART: the read fails with EINTR
         sigaction(SIGUSR1, &sa, &old_);
         signalsSeen = 0;
         target_ = pthread_self();
@@ -310,7 +312,7 @@ private:
     {
         while (!isSleeping(tid_))
             usleep(1000);
-        usleep(20000);  // let the read settle into its wait
+        usleep(20000); // let the read settle into its wait
         pthread_kill(target_, SIGUSR1);
         while (signalsSeen == 0)
             usleep(1000);
@@ -352,7 +354,7 @@ TEST(ReadUnbufferedLine, InterruptedReadDoesNotShortenTheLine)
     int p[2];
     ASSERT_EQ(pipe(p), 0);
     ASSERT_EQ(write(p[1], "ab", 2), 2);
-    char buf[8];  // room for exactly "abcdef\n"
+    char buf[8]; // room for exactly "abcdef\n"
     {
         Interrupter later(p[1], "cdef\n");
         EXPECT_EQ(readUnbufferedLine(p[0], buf, sizeof buf), 7);
@@ -370,7 +372,7 @@ TEST(ReadUnbufferedLine, WouldBlockIsRetriedWithoutCounting)
     ASSERT_EQ(fcntl(p[0], F_SETFL, O_NONBLOCK), 0);
     ASSERT_EQ(write(p[1], "ab", 2), 2);
     std::thread late([&] {
-        usleep(50000);  // the reader meanwhile meets an empty pipe many times
+        usleep(50000); // the reader meanwhile meets an empty pipe many times
         if (write(p[1], "cdef\n", 5) < 0)
             return;
     });
@@ -382,4 +384,4 @@ TEST(ReadUnbufferedLine, WouldBlockIsRetriedWithoutCounting)
     close(p[1]);
 }
 
-}  // namespace
+} // namespace

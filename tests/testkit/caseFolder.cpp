@@ -16,7 +16,8 @@ namespace {
 std::string withRoot(std::string text, const std::string& root)
 {
     const std::string mark = "@ROOT@";
-    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + root.size()))
+    for (size_t at = text.find(mark); at != std::string::npos;
+         at = text.find(mark, at + root.size()))
         text.replace(at, mark.size(), root);
     return text;
 }
@@ -25,7 +26,8 @@ std::vector<std::string> linesOf(const std::string& path)
 {
     std::vector<std::string> lines;
     std::istringstream in(readText(path));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -34,7 +36,8 @@ std::vector<std::string> filesUnder(const std::string& dir)
 {
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir))
-        if (!entry.is_directory()) files.push_back(fs::relative(entry.path(), dir).string());
+        if (!entry.is_directory())
+            files.push_back(fs::relative(entry.path(), dir).string());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -46,18 +49,19 @@ std::string expectedText(const std::string& path, const std::string& root)
 
 } // namespace
 
-__attribute__((weak)) void prepareCase(const std::string&, const std::string&) {}
+__attribute__((weak)) void prepareCase(const std::string&, const std::string&) { }
 
 std::vector<std::string> caseNames(const std::string& casesDir)
 {
     std::vector<std::string> names;
     for (const std::string& name : listFolder(casesDir))
-        if (fs::is_directory(casesDir + "/" + name)) names.push_back(name);
+        if (fs::is_directory(casesDir + "/" + name))
+            names.push_back(name);
     return names;
 }
 
 void runCaseFolder(const std::string& program, const std::string& caseDir,
-                   const std::function<void(const std::string&, const std::string&)>& prepare)
+    const std::function<void(const std::string&, const std::string&)>& prepare)
 {
     ScratchDir run;
     const std::string root = run.path();
@@ -65,27 +69,32 @@ void runCaseFolder(const std::string& program, const std::string& caseDir,
         fs::copy(caseDir + "/input", root, fs::copy_options::recursive);
     for (const std::string& folder : linesOf(caseDir + "/folders"))
         fs::create_directories(root + "/" + folder);
-    if (prepare) prepare(caseDir, root);
+    if (prepare)
+        prepare(caseDir, root);
 
     std::vector<std::string> args;
-    for (const std::string& arg : linesOf(caseDir + "/args")) args.push_back(withRoot(arg, root));
+    for (const std::string& arg : linesOf(caseDir + "/args"))
+        args.push_back(withRoot(arg, root));
     RunOptions options;
     options.cwd = root;
-    if (fileExists(caseDir + "/quiran")) options.quiran = root.c_str();
-    if (fileExists(caseDir + "/stdin")) options.stdinPath = caseDir + "/stdin";
+    if (fileExists(caseDir + "/quiran"))
+        options.quiran = root.c_str();
+    if (fileExists(caseDir + "/stdin"))
+        options.stdinPath = caseDir + "/stdin";
     const RunResult r = runProgram(program, args, options);
 
     const std::string expected = caseDir + "/expected";
     const std::string status = readText(expected + "/status");
     EXPECT_EQ(r.status, status.empty() ? 0 : std::stoi(status)) << r.err;
-    EXPECT_EQ(differences(r.out, expectedText(expected + "/stdout", root)), "") << "standard output";
+    EXPECT_EQ(differences(r.out, expectedText(expected + "/stdout", root)), "")
+        << "standard output";
     EXPECT_EQ(differences(r.err, expectedText(expected + "/stderr", root)), "") << "standard error";
     if (fileExists(expected + "/files")) {
         for (const std::string& file : filesUnder(expected + "/files")) {
             const std::string actual = root + "/" + file;
             EXPECT_TRUE(fileExists(actual)) << file << " was not written";
-            EXPECT_EQ(differences(readText(actual), expectedText(expected + "/files/" + file, root)),
-                      "")
+            EXPECT_EQ(
+                differences(readText(actual), expectedText(expected + "/files/" + file, root)), "")
                 << file;
         }
     }

@@ -34,7 +34,6 @@ void prepareCase(const std::string& caseDir, const std::string& runDir);
 // Runs one case and checks every expectation of its folder. prepare, when
 // given, adds to the run folder what a case cannot hold as text.
 void runCaseFolder(const std::string& program, const std::string& caseDir,
-                   const std::function<void(const std::string& caseDir,
-                                            const std::string& runDir)>& prepare = {});
+    const std::function<void(const std::string& caseDir, const std::string& runDir)>& prepare = {});
 
 #endif

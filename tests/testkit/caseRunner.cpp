@@ -7,15 +7,15 @@
 
 namespace {
 
-class CaseFolder : public ::testing::TestWithParam<std::string> {};
+class CaseFolder : public ::testing::TestWithParam<std::string> { };
 
 TEST_P(CaseFolder, RunMatchesTheFolder)
 {
     runCaseFolder(programPath(QUIRAN_CASE_PROGRAM), std::string(QUIRAN_CASES) + "/" + GetParam(),
-                  prepareCase);
+        prepareCase);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CaseFolder, ::testing::ValuesIn(caseNames(QUIRAN_CASES)),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+    [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 } // namespace

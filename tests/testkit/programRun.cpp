@@ -3,24 +3,28 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
+#include <pwd.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
-std::string programPath(const std::string& name) { return std::string(QUIRAN_BIN_DIR) + "/" + name; }
+std::string programPath(const std::string& name)
+{
+    return std::string(QUIRAN_BIN_DIR) + "/" + name;
+}
 
 ScratchDir::ScratchDir()
 {
     char pattern[] = "/tmp/quiran_testXXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (mkdtemp(pattern) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
 
@@ -30,14 +34,18 @@ ScratchDir::~ScratchDir()
     fs::remove_all(path_, ignored);
 }
 
-std::vector<std::string> ScratchDir::entries() const { return listFolder(path_); }
+std::vector<std::string> ScratchDir::entries() const
+{
+    return listFolder(path_);
+}
 
 namespace {
 
 // Gives up root for the user nobody.
 bool dropPrivileges()
 {
-    if (geteuid() != 0) return true;
+    if (geteuid() != 0)
+        return true;
     const struct passwd* nobody = getpwnam("nobody");
     const uid_t uid = nobody ? nobody->pw_uid : 65534;
     const gid_t gid = nobody ? nobody->pw_gid : 65534;
@@ -46,29 +54,35 @@ bool dropPrivileges()
 
 // In the child: standard streams to the given files, then the program.
 [[noreturn]] void execute(const std::string& program, const std::vector<std::string>& args,
-                          const RunOptions& options, const std::string& out,
-                          const std::string& err)
+    const RunOptions& options, const std::string& out, const std::string& err)
 {
     const std::string in = options.stdinPath.empty() ? "/dev/null" : options.stdinPath;
     const std::string outPath = options.stdoutPath.empty() ? out : options.stdoutPath;
     const int inFd = open(in.c_str(), O_RDONLY);
     const int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (inFd < 0 || outFd < 0 || errFd < 0) _exit(126);
+    if (inFd < 0 || outFd < 0 || errFd < 0)
+        _exit(126);
     dup2(inFd, STDIN_FILENO);
     dup2(outFd, STDOUT_FILENO);
     dup2(errFd, STDERR_FILENO);
-    if (options.quiran != nullptr) setenv("QUIRAN", options.quiran, 1);
-    else unsetenv("QUIRAN");
+    if (options.quiran != nullptr)
+        setenv("QUIRAN", options.quiran, 1);
+    else
+        unsetenv("QUIRAN");
     if (options.fileSizeLimit >= 0) {
-        const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
-                           static_cast<rlim_t>(options.fileSizeLimit)};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        const rlimit limit{
+            static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(126);
     }
-    if (options.unprivileged && !dropPrivileges()) _exit(126);
-    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    if (options.unprivileged && !dropPrivileges())
+        _exit(126);
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
+        _exit(126);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(kNotStarted);
@@ -76,15 +90,17 @@ bool dropPrivileges()
 
 } // namespace
 
-RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const RunOptions& options)
+RunResult runProgram(
+    const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
 {
     ScratchDir capture;
     const std::string out = capture / "out";
     const std::string err = capture / "err";
     const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) execute(program, args, options, out, err);
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0)
+        execute(program, args, options, out, err);
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     RunResult result;
@@ -95,7 +111,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 }
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const char* quiran, const std::string& cwd, const std::string& stdinPath)
+    const char* quiran, const std::string& cwd, const std::string& stdinPath)
 {
     RunOptions options;
     options.quiran = quiran;
@@ -109,23 +125,22 @@ void shareWithReadOnly(const std::string& folder, const std::string& readOnly)
     fs::create_directories(folder + "/" + readOnly);
     fs::permissions(folder, fs::perms::all);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
-        fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all
-                                                           : fs::perms::owner_read |
-                                                                 fs::perms::owner_write |
-                                                                 fs::perms::group_read |
-                                                                 fs::perms::group_write |
-                                                                 fs::perms::others_read |
-                                                                 fs::perms::others_write);
+        fs::permissions(entry.path(),
+            entry.is_directory()
+                ? fs::perms::all
+                : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                    | fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
     fs::permissions(folder + "/" + readOnly,
-                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+            | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
 }
 
 void writeText(const std::string& path, const std::string& text)
 {
     std::ofstream file(path, std::ios::binary);
     file << text;
-    if (!file) throw std::runtime_error("cannot write " + path);
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
 }
 
 std::string readText(const std::string& path)

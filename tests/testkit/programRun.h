@@ -28,32 +28,32 @@ private:
 std::string programPath(const std::string& name);
 
 struct RunResult {
-    int status = -1;  // exit status, -1 when the program did not exit normally
-    std::string out;  // standard output
-    std::string err;  // standard error
+    int status = -1; // exit status, -1 when the program did not exit normally
+    std::string out; // standard output
+    std::string err; // standard error
 };
 
 // How a program is run, and the faults injected into its run.
 struct RunOptions {
-    const char* quiran = nullptr;  // QUIRAN; removed from the environment when null
-    std::string cwd;               // the test's own folder when empty
-    std::string stdinPath;         // /dev/null when empty
-    std::string stdoutPath;        // captured when empty; e.g. "/dev/full"
-    long long fileSizeLimit = -1;  // largest file the program may write, bytes; -1: no limit
+    const char* quiran = nullptr; // QUIRAN; removed from the environment when null
+    std::string cwd; // the test's own folder when empty
+    std::string stdinPath; // /dev/null when empty
+    std::string stdoutPath; // captured when empty; e.g. "/dev/full"
+    long long fileSizeLimit = -1; // largest file the program may write, bytes; -1: no limit
     // Run as the unprivileged user "nobody" when the tests run as root, so
     // that folder permissions hold for the program.
     bool unprivileged = false;
 };
 
-RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const RunOptions& options);
+RunResult runProgram(
+    const std::string& program, const std::vector<std::string>& args, const RunOptions& options);
 
 // Runs program with args. QUIRAN is set to quiran, or removed from the
 // environment when quiran is null; the program runs in cwd (the test's own
 // folder when empty) with standard input from stdinPath (/dev/null when empty).
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const char* quiran = nullptr, const std::string& cwd = std::string(),
-                     const std::string& stdinPath = std::string());
+    const char* quiran = nullptr, const std::string& cwd = std::string(),
+    const std::string& stdinPath = std::string());
 
 // Status 127 from a run with unprivileged set: the program could not be
 // started as nobody (its folder is closed to other users).

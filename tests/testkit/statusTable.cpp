@@ -9,7 +9,8 @@ namespace {
 std::string withDir(std::string text, const std::string& dir)
 {
     const std::string mark = "@DIR@";
-    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + dir.size()))
+    for (size_t at = text.find(mark); at != std::string::npos;
+         at = text.find(mark, at + dir.size()))
         text.replace(at, mark.size(), dir);
     return text;
 }
@@ -26,29 +27,33 @@ std::vector<std::string> temporariesUnder(const std::string& dir)
 } // namespace
 
 void expectStatusTable(const std::string& program,
-                       const std::function<void(const std::string& dir)>& writeInputs,
-                       const std::vector<StatusCase>& cases)
+    const std::function<void(const std::string& dir)>& writeInputs,
+    const std::vector<StatusCase>& cases)
 {
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         writeInputs(dir.path());
-        if (c.prepare) c.prepare(dir.path());
+        if (c.prepare)
+            c.prepare(dir.path());
         RunOptions options;
         options.quiran = c.quiranEmpty ? "" : dir.path().c_str();
         options.cwd = dir.path();
-        if (c.fault == Fault::StandardOutputFull) options.stdoutPath = "/dev/full";
-        if (c.fault == Fault::FileSizeLimit) options.fileSizeLimit = c.fileSizeLimit;
+        if (c.fault == Fault::StandardOutputFull)
+            options.stdoutPath = "/dev/full";
+        if (c.fault == Fault::FileSizeLimit)
+            options.fileSizeLimit = c.fileSizeLimit;
         if (c.fault == Fault::ReadOnlyFolder) {
             shareWithReadOnly(dir.path(), "ro");
             options.unprivileged = true;
         }
         std::vector<std::string> args;
-        for (const std::string& a : c.args) args.push_back(withDir(a, dir.path()));
+        for (const std::string& a : c.args)
+            args.push_back(withDir(a, dir.path()));
         const RunResult r = runProgram(program, args, options);
         if (c.fault == Fault::ReadOnlyFolder && r.status == kNotStarted) {
-            std::printf("%s: skipped, the program cannot be run as an unprivileged user\n",
-                        c.name.c_str());
+            std::printf(
+                "%s: skipped, the program cannot be run as an unprivileged user\n", c.name.c_str());
             continue;
         }
         EXPECT_EQ(r.status, c.status);

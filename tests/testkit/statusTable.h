@@ -13,18 +13,23 @@
 
 enum class Fault {
     None,
-    StandardOutputFull,  // standard output is /dev/full
-    FileSizeLimit,       // no file may grow beyond fileSizeLimit bytes
-    ReadOnlyFolder,      // the folder "ro" of the run folder is not writable
+    StandardOutputFull, // standard output is /dev/full
+    FileSizeLimit, // no file may grow beyond fileSizeLimit bytes
+    ReadOnlyFolder, // the folder "ro" of the run folder is not writable
 };
 
 struct StatusCase {
     StatusCase(std::string name, Fault fault, std::function<void(const std::string&)> prepare,
-               std::vector<std::string> args, int status, std::string err,
-               std::vector<std::string> absent = {}, long long fileSizeLimit = 4096)
-        : name(std::move(name)), fault(fault), prepare(std::move(prepare)), args(std::move(args)),
-          status(status), err(std::move(err)), absent(std::move(absent)),
-          fileSizeLimit(fileSizeLimit)
+        std::vector<std::string> args, int status, std::string err,
+        std::vector<std::string> absent = {}, long long fileSizeLimit = 4096)
+        : name(std::move(name))
+        , fault(fault)
+        , prepare(std::move(prepare))
+        , args(std::move(args))
+        , status(status)
+        , err(std::move(err))
+        , absent(std::move(absent))
+        , fileSizeLimit(fileSizeLimit)
     {
     }
 
@@ -32,19 +37,19 @@ struct StatusCase {
     Fault fault = Fault::None;
     // Changes the good inputs (run folder given); may be empty.
     std::function<void(const std::string& dir)> prepare;
-    std::vector<std::string> args;  // "@DIR@" stands for the run folder
+    std::vector<std::string> args; // "@DIR@" stands for the run folder
     int status = 0;
-    std::string err;                // exact standard error, "@DIR@" as above
-    std::vector<std::string> absent;  // run-folder paths that must not exist after the run
-    long long fileSizeLimit = 4096;   // bytes, for Fault::FileSizeLimit
-    bool quiranEmpty = false;         // QUIRAN set to the empty text instead of the run folder
+    std::string err; // exact standard error, "@DIR@" as above
+    std::vector<std::string> absent; // run-folder paths that must not exist after the run
+    long long fileSizeLimit = 4096; // bytes, for Fault::FileSizeLimit
+    bool quiranEmpty = false; // QUIRAN set to the empty text instead of the run folder
 };
 
 // Runs every case in a fresh run folder filled by writeInputs, with QUIRAN
 // set to that folder and the folder as working directory. Run folder
 // entries whose names hold ".tmp" count as left behind in every case.
 void expectStatusTable(const std::string& program,
-                       const std::function<void(const std::string& dir)>& writeInputs,
-                       const std::vector<StatusCase>& cases);
+    const std::function<void(const std::string& dir)>& writeInputs,
+    const std::vector<StatusCase>& cases);
 
 #endif

@@ -34,7 +34,8 @@ inline RecordTable tableOf(std::initializer_list<catalog> records)
 inline std::vector<int> idsOf(const RecordTable& t)
 {
     std::vector<int> ids;
-    for (size_t i = 1; i < t.size(); ++i) ids.push_back(t[i].ID);
+    for (size_t i = 1; i < t.size(); ++i)
+        ids.push_back(t[i].ID);
     return ids;
 }
 

@@ -31,7 +31,8 @@ std::string escaped(const std::string& text)
     static const std::string special = "\\^$.|?*+()[]{}";
     std::string out;
     for (char c : text) {
-        if (special.find(c) != std::string::npos) out += '\\';
+        if (special.find(c) != std::string::npos)
+            out += '\\';
         out += c;
     }
     return out;
@@ -39,7 +40,8 @@ std::string escaped(const std::string& text)
 
 bool lineMatches(const std::string& actual, const std::string& expected)
 {
-    if (expected.find('@') == std::string::npos) return actual == expected;
+    if (expected.find('@') == std::string::npos)
+        return actual == expected;
     std::string pattern = escaped(expected);
     const std::pair<std::string, std::string> holders[] = {
         {kCreationTime, "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"},

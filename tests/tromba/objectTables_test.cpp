@@ -1,6 +1,6 @@
+#include "ProgramFailure.h"
 #include "objectTables.h"
 #include "testRecords.h"
-#include "ProgramFailure.h"
 
 #include "programRun.h"
 
@@ -68,10 +68,11 @@ TEST(SortTables, ObjectsByYObstaclesByX)
 TEST(ReadObjectList, ReadsEveryRecordUpToTheEnd)
 {
     ScratchDir dir;
-    writeText(dir / "list", "1 10.5 -20.25 100 200 5 R\n"
-                            "2 11 -21 300 400 6\nC\n"
-                            "3 12 -22 30 600 7 F\n"
-                            "4 12 -22 500 600 7 o");
+    writeText(dir / "list",
+        "1 10.5 -20.25 100 200 5 R\n"
+        "2 11 -21 300 400 6\nC\n"
+        "3 12 -22 30 600 7 F\n"
+        "4 12 -22 500 600 7 o");
     const ObjectTables t = readObjectList(dir / "list");
     EXPECT_EQ(idsOf(t.ref), (Ids{1}));
     EXPECT_EQ(idsOf(t.comp), (Ids{2}));

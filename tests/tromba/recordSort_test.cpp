@@ -27,7 +27,8 @@ RecordTable table(const std::vector<std::pair<int, float>>& records, char flag)
 std::vector<int> ids(const RecordTable& t)
 {
     std::vector<int> result;
-    for (size_t i = 1; i < t.size(); ++i) result.push_back(t[i].ID);
+    for (size_t i = 1; i < t.size(); ++i)
+        result.push_back(t[i].ID);
     return result;
 }
 
@@ -38,7 +39,10 @@ struct SortCase {
 };
 
 // Names the case in test listings.
-void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SortCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const SortCase kCases[] = {
     {"TwoEqualRecordsAreSwapped", {{1, 5}, {2, 5}}, {2, 1}},
@@ -46,11 +50,11 @@ const SortCase kCases[] = {
     // Keys 2 1 2 1 2: the 1s keep their order, the 2s do not.
     {"TiesAmongOthers", {{1, 2}, {2, 1}, {3, 2}, {4, 1}, {5, 2}}, {2, 4, 3, 5, 1}},
     {"DistinctKeys", {{1, 30}, {2, -4.5}, {3, 12}, {4, 12.25}, {5, 0}, {6, 2048}},
-     {2, 5, 3, 4, 1, 6}},
+        {2, 5, 3, 4, 1, 6}},
     {"AlreadySorted", {{1, 1}, {2, 2}, {3, 3}, {4, 4}}, {1, 2, 3, 4}},
 };
 
-class RecordSort : public ::testing::TestWithParam<SortCase> {};
+class RecordSort : public ::testing::TestWithParam<SortCase> { };
 
 TEST_P(RecordSort, ByX)
 {
@@ -68,7 +72,7 @@ TEST_P(RecordSort, ByY)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordSort, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<SortCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SortCase>& info) { return info.param.name; });
 
 TEST(RecordSortScope, LeavesEntriesBehindTheCountAndTheOtherKeyAlone)
 {
@@ -77,7 +81,7 @@ TEST(RecordSortScope, LeavesEntriesBehindTheCountAndTheOtherKeyAlone)
     t[2].y = 200;
     sort(2, t, 'x');
     EXPECT_EQ(ids(t), (std::vector<int>{2, 1, 3}));
-    EXPECT_EQ(t[1].y, 200);  // whole records move
+    EXPECT_EQ(t[1].y, 200); // whole records move
     EXPECT_EQ(t[2].y, 100);
 }
 
@@ -87,8 +91,8 @@ TEST(RecordSortScope, SortsByYIgnoringX)
     for (int i = 1; i <= 3; ++i) {
         catalog c;
         c.ID = i;
-        c.x = static_cast<float>(i);       // ascending in x
-        c.y = static_cast<float>(10 - i);  // descending in y
+        c.x = static_cast<float>(i); // ascending in x
+        c.y = static_cast<float>(10 - i); // descending in y
         t.push_back(c);
     }
     sort(3, t, 'y');

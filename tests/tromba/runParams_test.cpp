@@ -1,5 +1,5 @@
-#include "runParams.h"
 #include "ProgramFailure.h"
+#include "runParams.h"
 
 #include "programRun.h"
 
@@ -17,10 +17,22 @@ struct NumberCase {
 };
 
 const NumberCase kNumbers[] = {
-    {"12.5", 12.5},   {"abc", 0},        {"3xyz", 3},     {"  -2.5e1z", -25},
-    {"1e", 1},        {"1e+", 1},        {".5", 0.5},     {"5.", 5},
-    {".", 0},         {"-", 0},          {"", 0},         {"+7", 7},
-    {"1.5E+2", 150},  {"0x10", 0},       {"inf", 0},      {"nan", 0},
+    {"12.5", 12.5},
+    {"abc", 0},
+    {"3xyz", 3},
+    {"  -2.5e1z", -25},
+    {"1e", 1},
+    {"1e+", 1},
+    {".5", 0.5},
+    {"5.", 5},
+    {".", 0},
+    {"-", 0},
+    {"", 0},
+    {"+7", 7},
+    {"1.5E+2", 150},
+    {"0x10", 0},
+    {"inf", 0},
+    {"nan", 0},
     {"1e400", HUGE_VAL},
 };
 
@@ -36,7 +48,8 @@ RunParams argumentsOf(std::vector<std::string> args, int DSLIT, int DSPECT)
     run.DSLIT = DSLIT;
     run.DSPECT = DSPECT;
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
     readArguments(argv.data(), run);
     return run;
 }
@@ -44,12 +57,13 @@ RunParams argumentsOf(std::vector<std::string> args, int DSLIT, int DSPECT)
 TEST(Arguments, DeriveTheRunParameters)
 {
     const RunParams run = argumentsOf(
-        {"quiran_tromba", "in", "out", "1.5", "500", "-0.5", "12.9", "4.4", "2.9", "3", "max"}, 5, 10);
+        {"quiran_tromba", "in", "out", "1.5", "500", "-0.5", "12.9", "4.4", "2.9", "3", "max"}, 5,
+        10);
     EXPECT_EQ(run.wSlit, 1.5f);
-    EXPECT_EQ(run.ySlit, 511);         // int(500 + 10 + 1.5)
-    EXPECT_EQ(run.ExtraLArea, 827);    // int(-0.5 + 828)
-    EXPECT_EQ(run.ExtraHArea, 840);    // int(12.9 + 828)
-    EXPECT_EQ(run.sky, 6);             // int(4.4 + 0.5 + 5 div 2)
+    EXPECT_EQ(run.ySlit, 511); // int(500 + 10 + 1.5)
+    EXPECT_EQ(run.ExtraLArea, 827); // int(-0.5 + 828)
+    EXPECT_EQ(run.ExtraHArea, 840); // int(12.9 + 828)
+    EXPECT_EQ(run.sky, 6); // int(4.4 + 0.5 + 5 div 2)
     EXPECT_EQ(run.nExp, 2);
     EXPECT_EQ(run.nQuad, 3);
     EXPECT_EQ(run.option, 'm');
@@ -58,8 +72,8 @@ TEST(Arguments, DeriveTheRunParameters)
 
 TEST(Arguments, TextThatIsNoNumberReadsAsZero)
 {
-    const RunParams run =
-        argumentsOf({"quiran_tromba", "in", "out", "wide", "x", "", "y", "z", "many", "q", ""}, 4, 0);
+    const RunParams run = argumentsOf(
+        {"quiran_tromba", "in", "out", "wide", "x", "", "y", "z", "many", "q", ""}, 4, 0);
     EXPECT_EQ(run.wSlit, 0);
     EXPECT_EQ(run.ySlit, 0);
     EXPECT_EQ(run.ExtraLArea, 828);
@@ -75,14 +89,14 @@ TEST(Configuration, ReadsTheThreeKeysAndZeroForMissingOnes)
     ScratchDir dir;
     ASSERT_EQ(mkdir((dir / "config").c_str(), 0777), 0);
     writeText(dir / "config/quiran.cfg",
-              "; comment\nDSLITX \"99\"\nREFDIM \"7\" ; half box\nDSPECT \"ten\"\n");
+        "; comment\nDSLITX \"99\"\nREFDIM \"7\" ; half box\nDSPECT \"ten\"\n");
     RunParams run;
     run.DSLIT = 3;
     run.DSPECT = 3;
     readConfiguration(dir.path().c_str(), run);
     EXPECT_EQ(run.REFDIM, 7);
-    EXPECT_EQ(run.DSLIT, 99);   // the first line that begins with the key
-    EXPECT_EQ(run.DSPECT, 0);   // not a number
+    EXPECT_EQ(run.DSLIT, 99); // the first line that begins with the key
+    EXPECT_EQ(run.DSPECT, 0); // not a number
     writeText(dir / "config/quiran.cfg", "REFDIM \"7\"\n");
     readConfiguration(dir.path().c_str(), run);
     EXPECT_EQ(run.DSLIT, 0);
@@ -100,7 +114,8 @@ TEST(Configuration, FailuresNameTheFile)
         FAIL() << "a missing configuration was accepted";
     } catch (const ProgramFailure& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "cannot open configuration " + dir.path() + "/config/quiran.cfg: No such file or directory");
+            "cannot open configuration " + dir.path()
+                + "/config/quiran.cfg: No such file or directory");
     }
 }
 

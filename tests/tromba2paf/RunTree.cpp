@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-
 RunTree::RunTree()
 {
     makeFolder("config");
@@ -21,9 +20,15 @@ void RunTree::write(const std::string& relative, const std::string& text) const
     writeText(full, text);
 }
 
-std::string RunTree::read(const std::string& relative) const { return readText(path(relative)); }
+std::string RunTree::read(const std::string& relative) const
+{
+    return readText(path(relative));
+}
 
-bool RunTree::exists(const std::string& relative) const { return fileExists(path(relative)); }
+bool RunTree::exists(const std::string& relative) const
+{
+    return fileExists(path(relative));
+}
 
 std::vector<std::string> RunTree::list(const std::string& relative) const
 {
@@ -32,5 +37,6 @@ std::vector<std::string> RunTree::list(const std::string& relative) const
 
 RunResult runProgram(const RunTree& tree, const std::vector<std::string>& args, Quiran quiran)
 {
-    return runProgram(programPath("quiran_tromba2paf"), args, quiran == Quiran::Set ? tree.root().c_str() : nullptr);
+    return runProgram(programPath("quiran_tromba2paf"), args,
+        quiran == Quiran::Set ? tree.root().c_str() : nullptr);
 }

@@ -31,8 +31,7 @@ enum class Quiran { Set, Unset };
 
 // Runs the program with the arguments (program name not included), QUIRAN
 // set to the tree's root unless told otherwise.
-RunResult runProgram(const RunTree& tree, const std::vector<std::string>& args,
-                     Quiran quiran = Quiran::Set);
-
+RunResult runProgram(
+    const RunTree& tree, const std::vector<std::string>& args, Quiran quiran = Quiran::Set);
 
 #endif

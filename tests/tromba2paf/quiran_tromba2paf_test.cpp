@@ -1,7 +1,7 @@
 // quiran_tromba2paf run end to end in a temporary QUIRAN tree; the .adp
 // files and the log are compared with expected text worked out by hand.
-#include "statusTable.h"
 #include "RunTree.h"
+#include "statusTable.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +22,22 @@ const std::string kClosing(52, '-');
 
 std::string startFrame(const RunTree& tree)
 {
-    return "\n" + kEquals + "\n" + "\tSTART quiran_tromba2paf\t\t\t" + kStamp + "\n" + "\n" + kDashes +
-           "\n" + "logfilename = [" + tree.path("LOGS/quiran_tromba2paf.log") + "]\n" +
-           "Configfile = [" + tree.path("config/quiran.cfg") + "]\n";
+    return "\n" + kEquals + "\n" + "\tSTART quiran_tromba2paf\t\t\t" + kStamp + "\n" + "\n"
+        + kDashes + "\n" + "logfilename = [" + tree.path("LOGS/quiran_tromba2paf.log") + "]\n"
+        + "Configfile = [" + tree.path("config/quiran.cfg") + "]\n";
 }
 
 std::string endFrame()
 {
-    return "            PROGRAM NORMALY TERMINATED\n" + kClosing + "\n" + "\n" + kDashes + "\n" +
-           "\tEND quiran_tromba2paf\t\t\t" + kStamp + "\n" + "\n" + kEquals + "\n";
+    return "            PROGRAM NORMALY TERMINATED\n" + kClosing + "\n" + "\n" + kDashes + "\n"
+        + "\tEND quiran_tromba2paf\t\t\t" + kStamp + "\n" + "\n" + kEquals + "\n";
 }
 
 std::string nameCheck(const std::string& paff, const std::string& paffname)
 {
-    return kNameRule + "\n" + "CHECK NAME'S LENGHT OF " + paff + "\n" + "Name of files:\n\tlenght[" +
-           std::to_string(paffname.size()) + "], [" + paff + "]\n\t[" + paffname + "]\n" +
-           kNameRule + "\n";
+    return kNameRule + "\n" + "CHECK NAME'S LENGHT OF " + paff + "\n" + "Name of files:\n\tlenght["
+        + std::to_string(paffname.size()) + "], [" + paff + "]\n\t[" + paffname + "]\n" + kNameRule
+        + "\n";
 }
 
 std::string config(int tolerance)
@@ -50,72 +50,71 @@ std::string config(int tolerance)
 // Numbers are read as numbers and written again with "%.16g": 12.50 becomes
 // 12.5, a third keeps 16 digits, 1.0245e3 becomes 1024.5; the quadrant 02
 // is the integer 2.
-const char* const kHeader =
-    "PRO.CCD.MASK.X0 \"1.0245e3\"\n"
-    "PRO.CCD.MASK.XX \"0.998\"\n"
-    "PRO.CCD.MASK.XY \"-0.00120\"\n"
-    "PRO.CCD.MASK.X_0_0 \"0\"\n"
-    "PRO.CCD.MASK.X_0_1 \"1\"\n"
-    "PRO.CCD.MASK.X_0_2 \"2\"\n"
-    "PRO.CCD.MASK.X_0_3 \"3\"\n"
-    "PRO.CCD.MASK.X_1_0 \"10\"\n"
-    "PRO.CCD.MASK.X_1_1 \"11\"\n"
-    "PRO.CCD.MASK.X_1_2 \"1.25e-07\"\n"
-    "PRO.CCD.MASK.X_1_3 \"13\"\n"
-    "PRO.CCD.MASK.X_2_0 \"20\"\n"
-    "PRO.CCD.MASK.X_2_1 \"21\"\n"
-    "PRO.CCD.MASK.X_2_2 \"22\"\n"
-    "PRO.CCD.MASK.X_2_3 \"23\"\n"
-    "PRO.CCD.MASK.X_3_0 \"30\"\n"
-    "PRO.CCD.MASK.X_3_1 \"31\"\n"
-    "PRO.CCD.MASK.X_3_2 \"32\"\n"
-    "PRO.CCD.MASK.X_3_3 \"-33.5\"\n"
-    "PRO.CCD.MASK.Y0 \"1220.25\"\n"
-    "PRO.CCD.MASK.YY \"1.002\"\n"
-    "PRO.CCD.MASK.YX \"0.0015\"\n"
-    "PRO.CCD.MASK.Y_0_0 \"100\"\n"
-    "PRO.CCD.MASK.Y_0_1 \"101\"\n"
-    "PRO.CCD.MASK.Y_0_2 \"102\"\n"
-    "PRO.CCD.MASK.Y_0_3 \"103\"\n"
-    "PRO.CCD.MASK.Y_1_0 \"110\"\n"
-    "PRO.CCD.MASK.Y_1_1 \"111\"\n"
-    "PRO.CCD.MASK.Y_1_2 \"112\"\n"
-    "PRO.CCD.MASK.Y_1_3 \"113\"\n"
-    "PRO.CCD.MASK.Y_2_0 \"120\"\n"
-    "PRO.CCD.MASK.Y_2_1 \"121\"\n"
-    "PRO.CCD.MASK.Y_2_2 \"122\"\n"
-    "PRO.CCD.MASK.Y_2_3 \"123\"\n"
-    "PRO.CCD.MASK.Y_3_0 \"130\"\n"
-    "PRO.CCD.MASK.Y_3_1 \"131\"\n"
-    "PRO.CCD.MASK.Y_3_2 \"132\"\n"
-    "PRO.CCD.MASK.Y_3_3 \".1\"\n"
-    "PRO.CCD.MASK.TEMP \"-120.50\"\n"
-    "PRO.CCD.MASK.DAYTIM \"2026-02-28T12:00:00\"\n"
-    "INS.FOCU1.TEMP \"99\"\n"
-    "INS.FOCU2.TEMP \"12.50\"\n"
-    "ADA.POSANG \"0.333333333333333333333\"\n"
-    "TEL.GS1.PPOS \"POSITION-OF-THE-GUIDE-PROBE\"   ; longer than 9 characters\n"
-    "TEL.GS1.DELTA \"-022900.00\"\n"
-    "TEL.GS1.ALPHA \"100100.000\"\n"
-    "DATE-OBS \"2026-03-01T01:02:03.456\"\n"
-    "TEL.TARG.EQUINOX \"2000\"\n"
-    "TEL.TARG.DELTA \"-023000.00\"\n"
-    "TEL.TARG.ALPHA \"100012.500\"\n"
-    "OBS.PROG.ID \"077.A-0123(B)\"\n"
-    "OCS.CON.QUAD \"02\"\n"
-    "INSTRUME \"TELUNA\"\n";
+const char* const kHeader
+    = "PRO.CCD.MASK.X0 \"1.0245e3\"\n"
+      "PRO.CCD.MASK.XX \"0.998\"\n"
+      "PRO.CCD.MASK.XY \"-0.00120\"\n"
+      "PRO.CCD.MASK.X_0_0 \"0\"\n"
+      "PRO.CCD.MASK.X_0_1 \"1\"\n"
+      "PRO.CCD.MASK.X_0_2 \"2\"\n"
+      "PRO.CCD.MASK.X_0_3 \"3\"\n"
+      "PRO.CCD.MASK.X_1_0 \"10\"\n"
+      "PRO.CCD.MASK.X_1_1 \"11\"\n"
+      "PRO.CCD.MASK.X_1_2 \"1.25e-07\"\n"
+      "PRO.CCD.MASK.X_1_3 \"13\"\n"
+      "PRO.CCD.MASK.X_2_0 \"20\"\n"
+      "PRO.CCD.MASK.X_2_1 \"21\"\n"
+      "PRO.CCD.MASK.X_2_2 \"22\"\n"
+      "PRO.CCD.MASK.X_2_3 \"23\"\n"
+      "PRO.CCD.MASK.X_3_0 \"30\"\n"
+      "PRO.CCD.MASK.X_3_1 \"31\"\n"
+      "PRO.CCD.MASK.X_3_2 \"32\"\n"
+      "PRO.CCD.MASK.X_3_3 \"-33.5\"\n"
+      "PRO.CCD.MASK.Y0 \"1220.25\"\n"
+      "PRO.CCD.MASK.YY \"1.002\"\n"
+      "PRO.CCD.MASK.YX \"0.0015\"\n"
+      "PRO.CCD.MASK.Y_0_0 \"100\"\n"
+      "PRO.CCD.MASK.Y_0_1 \"101\"\n"
+      "PRO.CCD.MASK.Y_0_2 \"102\"\n"
+      "PRO.CCD.MASK.Y_0_3 \"103\"\n"
+      "PRO.CCD.MASK.Y_1_0 \"110\"\n"
+      "PRO.CCD.MASK.Y_1_1 \"111\"\n"
+      "PRO.CCD.MASK.Y_1_2 \"112\"\n"
+      "PRO.CCD.MASK.Y_1_3 \"113\"\n"
+      "PRO.CCD.MASK.Y_2_0 \"120\"\n"
+      "PRO.CCD.MASK.Y_2_1 \"121\"\n"
+      "PRO.CCD.MASK.Y_2_2 \"122\"\n"
+      "PRO.CCD.MASK.Y_2_3 \"123\"\n"
+      "PRO.CCD.MASK.Y_3_0 \"130\"\n"
+      "PRO.CCD.MASK.Y_3_1 \"131\"\n"
+      "PRO.CCD.MASK.Y_3_2 \"132\"\n"
+      "PRO.CCD.MASK.Y_3_3 \".1\"\n"
+      "PRO.CCD.MASK.TEMP \"-120.50\"\n"
+      "PRO.CCD.MASK.DAYTIM \"2026-02-28T12:00:00\"\n"
+      "INS.FOCU1.TEMP \"99\"\n"
+      "INS.FOCU2.TEMP \"12.50\"\n"
+      "ADA.POSANG \"0.333333333333333333333\"\n"
+      "TEL.GS1.PPOS \"POSITION-OF-THE-GUIDE-PROBE\"   ; longer than 9 characters\n"
+      "TEL.GS1.DELTA \"-022900.00\"\n"
+      "TEL.GS1.ALPHA \"100100.000\"\n"
+      "DATE-OBS \"2026-03-01T01:02:03.456\"\n"
+      "TEL.TARG.EQUINOX \"2000\"\n"
+      "TEL.TARG.DELTA \"-023000.00\"\n"
+      "TEL.TARG.ALPHA \"100012.500\"\n"
+      "OBS.PROG.ID \"077.A-0123(B)\"\n"
+      "OCS.CON.QUAD \"02\"\n"
+      "INSTRUME \"TELUNA\"\n";
 
 // One reference box, two rectangular slits of the strip at x 815.5 and one
 // curved slit, as the optimiser writes them.
-const char* const kSlitList =
-    "101\t150.125\t-2.0625\t300\t400\t300\t400\t10\t   10.00\t    5.00\tR\n"
-    "201\t150.2\t-2.046875\t812.3\t1000\t815.5\t1000\t14.37\t    2.00\t    1.50\tC\n"
-    "202\t150.25\t-2.03125\t818\t1300\t815.5\t1300\t14.37\t    2.00\t    1.20\tx\n"
-    "301\t150.375\t-2\t1500\t1320\t1500\t1320\t60\t   60.00\t   30.00\tA\n";
+const char* const kSlitList
+    = "101\t150.125\t-2.0625\t300\t400\t300\t400\t10\t   10.00\t    5.00\tR\n"
+      "201\t150.2\t-2.046875\t812.3\t1000\t815.5\t1000\t14.37\t    2.00\t    1.50\tC\n"
+      "202\t150.25\t-2.03125\t818\t1300\t815.5\t1300\t14.37\t    2.00\t    1.20\tx\n"
+      "301\t150.375\t-2\t1500\t1320\t1500\t1320\t60\t   60.00\t   30.00\tA\n";
 
-const char* const kCurves =
-    "301 2 -12.25 20 30 1470.5 1 2 3 1290\n"
-    "302 9 9 9 9 9 9 9 9 9\n";
+const char* const kCurves = "301 2 -12.25 20 30 1470.5 1 2 3 1290\n"
+                            "302 9 9 9 9 9 9 9 9 9\n";
 
 // The complete input set of one mask of quadrant 2.
 struct Field {
@@ -148,7 +147,8 @@ std::string valueOf(const std::string& adp, const std::string& key)
     const std::string start = key + " \"";
     size_t at = adp.rfind("\n" + start);
     if (at == std::string::npos) {
-        if (adp.compare(0, start.size(), start) != 0) return "<absent>";
+        if (adp.compare(0, start.size(), start) != 0)
+            return "<absent>";
         at = 0;
     } else {
         ++at;
@@ -169,12 +169,16 @@ std::string bandLines(const std::string& adp)
     return lines;
 }
 
-std::string fileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string fileNameOf(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
 
 void replace(std::string& text, const std::string& from, const std::string& to)
 {
     const size_t at = text.find(from);
-    if (at != std::string::npos) text.replace(at, from.size(), to);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
 }
 
 // The whole .adp files and logs of the writer's runs are case folders under
@@ -189,7 +193,9 @@ TEST(Tromba2paf, ComparisonMatchesOnlyTheTimeByPattern)
     EXPECT_EQ(differences("A \"2026-12-14T04:03:42.001\"\n", "A \"" + T + ".001\"\n"), "");
     EXPECT_NE(differences("A \"2026-12-14T04:03:42.002\"\n", "A \"" + T + ".001\"\n"), "");
     EXPECT_NE(differences("A \"2026-12-14 04:03:42.001\"\n", "A \"" + T + ".001\"\n"), "");
-    EXPECT_EQ(differences("\tEND x\t14-12-2026 04:03:42\n", std::string("\tEND x\t") + kStamp + "\n"), "");
+    EXPECT_EQ(
+        differences("\tEND x\t14-12-2026 04:03:42\n", std::string("\tEND x\t") + kStamp + "\n"),
+        "");
     EXPECT_NE(differences("a\nb\n", "a\n"), "");
     EXPECT_NE(differences("a\n", "a\nb\n"), "");
     EXPECT_NE(differences("a", "a\n"), "");
@@ -200,8 +206,8 @@ TEST(Tromba2paf, LogIsAppendedRunAfterRun)
     Field field;
     ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
     ASSERT_EQ(runProgram(field.tree, field.args("0")).status, 0);
-    const std::string first =
-        startFrame(field.tree) + nameCheck(field.paff(1), "maskM1Q2.adp") + endFrame();
+    const std::string first
+        = startFrame(field.tree) + nameCheck(field.paff(1), "maskM1Q2.adp") + endFrame();
     EXPECT_EQ(differences(field.log(), first + startFrame(field.tree) + endFrame()), "");
 }
 
@@ -218,15 +224,16 @@ TEST(Tromba2paf, MaskNumberStandsForMilliseconds)
         const std::string adp = field.adp(mask);
         const std::string ms = ".00" + std::to_string(mask);
         EXPECT_EQ(differences(valueOf(adp, "PAF.CRTE.DAYTIM") + "\n", T + ms + "\n"), "");
-        EXPECT_EQ(valueOf(adp, "PAF.ID"), "077.A-0123(B)+3.24+" + valueOf(adp, "PAF.CRTE.DAYTIM") + "+2");
+        EXPECT_EQ(
+            valueOf(adp, "PAF.ID"), "077.A-0123(B)+3.24+" + valueOf(adp, "PAF.CRTE.DAYTIM") + "+2");
         EXPECT_EQ(valueOf(adp, "PAF.NAME"), "maskM" + std::to_string(mask) + "Q2.adp");
         EXPECT_EQ(valueOf(adp, "INS.ADF.ID"), "maskM" + std::to_string(mask) + "Q2.adp");
     }
     EXPECT_FALSE(field.tree.exists("out/maskM3Q2.adp"));
-    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
-                                           nameCheck(field.paff(1), "maskM1Q2.adp") +
-                                           nameCheck(field.paff(2), "maskM2Q2.adp") + endFrame()),
-              "");
+    EXPECT_EQ(differences(field.log(),
+                  startFrame(field.tree) + nameCheck(field.paff(1), "maskM1Q2.adp")
+                      + nameCheck(field.paff(2), "maskM2Q2.adp") + endFrame()),
+        "");
 }
 
 TEST(Tromba2paf, MissingToleranceIsZero)
@@ -235,11 +242,12 @@ TEST(Tromba2paf, MissingToleranceIsZero)
     field.tree.write("config/quiran.cfg", "; no tolerance here\n");
     ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
     // Candidate 1299 + 0.5 -> 1299; the curved slit holds it off down to 1290.
-    EXPECT_EQ(bandLines(field.adp(1)), "INS.SHU.NO \"2\"\n"
-                                       "INS.SHU1.POSL \"0\"\n"
-                                       "INS.SHU1.POSH \"1290\"\n"
-                                       "INS.SHU2.POSL \"1290\"\n"
-                                       "INS.SHU2.POSH \"2440\"\n");
+    EXPECT_EQ(bandLines(field.adp(1)),
+        "INS.SHU.NO \"2\"\n"
+        "INS.SHU1.POSL \"0\"\n"
+        "INS.SHU1.POSH \"1290\"\n"
+        "INS.SHU2.POSL \"1290\"\n"
+        "INS.SHU2.POSH \"2440\"\n");
 }
 
 TEST(Tromba2paf, LastCurveOfAnIdentifierWins)
@@ -249,14 +257,21 @@ TEST(Tromba2paf, LastCurveOfAnIdentifierWins)
     ASSERT_EQ(runProgram(field.tree, field.args()).status, 0);
     const std::string adp = field.adp(1);
     const std::pair<const char*, const char*> expected[] = {
-        {"DY", "7"}, {"AX", "1"}, {"BX", "2"}, {"CX", "3"}, {"XX", "4"},
-        {"AY", "5"}, {"BY", "6"}, {"CY", "7"}, {"YY", "8"},
+        {"DY", "7"},
+        {"AX", "1"},
+        {"BX", "2"},
+        {"CX", "3"},
+        {"XX", "4"},
+        {"AY", "5"},
+        {"BY", "6"},
+        {"CY", "7"},
+        {"YY", "8"},
     };
     for (const auto& e : expected)
         EXPECT_EQ(valueOf(adp, std::string("INS.SLIT3.BEZIER.") + e.first), e.second) << e.first;
-    EXPECT_EQ(differences(field.log(), startFrame(field.tree) +
-                                           nameCheck(field.paff(1), "maskM1Q2.adp") + endFrame()),
-              "");
+    EXPECT_EQ(differences(field.log(),
+                  startFrame(field.tree) + nameCheck(field.paff(1), "maskM1Q2.adp") + endFrame()),
+        "");
 }
 
 TEST(Tromba2paf, LoweredToleranceCarriesToTheNextMask)
@@ -264,27 +279,29 @@ TEST(Tromba2paf, LoweredToleranceCarriesToTheNextMask)
     Field field(10);
     // Mask 1: its second band comes out empty with 10 and 6; 4 works.
     field.tree.write("out/maskM1Q2.dat",
-                     "1\t10\t20\t100\t60\t100\t60\t8\t   10.00\t    1.00\tx\n"
-                     "2\t10\t20\t100\t100\t100\t100\t8\t   10.00\t    1.00\tx\n"
-                     "3\t10\t20\t200\t120\t200\t120\t8\t   30.00\t    1.00\tx\n"
-                     "4\t10\t20\t200\t150\t200\t150\t8\t   10.00\t    1.00\tx\n");
+        "1\t10\t20\t100\t60\t100\t60\t8\t   10.00\t    1.00\tx\n"
+        "2\t10\t20\t100\t100\t100\t100\t8\t   10.00\t    1.00\tx\n"
+        "3\t10\t20\t200\t120\t200\t120\t8\t   30.00\t    1.00\tx\n"
+        "4\t10\t20\t200\t150\t200\t150\t8\t   10.00\t    1.00\tx\n");
     // Mask 2: 10 would put the boundary at 785, the carried 4 at 791.
     field.tree.write("out/maskM2Q2.dat",
-                     "5\t10\t20\t100\t500\t100\t500\t8\t   10.00\t    1.00\tx\n"
-                     "6\t10\t20\t100\t800\t100\t800\t8\t   10.00\t    1.00\tx\n");
+        "5\t10\t20\t100\t500\t100\t500\t8\t   10.00\t    1.00\tx\n"
+        "6\t10\t20\t100\t800\t100\t800\t8\t   10.00\t    1.00\tx\n");
     ASSERT_EQ(runProgram(field.tree, field.args("2")).status, 0);
-    EXPECT_EQ(bandLines(field.adp(1)), "INS.SHU.NO \"3\"\n"
-                                       "INS.SHU1.POSL \"0\"\n"
-                                       "INS.SHU1.POSH \"91\"\n"
-                                       "INS.SHU2.POSL \"91\"\n"
-                                       "INS.SHU2.POSH \"141\"\n"
-                                       "INS.SHU3.POSL \"141\"\n"
-                                       "INS.SHU3.POSH \"2440\"\n");
-    EXPECT_EQ(bandLines(field.adp(2)), "INS.SHU.NO \"2\"\n"
-                                       "INS.SHU1.POSL \"0\"\n"
-                                       "INS.SHU1.POSH \"791\"\n"
-                                       "INS.SHU2.POSL \"791\"\n"
-                                       "INS.SHU2.POSH \"2440\"\n");
+    EXPECT_EQ(bandLines(field.adp(1)),
+        "INS.SHU.NO \"3\"\n"
+        "INS.SHU1.POSL \"0\"\n"
+        "INS.SHU1.POSH \"91\"\n"
+        "INS.SHU2.POSL \"91\"\n"
+        "INS.SHU2.POSH \"141\"\n"
+        "INS.SHU3.POSL \"141\"\n"
+        "INS.SHU3.POSH \"2440\"\n");
+    EXPECT_EQ(bandLines(field.adp(2)),
+        "INS.SHU.NO \"2\"\n"
+        "INS.SHU1.POSL \"0\"\n"
+        "INS.SHU1.POSH \"791\"\n"
+        "INS.SHU2.POSL \"791\"\n"
+        "INS.SHU2.POSH \"2440\"\n");
     // Neither mask has references or curves: every record is a slit.
     EXPECT_EQ(valueOf(field.adp(1), "INS.REF.NO"), "0");
     EXPECT_EQ(valueOf(field.adp(1), "INS.ARC.NO"), "0");
@@ -312,7 +329,8 @@ TEST(Tromba2paf, NameCheckAt79And80Characters)
     ASSERT_EQ(name10.size(), 80u);
     EXPECT_TRUE(field.tree.exists(folders + "/" + name9));
     EXPECT_FALSE(field.tree.exists(folders + "/" + name10));
-    const std::string tooLong = "The adp file " + name10 + " is mayor of 79, could change the name.\n";
+    const std::string tooLong
+        = "The adp file " + name10 + " is mayor of 79, could change the name.\n";
     EXPECT_EQ(run.err, tooLong);
 
     std::string expected = startFrame(field.tree);
@@ -332,12 +350,14 @@ TEST(Tromba2paf, NumbersBoxesSlitsAndCurvesApart)
     Field field;
     std::string list;
     auto line = [&](int id, int x, int y, char letter) {
-        list += std::to_string(id) + "\t10\t20\t" + std::to_string(x) + "\t" + std::to_string(y) +
-                "\t" + std::to_string(x) + "\t" + std::to_string(y) + "\t8\t   10.00\t    1.00\t" +
-                letter + "\n";
+        list += std::to_string(id) + "\t10\t20\t" + std::to_string(x) + "\t" + std::to_string(y)
+            + "\t" + std::to_string(x) + "\t" + std::to_string(y) + "\t8\t   10.00\t    1.00\t"
+            + letter + "\n";
     };
-    for (int r = 1; r <= 3; ++r) line(r, 100 * r, 300, 'R');
-    for (int s = 1; s <= 10; ++s) line(10 + s, 100 * s, 1000, 'x');
+    for (int r = 1; r <= 3; ++r)
+        line(r, 100 * r, 300, 'R');
+    for (int s = 1; s <= 10; ++s)
+        line(10 + s, 100 * s, 1000, 'x');
     line(31, 1500, 2000, 'A');
     line(32, 1700, 2100, 'A');
     field.tree.write("out/maskM1Q2.dat", list);
@@ -399,16 +419,17 @@ TEST(Tromba2paf, LongRootsAndValuesAreHeldWhole)
 {
     Field field;
     std::string deep;
-    for (int i = 0; i < 5; ++i) deep += "/" + std::string(200, static_cast<char>('a' + i));
+    for (int i = 0; i < 5; ++i)
+        deep += "/" + std::string(200, static_cast<char>('a' + i));
     const std::string progid(200, 'P');
-    field.tree.write("in" + deep + "/field.cfg",
-                     std::string(kHeader) + "OBS.PROG.ID \"" + progid + "\"\n");
+    field.tree.write(
+        "in" + deep + "/field.cfg", std::string(kHeader) + "OBS.PROG.ID \"" + progid + "\"\n");
     field.tree.write("in" + deep + "/field.arc", kCurves);
     field.tree.write("out" + deep + "/maskM1Q2.dat", kSlitList);
     const std::string grism(300, 'G');
-    const RunResult run = runProgram(
-        field.tree, {field.tree.path("in" + deep + "/field"), field.tree.path("out" + deep + "/mask"),
-                     "1", grism, "640.5", "8"});
+    const RunResult run = runProgram(field.tree,
+        {field.tree.path("in" + deep + "/field"), field.tree.path("out" + deep + "/mask"), "1",
+            grism, "640.5", "8"});
     ASSERT_EQ(run.status, 0) << run.err;
     // The header file's first OBS.PROG.ID line wins; this one comes later.
     const std::string adp = field.tree.read("out" + deep + "/maskM1Q2.adp");
@@ -428,19 +449,20 @@ TEST(Tromba2paf, TextThatWouldBreakAPafLineIsRefused)
     struct Case {
         const char* name;
         std::string grism;
-        std::string header;  // added in front of the header file
-        std::string root;    // output root under the tree
+        std::string header; // added in front of the header file
+        std::string root; // output root under the tree
         std::string logLine;
     };
     const Case cases[] = {
         {"grism with a quote", "GRS\" INS.REF.NO \"9", "", "out/mask",
-         "ERROR the grism name holds a double quote or a line end\n"},
+            "ERROR the grism name holds a double quote or a line end\n"},
         {"grism with a line end", "GRS\nINS.REF.NO \"9\"", "", "out/mask",
-         "ERROR the grism name holds a double quote or a line end\n"},
+            "ERROR the grism name holds a double quote or a line end\n"},
         {"header value with a carriage return", "GRS_MR", "TEL.GS1.PPOS \"A\rB\"\n", "out/mask",
-         "ERROR the value of TEL.GS1.PPOS in @IN@ holds a double quote or a line end\n"},
-        {"file name with a quote", "GRS_MR", "", "out/ma\"sk", "@CHECK@"
-         "ERROR the name of the adp file of mask 1 holds a double quote or a line end\n"},
+            "ERROR the value of TEL.GS1.PPOS in @IN@ holds a double quote or a line end\n"},
+        {"file name with a quote", "GRS_MR", "", "out/ma\"sk",
+            "@CHECK@"
+            "ERROR the name of the adp file of mask 1 holds a double quote or a line end\n"},
     };
     for (const Case& c : cases) {
         Field field;
@@ -476,7 +498,8 @@ TEST(Tromba2paf, StatusTable)
         writeText(dir + "/out/maskM1Q2.dat", kSlitList);
     };
     auto args = [](const std::string& root) {
-        return std::vector<std::string>{"@DIR@/in/field", "@DIR@/" + root, "1", "GRS_MR", "640.5", "8"};
+        return std::vector<std::string>{
+            "@DIR@/in/field", "@DIR@/" + root, "1", "GRS_MR", "640.5", "8"};
     };
     auto logIsFull = [](const std::string& dir) {
         symlink("/dev/full", (dir + "/LOGS/quiran_tromba2paf.log").c_str());
@@ -490,24 +513,25 @@ TEST(Tromba2paf, StatusTable)
         writeText(dir + "/ro/maskM1Q2.dat", kSlitList);
     };
     StatusCase emptyQuiran{"QUIRAN empty", Fault::None, nullptr, args("out/mask"), 254,
-                           "ERROR QUIRAN is not set: it names the installation root that holds "
-                           "config/quiran.cfg and LOGS/\n",
-                           {"out/maskM1Q2.adp"}};
+        "ERROR QUIRAN is not set: it names the installation root that holds "
+        "config/quiran.cfg and LOGS/\n",
+        {"out/maskM1Q2.adp"}};
     emptyQuiran.quiranEmpty = true;
-    expectStatusTable(programPath("quiran_tromba2paf"), inputs, {
-        {"good run", Fault::None, nullptr, args("out/mask"), 0, ""},
-        {"log cannot be written", Fault::None, logIsFull, args("out/mask"), 254,
-         "ERROR could not write the log file @DIR@/LOGS/quiran_tromba2paf.log: "
-         "No space left on device\n",
-         {"out/maskM1Q2.adp"}},
-        {"configuration is a folder", Fault::None, folderForConfig, args("out/mask"), 253, "",
-         {"out/maskM1Q2.adp"}},
-        {"adp beyond the file size limit", Fault::FileSizeLimit, nullptr, args("out/mask"), 255,
-         "", {"out/maskM1Q2.adp"}, 2048},
-        {"read-only output folder", Fault::ReadOnlyFolder, slitListInReadOnly, args("ro/mask"), 255,
-         "", {"ro/maskM1Q2.adp"}},
-        emptyQuiran,
-    });
+    expectStatusTable(programPath("quiran_tromba2paf"), inputs,
+        {
+            {"good run", Fault::None, nullptr, args("out/mask"), 0, ""},
+            {"log cannot be written", Fault::None, logIsFull, args("out/mask"), 254,
+                "ERROR could not write the log file @DIR@/LOGS/quiran_tromba2paf.log: "
+                "No space left on device\n",
+                {"out/maskM1Q2.adp"}},
+            {"configuration is a folder", Fault::None, folderForConfig, args("out/mask"), 253, "",
+                {"out/maskM1Q2.adp"}},
+            {"adp beyond the file size limit", Fault::FileSizeLimit, nullptr, args("out/mask"), 255,
+                "", {"out/maskM1Q2.adp"}, 2048},
+            {"read-only output folder", Fault::ReadOnlyFolder, slitListInReadOnly, args("ro/mask"),
+                255, "", {"ro/maskM1Q2.adp"}},
+            emptyQuiran,
+        });
 }
 
 } // namespace

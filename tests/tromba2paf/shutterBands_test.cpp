@@ -26,7 +26,8 @@ output_cat slit(float x, float y, float dy, char letter = 'x')
 Bands pairsOf(const ShutterBands& bands)
 {
     Bands result;
-    for (int k = 0; k < bands.count(); ++k) result.emplace_back(bands.lower[k], bands.upper[k]);
+    for (int k = 0; k < bands.count(); ++k)
+        result.emplace_back(bands.lower[k], bands.upper[k]);
     return result;
 }
 
@@ -40,9 +41,12 @@ struct BandCase {
     int stretchedBand;
 };
 
-std::ostream& operator<<(std::ostream& out, const BandCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const BandCase& c)
+{
+    return out << c.name;
+}
 
-class ShutterBandCases : public ::testing::TestWithParam<BandCase> {};
+class ShutterBandCases : public ::testing::TestWithParam<BandCase> { };
 
 TEST_P(ShutterBandCases, PartitionsTheYRange)
 {
@@ -66,50 +70,49 @@ std::vector<output_cat> restartingMask()
 const BandCase kCases[] = {
     {"EmptyList", {}, 0, 0, 5, {{0, 2440}}, 5, 0},
     {"OnlyReferencesAndCurves",
-     {slit(100, 500, 10, 'R'), slit(100, 800, 10, 'R'), slit(300, 900, 40, 'A')},
-     2, 1, 5, {{0, 2440}}, 5, 0},
+        {slit(100, 500, 10, 'R'), slit(100, 800, 10, 'R'), slit(300, 900, 40, 'A')}, 2, 1, 5,
+        {{0, 2440}}, 5, 0},
     // Exactly 10 from a is not too close.
     {"TwoSlitsOfOneStrip", {slit(100, 500, 10), slit(100, 800, 10)}, 0, 0, 5,
-     {{0, 790}, {790, 2440}}, 5, 0},
+        {{0, 790}, {790, 2440}}, 5, 0},
     // The candidate 520 lies within 10 of c; 505 clears c but not a.
-    {"LoweredPastANeighbour", {slit(100, 500, 10), slit(100, 530, 10), slit(200, 515, 10)}, 0, 0,
-     5, {{0, 490}, {490, 2440}}, 5, 0},
-    {"DifferentStripsNeverPair", {slit(100, 500, 10), slit(101, 800, 10)}, 0, 0, 5,
-     {{0, 2440}}, 5, 0},
+    {"LoweredPastANeighbour", {slit(100, 500, 10), slit(100, 530, 10), slit(200, 515, 10)}, 0, 0, 5,
+        {{0, 490}, {490, 2440}}, 5, 0},
+    {"DifferentStripsNeverPair", {slit(100, 500, 10), slit(101, 800, 10)}, 0, 0, 5, {{0, 2440}}, 5,
+        0},
     // a's lower edge minus the tolerance is 0, not above the band's start.
-    {"PairTooCloseToTheBottom", {slit(100, 7, 4), slit(100, 800, 10)}, 0, 0, 5, {{0, 2440}}, 5,
-     0},
+    {"PairTooCloseToTheBottom", {slit(100, 7, 4), slit(100, 800, 10)}, 0, 0, 5, {{0, 2440}}, 5, 0},
     // Reference boxes and curved slits never form a pair, however they lie.
     {"ReferencesAndCurvesOutsideThePairs",
-     {slit(100, 500, 10, 'R'), slit(100, 800, 10), slit(300, 900, 10), slit(300, 1200, 10, 'A')},
-     1, 1, 5, {{0, 2440}}, 5, 0},
+        {slit(100, 500, 10, 'R'), slit(100, 800, 10), slit(300, 900, 10), slit(300, 1200, 10, 'A')},
+        1, 1, 5, {{0, 2440}}, 5, 0},
     // But they hold the boundary off: the reference at 785 pushes 790 down
     // to 775.
     {"ReferenceHoldsTheBoundaryOff",
-     {slit(50, 785, 10, 'R'), slit(100, 500, 10), slit(100, 800, 10)}, 1, 0, 5,
-     {{0, 775}, {775, 2440}}, 5, 0},
+        {slit(50, 785, 10, 'R'), slit(100, 500, 10), slit(100, 800, 10)}, 1, 0, 5,
+        {{0, 775}, {775, 2440}}, 5, 0},
     {"RestartsWithTheToleranceDividedBy1.5", restartingMask(), 0, 0, 10,
-     {{0, 91}, {91, 141}, {141, 2440}}, 4, 0},
+        {{0, 91}, {91, 141}, {141, 2440}}, 4, 0},
     // With tolerance 0 a restart would find the same empty band again: the
     // bands found are kept and the last one runs to the top.
     {"EmptyBandAtToleranceZero",
-     {slit(100, 60, 10), slit(100, 100, 10), slit(200, 130, 70), slit(300, 120, 10),
-      slit(300, 150, 10)},
-     0, 0, 0, {{0, 95}, {95, 2440}}, 0, 2},
+        {slit(100, 60, 10), slit(100, 100, 10), slit(200, 130, 70), slit(300, 120, 10),
+            slit(300, 150, 10)},
+        0, 0, 0, {{0, 95}, {95, 2440}}, 0, 2},
     // The reference box reaches below 0, so the first boundary is pushed
     // under the band's start: treated as empty, down to tolerance 0.
-    {"BoundaryBelowTheStart",
-     {slit(50, 100, 400, 'R'), slit(500, 150, 10), slit(500, 200, 10)}, 1, 0, 10,
-     {{0, 2440}}, 0, 1},
+    {"BoundaryBelowTheStart", {slit(50, 100, 400, 'R'), slit(500, 150, 10), slit(500, 200, 10)}, 1,
+        0, 10, {{0, 2440}}, 0, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Examples, ShutterBandCases, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BandCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (c == '.') c = '_';
-                             return name;
-                         });
+    [](const ::testing::TestParamInfo<BandCase>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (c == '.')
+                c = '_';
+        return name;
+    });
 
 TEST(ShutterBands, LoweredToleranceServesTheNextMask)
 {
@@ -127,8 +130,8 @@ TEST(ShutterBands, ToleranceSequenceAtRestarts)
 {
     // A slit list whose first band always lies below 0 until the tolerance
     // reaches 0: every step of the sequence is taken.
-    const std::vector<output_cat> mask = {slit(50, 100, 400, 'R'), slit(500, 150, 10),
-                                          slit(500, 200, 10)};
+    const std::vector<output_cat> mask
+        = {slit(50, 100, 400, 'R'), slit(500, 150, 10), slit(500, 200, 10)};
     for (int start : {10, 6, 4, 2, 1}) {
         int tolerance = start;
         computeShutterBands(mask, 1, 0, tolerance);

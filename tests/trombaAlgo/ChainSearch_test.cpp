@@ -1,8 +1,8 @@
-#include "chainChoice.h"
 #include "ChainSearch.h"
+#include "StripTables.h"
+#include "chainChoice.h"
 #include "fixtures.h"
 #include "stripCore.h"
-#include "StripTables.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +30,19 @@ using Strips = std::vector<std::pair<int, int>>;
 Strips stripsOf(const ChainResult& r)
 {
     Strips s;
-    for (const ChainStrip& c : r.strips) s.emplace_back(c.start, c.breakpoint);
+    for (const ChainStrip& c : r.strips)
+        s.emplace_back(c.start, c.breakpoint);
     return s;
 }
 
-class ChainSearchModes : public ::testing::TestWithParam<ChainSearchMode> {};
+class ChainSearchModes : public ::testing::TestWithParam<ChainSearchMode> { };
 
 TEST_P(ChainSearchModes, NothingWhenTheGapStartsTooCloseToItsEnd)
 {
     StripTables t;
     t.clear(190, 200);
     setStart(t, 0, 190, {{5, 3}});
-    const RunParams run = params();  // sky 5: groups start left of 190 only
+    const RunParams run = params(); // sky 5: groups start left of 190 only
     ChainSearch search(t, run, gapOf(190, 200), GetParam());
     EXPECT_EQ(search.search(0, 3).total, 0);
     EXPECT_TRUE(search.search(0, 3).strips.empty());
@@ -69,13 +70,14 @@ TEST_P(ChainSearchModes, EqualDensityKeepsTheFirstChain)
     StripTables t;
     t.clear(0, 200);
     setStart(t, 0, 0, {{10, 1}, {20, 2}});
-    for (int p = 10; p <= 40; p += 10) setStart(t, 0, p, {{10, 1}});
+    for (int p = 10; p <= 40; p += 10)
+        setStart(t, 0, p, {{10, 1}});
     ChainSearch search(t, params(), gapOf(0, 200), GetParam());
     // 3 over 30 and 4 over 40 tie: the first stays; the next group starts
     // at 30 and ends with a skip of no width at 50.
     EXPECT_EQ(search.search(0, 3).total, 5);
     EXPECT_EQ(stripsOf(search.search(0, 3)),
-              (Strips{{0, 1}, {10, 1}, {20, 1}, {30, 1}, {40, 1}, {50, 0}}));
+        (Strips{{0, 1}, {10, 1}, {20, 1}, {30, 1}, {40, 1}, {50, 0}}));
 }
 
 // Gap 60..100, sky 5: once the best ends within 4 sky of the end, plain
@@ -98,7 +100,8 @@ TEST_P(ChainSearchModes, SkipsCarryTheChainOn)
     StripTables t;
     t.clear(0, 300);
     setStart(t, 0, 40, {{10, 1}});
-    for (int p = 0; p < 40; ++p) t.setSkip(0, p, 40 - p);
+    for (int p = 0; p < 40; ++p)
+        t.setSkip(0, p, 40 - p);
     ChainSearch search(t, params(), gapOf(0, 300), GetParam());
     EXPECT_EQ(search.search(0, 3).total, 1);
     EXPECT_EQ(stripsOf(search.search(0, 3)), (Strips{{0, 0}, {40, 1}, {50, 0}}));
@@ -117,10 +120,10 @@ TEST_P(ChainSearchModes, GroupThatDoesNotMoveEndsTheChain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, ChainSearchModes,
-                         ::testing::Values(ChainSearchMode::Fast, ChainSearchMode::Literal),
-                         [](const ::testing::TestParamInfo<ChainSearchMode>& info) {
-                             return info.param == ChainSearchMode::Fast ? "Fast" : "Literal";
-                         });
+    ::testing::Values(ChainSearchMode::Fast, ChainSearchMode::Literal),
+    [](const ::testing::TestParamInfo<ChainSearchMode>& info) {
+        return info.param == ChainSearchMode::Fast ? "Fast" : "Literal";
+    });
 
 // Classes 3 and 5 hold the same strips, every other class none.
 TEST(ChainChoice, EqualSumsKeepTheLowerClass)
@@ -175,7 +178,8 @@ TEST(ChainChoice, ChainLengthCountsSlitsOnly)
 TEST(ChainSearchFast, SameChainsAsTheFullEnumeration)
 {
     std::mt19937 rng(2024);
-    auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto uniform
+        = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 150; ++round) {
         const int start = uniform(0, 40);
         const int end = start + uniform(0, 260);
@@ -195,7 +199,8 @@ TEST(ChainSearchFast, SameChainsAsTheFullEnumeration)
                     bps.push_back({w, v});
                 }
                 setStart(t, s, p, bps);
-                if (n == 0 && p < end) t.setSkip(s, p, std::min(uniform(0, 20), end - p));
+                if (n == 0 && p < end)
+                    t.setSkip(s, p, std::min(uniform(0, 20), end - p));
             }
         }
         ChainSearch fast(t, run, gapOf(start, end), ChainSearchMode::Fast);
@@ -208,7 +213,8 @@ TEST(ChainSearchFast, SameChainsAsTheFullEnumeration)
                 const ChainResult& a = fast.search(s, n);
                 const ChainResult& b = literal.search(s, n);
                 ASSERT_EQ(a.total, b.total) << "round " << round << " class " << s << " N " << n;
-                ASSERT_EQ(stripsOf(a), stripsOf(b)) << "round " << round << " class " << s << " N " << n;
+                ASSERT_EQ(stripsOf(a), stripsOf(b))
+                    << "round " << round << " class " << s << " N " << n;
                 if (a.total % kStripValueUnit > bestSlits) {
                     bestSlits = a.total % kStripValueUnit;
                     expected = stripsOf(a);
@@ -228,7 +234,8 @@ TEST(ChainSearchFast, SameChainsAsTheFullEnumeration)
 TEST(ChainSearchFast, SameChainsOnTablesFullOfTies)
 {
     std::mt19937 rng(77);
-    auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto uniform
+        = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 300; ++round) {
         const int unit = uniform(0, 1) ? 5 : 10;
         const int start = uniform(0, 20);
@@ -242,10 +249,13 @@ TEST(ChainSearchFast, SameChainsOnTablesFullOfTies)
             const int roll = uniform(0, 9);
             const int n = roll < 2 ? 0 : roll < 6 ? 1 : roll < 9 ? 2 : 3;
             std::vector<Bp> bps;
-            for (int k = 1; k <= n; ++k) bps.push_back({k * unit, k});
-            if (n > 0 && uniform(0, 15) == 0) bps.back().value += 100001;
+            for (int k = 1; k <= n; ++k)
+                bps.push_back({k * unit, k});
+            if (n > 0 && uniform(0, 15) == 0)
+                bps.back().value += 100001;
             setStart(t, 0, p, bps);
-            if (n == 0 && p < end) t.setSkip(0, p, std::min(unit * uniform(0, 2), end - p));
+            if (n == 0 && p < end)
+                t.setSkip(0, p, std::min(unit * uniform(0, 2), end - p));
         }
         ChainSearch fast(t, run, gapOf(start, end), ChainSearchMode::Fast);
         ChainSearch literal(t, run, gapOf(start, end), ChainSearchMode::Literal);
@@ -256,9 +266,9 @@ TEST(ChainSearchFast, SameChainsOnTablesFullOfTies)
             ASSERT_EQ(stripsOf(a), stripsOf(b)) << "round " << round << " N " << n;
         }
         EXPECT_EQ(stripsOf(ChainResult{0, chooseChain(fast, 0)}),
-                  stripsOf(ChainResult{0, chooseChain(literal, 0)}))
+            stripsOf(ChainResult{0, chooseChain(literal, 0)}))
             << "round " << round;
     }
 }
 
-}  // namespace
+} // namespace

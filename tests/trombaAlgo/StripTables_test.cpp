@@ -1,5 +1,5 @@
-#include "fixtures.h"
 #include "StripTables.h"
+#include "fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +18,20 @@ std::ostream& operator<<(std::ostream& os, const Breakpoint& b)
 std::vector<Breakpoint> breakpoints(const StripTables& t, int s, int p)
 {
     std::vector<Breakpoint> result;
-    for (int k = 1; k <= t.count(s, p); ++k) result.push_back({t.width(s, p, k), t.value(s, p, k)});
+    for (int k = 1; k <= t.count(s, p); ++k)
+        result.push_back({t.width(s, p, k), t.value(s, p, k)});
     return result;
 }
 
 StripTables tablesFor(const RecordTable& obj, const RecordTable& comp, int start, int end,
-                      const RunParams& run = params())
+    const RunParams& run = params())
 {
     StripTables t;
     Gap gap;
     gap.XSTART = start;
     gap.XEND = end;
-    computeMatrix(t, obj, static_cast<int>(obj.size()) - 1, comp,
-                  static_cast<int>(comp.size()) - 1, run, gap);
+    computeMatrix(t, obj, static_cast<int>(obj.size()) - 1, comp, static_cast<int>(comp.size()) - 1,
+        run, gap);
     return t;
 }
 
@@ -62,7 +63,8 @@ TEST(StripTables, SingleObjectNeedsTwentyPixelsFrom490)
 TEST(StripTables, SkipLandsOnTheObjectsLeftMargin)
 {
     const StripTables t = tablesFor(tableOf({rec(1, 500, 1000, 5)}), tableOf({}), 480, 1000);
-    for (int p = 480; p < 490; ++p) EXPECT_EQ(t.width(1, p, 0), 490 - p) << p;
+    for (int p = 480; p < 490; ++p)
+        EXPECT_EQ(t.width(1, p, 0), 490 - p) << p;
     // Nothing to skip to behind the object, nor at the gap's end.
     EXPECT_EQ(t.width(1, 491, 0), 0);
     EXPECT_EQ(t.width(1, 1000, 0), 0);
@@ -70,8 +72,8 @@ TEST(StripTables, SkipLandsOnTheObjectsLeftMargin)
 
 TEST(StripTables, SecondObjectAddsABreakpointFromClassFour)
 {
-    const StripTables t =
-        tablesFor(tableOf({rec(1, 500, 1000, 5), rec(2, 530, 1800, 5)}), tableOf({}), 480, 1000);
+    const StripTables t
+        = tablesFor(tableOf({rec(1, 500, 1000, 5), rec(2, 530, 1800, 5)}), tableOf({}), 480, 1000);
     for (int s = 1; s <= 3; ++s)
         EXPECT_EQ(breakpoints(t, s, 490), (std::vector<Breakpoint>{{20, 1}})) << s;
     for (int s = 4; s < StripTables::kClasses; ++s)
@@ -95,10 +97,12 @@ TEST(StripTables, AtMostSixBreakpoints)
     RunParams run = params();
     run.ySlit = 300;
     RecordTable comp(1);
-    for (int k = 0; k < 8; ++k) comp.push_back(rec(k + 1, 500 + 15 * k, 100 + 300 * k, 5, 'C'));
+    for (int k = 0; k < 8; ++k)
+        comp.push_back(rec(k + 1, 500 + 15 * k, 100 + 300 * k, 5, 'C'));
     const StripTables t = tablesFor(comp, comp, 480, 1000, run);
     std::vector<Breakpoint> expected;
-    for (int k = 0; k < 6; ++k) expected.push_back({20 + 15 * k, 100001 * (k + 1)});
+    for (int k = 0; k < 6; ++k)
+        expected.push_back({20 + 15 * k, 100001 * (k + 1)});
     EXPECT_EQ(breakpoints(t, 14, 490), expected);
 }
 
@@ -168,7 +172,8 @@ TEST(StripTables, BreakpointsAlwaysGrow)
             const char f = next(3) == 0 ? 'C' : 'o';
             const catalog r = rec(i + 1, 100 + next(2000) / 10.0f, next(2440), next(40) / 4.0f, f);
             obj.push_back(r);
-            if (f == 'C') comp.push_back(r);
+            if (f == 'C')
+                comp.push_back(r);
         }
         const StripTables t = tablesFor(obj, comp, 90, 320, run);
         for (int s = 0; s < StripTables::kClasses; ++s)
@@ -182,4 +187,4 @@ TEST(StripTables, BreakpointsAlwaysGrow)
     }
 }
 
-}  // namespace
+} // namespace

@@ -16,12 +16,12 @@ struct Outcome {
 };
 
 Outcome runM(const RecordTable& obj, const RecordTable& comp, const Gap& gap,
-             const RunParams& run = params(), ChainSearchMode mode = ChainSearchMode::Fast)
+    const RunParams& run = params(), ChainSearchMode mode = ChainSearchMode::Fast)
 {
     Outcome o;
     o.text = captured([&](FILE* f) {
         o.fill = algorithmM(f, obj, static_cast<int>(obj.size()) - 1, comp,
-                            static_cast<int>(comp.size()) - 1, run, gap, mode);
+            static_cast<int>(comp.size()) - 1, run, gap, mode);
     });
     return o;
 }
@@ -41,11 +41,11 @@ TEST(AlgorithmM, SingleObjectGetsTheStrip490To510)
 
 TEST(AlgorithmM, SecondObjectGetsItsOwnStrip)
 {
-    const Outcome o =
-        runM(tableOf({rec(1, 500, 1000, 5), rec(2, 530, 1800, 5)}), tableOf({}), gapOf(480, 1000));
+    const Outcome o = runM(
+        tableOf({rec(1, 500, 1000, 5), rec(2, 530, 1800, 5)}), tableOf({}), gapOf(480, 1000));
     EXPECT_EQ(o.text,
-              "1\t150.251\t-2.501\t500\t1000\t500\t1000\t16\t    8.00\t    5.00\to\n"
-              "2\t150.252\t-2.502\t530\t1800\t530\t1800\t16\t    8.00\t    5.00\to\n");
+        "1\t150.251\t-2.501\t500\t1000\t500\t1000\t16\t    8.00\t    5.00\to\n"
+        "2\t150.252\t-2.502\t530\t1800\t530\t1800\t16\t    8.00\t    5.00\to\n");
 }
 
 // Class 4 (strips up to 50 pixels) is the first to reach the compulsory
@@ -55,8 +55,8 @@ TEST(AlgorithmM, CompulsoryStripWins)
     const catalog c = rec(2, 515, 2000, 5, 'C');
     const Outcome o = runM(tableOf({rec(1, 500, 500, 5), c}), tableOf({c}), gapOf(480, 1000));
     EXPECT_EQ(o.text,
-              "1\t150.251\t-2.501\t500\t500\t502.5\t500\t41\t    8.00\t    5.00\to\n"
-              "2\t150.252\t-2.502\t515\t2000\t502.5\t2000\t41\t    8.00\t    5.00\tC\n");
+        "1\t150.251\t-2.501\t500\t500\t502.5\t500\t41\t    8.00\t    5.00\to\n"
+        "2\t150.252\t-2.502\t515\t2000\t502.5\t2000\t41\t    8.00\t    5.00\tC\n");
     EXPECT_EQ(o.fill.lines, 2);
     EXPECT_EQ(o.fill.compulsory, 1);
 }
@@ -93,7 +93,8 @@ std::multiset<int> writtenIds(const std::string& text)
     std::multiset<int> ids;
     std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line)) ids.insert(std::stoi(line));
+    while (std::getline(in, line))
+        ids.insert(std::stoi(line));
     return ids;
 }
 
@@ -116,7 +117,6 @@ TEST(AlgorithmM, PointObjectsWithoutSkyEndQuickly)
     }
 }
 
-
 // A sky margin at either end of the int range (a command-line value far out
 // of reason) and objects whose d is hugely negative, so that they still
 // count as inside the gap: the strip tables are built without overflow.
@@ -132,4 +132,4 @@ TEST(AlgorithmM, SkyMarginsAtTheEndsOfTheIntRange)
     }
 }
 
-}  // namespace
+} // namespace

@@ -13,12 +13,12 @@ struct Outcome {
 };
 
 Outcome runN(const RecordTable& obj, const RecordTable& comp, const Gap& gap,
-             const RunParams& run = params())
+    const RunParams& run = params())
 {
     Outcome o;
     o.text = captured([&](FILE* f) {
         o.fill = algorithmN(f, obj, static_cast<int>(obj.size()) - 1, comp,
-                            static_cast<int>(comp.size()) - 1, run, gap);
+            static_cast<int>(comp.size()) - 1, run, gap);
     });
     return o;
 }
@@ -68,7 +68,8 @@ TEST(AlgorithmN, NothingWhenTheGapIsEmptyOrReversed)
 TEST(AlgorithmN, GapBeginningFarLeftOfItsObjects)
 {
     const RecordTable one = tableOf({rec(1, 500, 1000, 5)});
-    const std::string line = "1\t150.251\t-2.501\t500\t1000\t435\t1000\t148\t    8.00\t    5.00\to\n";
+    const std::string line
+        = "1\t150.251\t-2.501\t500\t1000\t435\t1000\t148\t    8.00\t    5.00\to\n";
     for (int start : {-100000000, -5, 300, 360})
         EXPECT_EQ(runN(one, tableOf({}), gapOf(start, 1000)).text, line) << start;
 }
@@ -79,16 +80,16 @@ TEST(AlgorithmN, GapBeginningFarLeftOfItsObjects)
 TEST(AlgorithmN, CompulsoryStripAtSixtyBeatsFourOrdinarySlits)
 {
     const catalog c = rec(5, 130, 2400, 25, 'C');
-    const RecordTable obj = tableOf({rec(1, 110, -400, 0), rec(2, 110, 300, 0), rec(3, 110, 1000, 0),
-                                   rec(6, 200, 1050, 0), rec(4, 110, 1700, 0), c});
+    const RecordTable obj = tableOf({rec(1, 110, -400, 0), rec(2, 110, 300, 0),
+        rec(3, 110, 1000, 0), rec(6, 200, 1050, 0), rec(4, 110, 1700, 0), c});
     const Outcome o = runN(obj, tableOf({c}), gapOf(100, 400));
     EXPECT_EQ(o.text,
-              "1\t150.251\t-2.501\t110\t-400\t130\t-400\t58\t    8.00\t    0.00\to\n"
-              "2\t150.252\t-2.502\t110\t300\t130\t300\t58\t    8.00\t    0.00\to\n"
-              "3\t150.253\t-2.503\t110\t1000\t130\t1000\t58\t    8.00\t    0.00\to\n"
-              "4\t150.254\t-2.504\t110\t1700\t130\t1700\t58\t    8.00\t    0.00\to\n"
-              "5\t150.255\t-2.505\t130\t2400\t130\t2400\t58\t    8.00\t   25.00\tC\n"
-              "6\t150.256\t-2.506\t200\t1050\t235\t1050\t148\t    8.00\t    0.00\to\n");
+        "1\t150.251\t-2.501\t110\t-400\t130\t-400\t58\t    8.00\t    0.00\to\n"
+        "2\t150.252\t-2.502\t110\t300\t130\t300\t58\t    8.00\t    0.00\to\n"
+        "3\t150.253\t-2.503\t110\t1000\t130\t1000\t58\t    8.00\t    0.00\to\n"
+        "4\t150.254\t-2.504\t110\t1700\t130\t1700\t58\t    8.00\t    0.00\to\n"
+        "5\t150.255\t-2.505\t130\t2400\t130\t2400\t58\t    8.00\t   25.00\tC\n"
+        "6\t150.256\t-2.506\t200\t1050\t235\t1050\t148\t    8.00\t    0.00\to\n");
     EXPECT_EQ(o.fill.lines, 6);
     EXPECT_EQ(o.fill.compulsory, 1);
 }
@@ -105,7 +106,6 @@ TEST(AlgorithmN, StripEndingWhereItStartsMovesOn)
     EXPECT_EQ(o.fill.lines, 1);
 }
 
-
 // A sky margin at either end of the int range (a command-line value far out
 // of reason) and objects whose d is hugely negative, so that they still
 // count as inside the gap: the strips are worked out without overflow.
@@ -121,4 +121,4 @@ TEST(AlgorithmN, SkyMarginsAtTheEndsOfTheIntRange)
     }
 }
 
-}  // namespace
+} // namespace

@@ -16,13 +16,14 @@ namespace {
 struct Field {
     RunParams run;
     std::vector<Gap> gaps;
-    std::vector<catalog> objects;  // ordinary and compulsory
+    std::vector<catalog> objects; // ordinary and compulsory
 };
 
 Field generate(unsigned seed)
 {
     std::mt19937 rng(seed);
-    auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto uniform
+        = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     Field field;
     field.run = params();
     field.run.sky = uniform(2, 8);
@@ -36,7 +37,8 @@ Field generate(unsigned seed)
     const int right = uniform(300, 900);
     std::vector<int> cuts = {uniform(0, 100)};
     const int obstacles = uniform(0, 3);
-    for (int i = 0; i < obstacles; ++i) cuts.push_back(uniform(100, right - 50));
+    for (int i = 0; i < obstacles; ++i)
+        cuts.push_back(uniform(100, right - 50));
     std::sort(cuts.begin() + 1, cuts.end());
     cuts.push_back(right);
     for (size_t i = 0; i + 1 < cuts.size(); ++i) {
@@ -51,7 +53,8 @@ Field generate(unsigned seed)
         const char f = uniform(0, 5) == 0 ? 'C' : (uniform(0, 1) ? 'o' : 'B');
         const float x = uniform(0, right * 10) / 10.0f;
         const float y = uniform(10, 24400) / 10.0f;
-        const float d = uniform(0, 3) == 0 ? uniform(10, 200) / 10.0f : static_cast<float>(uniform(1, 15));
+        const float d
+            = uniform(0, 3) == 0 ? uniform(10, 200) / 10.0f : static_cast<float>(uniform(1, 15));
         field.objects.push_back(rec(i + 1, x, y, d, f));
     }
     return field;
@@ -63,7 +66,8 @@ Field generate(unsigned seed)
 Field lattice(unsigned seed)
 {
     std::mt19937 rng(seed);
-    auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto uniform
+        = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     Field field;
     field.run = params();
     field.run.sky = uniform(1, 5);
@@ -86,12 +90,13 @@ Field lattice(unsigned seed)
 }
 
 // The objects of a gap, in ascending y, as the driver hands them over.
-RecordTable gapTable(const std::vector<catalog>& objects, const Field& field, const Gap& g,
-                     bool compulsoryOnly)
+RecordTable gapTable(
+    const std::vector<catalog>& objects, const Field& field, const Gap& g, bool compulsoryOnly)
 {
     RecordTable t(1);
     for (const catalog& r : objects) {
-        if (compulsoryOnly && r.f != 'C') continue;
+        if (compulsoryOnly && r.f != 'C')
+            continue;
         if (r.x - r.d - field.run.sky >= g.XSTART && r.x + r.d + field.run.sky <= g.XEND)
             t.push_back(r);
     }
@@ -100,11 +105,11 @@ RecordTable gapTable(const std::vector<catalog>& objects, const Field& field, co
 }
 
 std::string fillGap(const RecordTable& obj, const RecordTable& comp, const Field& field,
-                    const Gap& g, ChainSearchMode mode, GapFill& fill)
+    const Gap& g, ChainSearchMode mode, GapFill& fill)
 {
     return captured([&](FILE* f) {
         fill = algorithmM(f, obj, static_cast<int>(obj.size()) - 1, comp,
-                          static_cast<int>(comp.size()) - 1, field.run, g, mode);
+            static_cast<int>(comp.size()) - 1, field.run, g, mode);
     });
 }
 
@@ -125,15 +130,17 @@ int planBothWays(const Field& field, unsigned seed)
             EXPECT_EQ(a, b) << "field " << seed << " mask " << mask << " gap " << g.XSTART;
             EXPECT_EQ(fast.lines, literal.lines);
             EXPECT_EQ(fast.compulsory, literal.compulsory);
-            if (a != b) return lines;
+            if (a != b)
+                return lines;
             lines += fast.lines;
             std::istringstream in(a);
             std::string line;
-            while (std::getline(in, line)) placed.insert(std::stoi(line));
+            while (std::getline(in, line))
+                placed.insert(std::stoi(line));
         }
         remaining.erase(std::remove_if(remaining.begin(), remaining.end(),
-                                       [&](const catalog& r) { return placed.count(r.ID) > 0; }),
-                        remaining.end());
+                            [&](const catalog& r) { return placed.count(r.ID) > 0; }),
+            remaining.end());
     }
     return lines;
 }
@@ -143,9 +150,10 @@ TEST(ChainSearchDifferential, FastAndFullEnumerationWriteTheSameSlitLists)
     int lines = 0;
     for (unsigned seed = 1; seed <= 200; ++seed) {
         lines += planBothWays(generate(seed), seed);
-        if (HasFailure()) return;
+        if (HasFailure())
+            return;
     }
-    EXPECT_GT(lines, 1500) << lines;  // the fields do place slits
+    EXPECT_GT(lines, 1500) << lines; // the fields do place slits
 }
 
 TEST(ChainSearchDifferential, FieldsFullOfTies)
@@ -153,9 +161,10 @@ TEST(ChainSearchDifferential, FieldsFullOfTies)
     int lines = 0;
     for (unsigned seed = 1; seed <= 60; ++seed) {
         lines += planBothWays(lattice(seed), seed);
-        if (HasFailure()) return;
+        if (HasFailure())
+            return;
     }
     EXPECT_GT(lines, 500) << lines;
 }
 
-}  // namespace
+} // namespace

@@ -8,8 +8,10 @@ namespace {
 
 int copyOut(const RecordRefs& refs, RecordTable& table)
 {
-    if (table.size() < refs.size() + 1) table.resize(refs.size() + 1);
-    for (size_t i = 0; i < refs.size(); ++i) table[i + 1] = *refs[i];
+    if (table.size() < refs.size() + 1)
+        table.resize(refs.size() + 1);
+    for (size_t i = 0; i < refs.size(); ++i)
+        table[i + 1] = *refs[i];
     return static_cast<int>(refs.size());
 }
 
@@ -30,7 +32,7 @@ int select2(const RecordTable& in, int n, int nx, int dx, RecordTable& out, cons
 }
 
 int place(const RecordTable& obj, int nObj, RecordTable& slit, int x1, int dx,
-          const RecordTable& comp, int nComp, const RunParams& run)
+    const RecordTable& comp, int nComp, const RunParams& run)
 {
     std::vector<float> ys;
     RecordRefs placed;
@@ -77,9 +79,9 @@ std::string slitLine(const catalog& o, const char* xslit, const char* dxslit, co
 {
     char head[256];
     std::snprintf(head, sizeof head, "%d\t%.16g\t%.16g\t%g\t%g\t", o.ID, o.ra, o.dec,
-                  static_cast<double>(o.x), static_cast<double>(o.y));
+        static_cast<double>(o.x), static_cast<double>(o.y));
     char tail[64];
-    std::snprintf(tail, sizeof tail, "\t%g\t%s\t%s\t%8.2f\t%c\n", static_cast<double>(o.y),
-                  dxslit, wSlit, static_cast<double>(o.d), o.f);
+    std::snprintf(tail, sizeof tail, "\t%g\t%s\t%s\t%8.2f\t%c\n", static_cast<double>(o.y), dxslit,
+        wSlit, static_cast<double>(o.d), o.f);
     return std::string(head) + xslit + tail;
 }

@@ -28,10 +28,10 @@ std::string captured(const std::function<void(FILE*)>& write);
 int select(const RecordTable& in, int n, int nx, int dx, RecordTable& out, const RunParams& run);
 int select2(const RecordTable& in, int n, int nx, int dx, RecordTable& out, const RunParams& run);
 int place(const RecordTable& obj, int nObj, RecordTable& slit, int x1, int dx,
-          const RecordTable& comp, int nComp, const RunParams& run);
+    const RecordTable& comp, int nComp, const RunParams& run);
 
 // The slit line the algorithms write for an object.
-std::string slitLine(const catalog& object, const char* xslit, const char* dxslit,
-                     const char* wSlit = "    8.00");
+std::string slitLine(
+    const catalog& object, const char* xslit, const char* dxslit, const char* wSlit = "    8.00");
 
 #endif

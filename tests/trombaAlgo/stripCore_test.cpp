@@ -7,7 +7,8 @@ namespace {
 std::vector<int> ids(const RecordTable& t, int n)
 {
     std::vector<int> result;
-    for (int i = 1; i <= n; ++i) result.push_back(t[i].ID);
+    for (int i = 1; i <= n; ++i)
+        result.push_back(t[i].ID);
     return result;
 }
 
@@ -24,7 +25,7 @@ struct Membership {
     bool fits;
 };
 
-class StripMembership : public ::testing::TestWithParam<Membership> {};
+class StripMembership : public ::testing::TestWithParam<Membership> { };
 
 // Strip at 100, 40 wide, sky 5: centre 120, usable half width 15. The
 // distance to the centre is truncated before the comparison.
@@ -36,11 +37,9 @@ TEST_P(StripMembership, TruncatedDistanceAgainstUsableHalfWidth)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, StripMembership,
-                         ::testing::Values(Membership{120, 15, true}, Membership{120, 16, false},
-                                           Membership{134.9f, 1, true},
-                                           Membership{135, 1, false},
-                                           Membership{105.1f, 1, true},
-                                           Membership{105, 1, false}));
+    ::testing::Values(Membership{120, 15, true}, Membership{120, 16, false},
+        Membership{134.9f, 1, true}, Membership{135, 1, false}, Membership{105.1f, 1, true},
+        Membership{105, 1, false}));
 
 TEST(SelectStrip, KeepsInputOrder)
 {
@@ -58,12 +57,12 @@ TEST(PlaceSlits, CompulsoryAloneCountTwiceInTheirValue)
 
 struct Spacing {
     int ySlit;
-    float gap;     // y distance of the upper object above the lower one
-    int compulsory;  // value with both compulsory
-    int ordinary;    // value with both ordinary
+    float gap; // y distance of the upper object above the lower one
+    int compulsory; // value with both compulsory
+    int ordinary; // value with both ordinary
 };
 
-class SlitSpacing : public ::testing::TestWithParam<Spacing> {};
+class SlitSpacing : public ::testing::TestWithParam<Spacing> { };
 
 // Compulsory objects compare the truncated distance, ordinary ones the exact
 // one; both need a full ySlit.
@@ -72,7 +71,7 @@ TEST_P(SlitSpacing, UpperObjectNeedsAFullPitch)
     const Spacing s = GetParam();
     RunParams run = params();
     run.ySlit = s.ySlit;
-    run.ExtraLArea = run.ExtraHArea = 5000;  // bounds far away
+    run.ExtraLArea = run.ExtraHArea = 5000; // bounds far away
     RecordTable two = tableOf({rec(1, 120, 100, 5, 'C'), rec(2, 120, 100 + s.gap, 5, 'C')});
     RecordTable none = tableOf({}), slit;
     EXPECT_EQ(place(none, 0, slit, 100, 40, two, 2, run), s.compulsory);
@@ -80,10 +79,8 @@ TEST_P(SlitSpacing, UpperObjectNeedsAFullPitch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pitch, SlitSpacing,
-                         ::testing::Values(Spacing{700, 699.9f, 100001, 1},
-                                           Spacing{700, 700, 200002, 2},
-                                           Spacing{1700, 1699.9f, 100001, 1},
-                                           Spacing{1700, 1700, 200002, 2}));
+    ::testing::Values(Spacing{700, 699.9f, 100001, 1}, Spacing{700, 700, 200002, 2},
+        Spacing{1700, 1699.9f, 100001, 1}, Spacing{1700, 1700, 200002, 2}));
 
 // With both losses 0 on the command line the lowest slit may sit at -478
 // and the highest at 2918 (ySlit 700).
@@ -91,8 +88,8 @@ TEST(PlaceSlits, BoundsFollowTheLosses)
 {
     const RunParams run = params();
     RecordTable none = tableOf({}), slit;
-    const std::pair<float, int> cases[] = {
-        {-478, 1}, {-478.5f, 0}, {2918, 1}, {2918.5f, 0}, {1, 1}, {2440, 1}};
+    const std::pair<float, int> cases[]
+        = {{-478, 1}, {-478.5f, 0}, {2918, 1}, {2918.5f, 0}, {1, 1}, {2440, 1}};
     for (const auto& c : cases) {
         RecordTable one = tableOf({rec(1, 120, c.first, 5)});
         EXPECT_EQ(place(one, 1, slit, 100, 40, none, 0, run), c.second) << c.first;
@@ -106,8 +103,8 @@ TEST(PlaceSlits, CompulsoryFirstThenStackedIntervals)
 {
     const catalog c1 = rec(11, 120, 1000, 5, 'C'), c2 = rec(12, 118, 2000, 5, 'C');
     RecordTable comp = tableOf({c1, c2});
-    RecordTable obj = tableOf({rec(1, 115, -400, 2), rec(2, 125, 300, 2), c1, c2,
-                             rec(3, 120, 2800, 2)});
+    RecordTable obj
+        = tableOf({rec(1, 115, -400, 2), rec(2, 125, 300, 2), c1, c2, rec(3, 120, 2800, 2)});
     RecordTable slit;
     EXPECT_EQ(place(obj, 5, slit, 100, 40, comp, 2, params()), 200005);
     EXPECT_EQ(ids(slit, 5), (std::vector<int>{11, 12, 1, 2, 3}));
@@ -134,9 +131,10 @@ TEST(PlaceSlits, MoreThanSixSlitsInOneStripAllFit)
     RunParams run = params();
     run.ySlit = 100;
     RecordTable obj(1), none = tableOf({}), slit;
-    for (int i = 0; i < 20; ++i) obj.push_back(rec(i + 1, 120, 100 + 100 * i, 5));
+    for (int i = 0; i < 20; ++i)
+        obj.push_back(rec(i + 1, 120, 100 + 100 * i, 5));
     EXPECT_EQ(place(obj, 20, slit, 100, 40, none, 0, run), 20);
     EXPECT_EQ(slit[20].ID, 20);
 }
 
-}  // namespace
+} // namespace
