@@ -10,6 +10,7 @@
 #include "installation.h"
 #include "objectList.h"
 #include "programMain.h"
+#include "truncation.h"
 
 #include <cerrno>
 #include <climits>
@@ -27,12 +28,7 @@ namespace {
 // is ignored, and text that is no number gives 0.
 int quadrantArgument(const char* text)
 {
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
+    return saturatedInt(std::strtol(text, nullptr, 10));
 }
 
 // The usable field of every quadrant; a missing key reads as 0, but a file

@@ -1,5 +1,7 @@
 #include "FieldScanner.h"
 
+#include "truncation.h"
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -61,12 +63,7 @@ bool FieldScanner::readInt(int& value)
     const long number = std::strtol(start, &end, 10);
     if (end == start)
         return false;
-    if (number > INT_MAX)
-        value = INT_MAX;
-    else if (number < INT_MIN)
-        value = INT_MIN;
-    else
-        value = static_cast<int>(number);
+    value = saturatedInt(number);
     take(static_cast<size_t>(end - start));
     return true;
 }

@@ -32,4 +32,14 @@ inline int truncSymmetricNanMax(double v)
     return static_cast<int>(v);
 }
 
+// A decimal integer read as long (strtol) held within the int range.
+inline int saturatedInt(long v)
+{
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
 #endif

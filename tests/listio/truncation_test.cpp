@@ -36,4 +36,13 @@ TEST(Truncation, EachRuleOverTheWholeRange)
     }
 }
 
+TEST(Truncation, LongHeldWithinTheIntRange)
+{
+    EXPECT_EQ(saturatedInt(-7L), -7);
+    EXPECT_EQ(saturatedInt(2147483647L), INT_MAX);
+    EXPECT_EQ(saturatedInt(2147483648L), INT_MAX);
+    EXPECT_EQ(saturatedInt(-2147483648L), INT_MIN);
+    EXPECT_EQ(saturatedInt(-2147483649L), INT_MIN);
+}
+
 } // namespace
