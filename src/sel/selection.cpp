@@ -1,0 +1,50 @@
+#include "selection.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool readsAsDouble(const char* text, double& value)
+{
+    return std::sscanf(text, "%lf", &value) == 1;
+}
+
+bool readsAsInt(const char* text, int& value)
+{
+    return std::sscanf(text, "%d", &value) == 1;
+}
+
+// True when field lies outside the bounds, in the first of the three
+// comparisons that all three texts allow.
+bool outsideBounds(const char* field, const char* lower, const char* upper)
+{
+    double f = 0, lo = 0, hi = 0;
+    if (readsAsDouble(field, f) && readsAsDouble(lower, lo) && readsAsDouble(upper, hi))
+        return lo > f || f > hi;
+    int fi = 0, loi = 0, hii = 0;
+    if (readsAsInt(field, fi) && readsAsInt(lower, loi) && readsAsInt(upper, hii))
+        return fi < loi || fi > hii;
+    return std::strcmp(field, lower) < 0 || std::strcmp(field, upper) > 0;
+}
+
+} // namespace
+
+int selection(
+    AcResult result, int i, int ncols, char** searchCols, char** minVals, char** maxVals, int qrx)
+{
+    char* field = nullptr;
+    if (qrx >= 0) {
+        if (acrGetNString(result, i, "QRX", &field) != 0)
+            return kUnreadableRow;
+        if (std::strcmp(field, "S") != 0)
+            return kKeepRow;
+    }
+    for (int j = 0; j < ncols; ++j) {
+        if (acrGetNString(result, i, searchCols[j], &field) != 0)
+            return kUnreadableRow;
+        if (outsideBounds(field, minVals[j], maxVals[j]))
+            return kDropRow;
+    }
+    return kKeepRow;
+}

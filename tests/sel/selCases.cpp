@@ -1,0 +1,43 @@
+// The selection tools' case folders (see caseFolder.h), with what they
+// share:
+// - the catalogue configuration: the case's input/catalog.cfg, else
+//   catalog.cfg beside this file, copied into the run folder with
+//   "@SERVER@" replaced by the address of the case server; the program
+//   reads it through CATLIB_CONFIG=file:<run folder>/catalog.cfg;
+// - the case server (CaseServer.h): replies from the case's server/
+//   folder, request targets logged to "requests" in the run folder, where
+//   expected/files/requests compares them;
+// - no proxy, and a home folder (the run folder) without an auth file.
+#include "CaseServer.h"
+#include "caseFolder.h"
+#include "programRun.h"
+
+#include <cstdlib>
+
+namespace {
+
+std::string withServer(std::string text, const std::string& server)
+{
+    const std::string mark = "@SERVER@";
+    for (size_t at = text.find(mark); at != std::string::npos;
+         at = text.find(mark, at + server.size()))
+        text.replace(at, mark.size(), server);
+    return text;
+}
+
+} // namespace
+
+void prepareCase(const std::string& caseDir, const std::string& runDir)
+{
+    CaseServer& server = CaseServer::instance();
+    server.serveCase(caseDir + "/server", runDir + "/requests");
+
+    const std::string config = runDir + "/catalog.cfg";
+    const std::string source = fileExists(config) ? config : std::string(SEL_DEFAULT_CONFIG);
+    writeText(config, withServer(readText(source), server.address()));
+
+    setenv("CATLIB_CONFIG", ("file:" + config).c_str(), 1);
+    setenv("HOME", runDir.c_str(), 1);
+    for (const char* name : {"LUMEXA_CONFIG", "http_proxy", "HTTP_PROXY", "http_noproxy"})
+        unsetenv(name);
+}
