@@ -2,6 +2,8 @@
 # Runs the mask road on the example field with the programs in <bin dir>:
 #   quiran_dim -> quiran_FoV -> quiran_fit (one curved object) -> quiran_tromba
 #   (algorithm M, several masks) -> quiran_tromba2paf
+# then searches and lists the example catalogue (examples/catalog) with
+# quiran_sel and quiran_sel2.
 # The example installation is copied to demo-output/ first; nothing is
 # written under examples/. A program that is not built yet ends the demo
 # with a note (status 0).
@@ -111,5 +113,23 @@ for adp in masks/fieldM*Q$QUADRANT.adp; do
     echo "  out: $adp, $(lines "$adp") lines: $counts"
 done
 echo "  log: LOGS/quiran_tromba2paf.log"
+echo
+
+echo "6. quiran_sel and quiran_sel2: the example catalogue, a local table"
+need quiran_sel
+need quiran_sel2
+cp -R "$top/examples/catalog" "$out/catalog"
+cd "$out/catalog"
+export CATLIB_CONFIG="file:$out/catalog/catalog.cfg"  # names field.tab the catalogue "field"
+echo "  in:  catalog/field.tab, $(( $(lines field.tab) - 3 )) objects around 10:00:00 -20:30:00"
+echo "  quiran_sel field 10:00:00 -20:30:00 0 2 0 1 mag 16 20: objects within 2 arcmin; those"
+echo "  flagged QRX \"S\" must have 16 <= mag <= 20, the others are kept as they are"
+run "$out/reports/sel.out" quiran_sel field 10:00:00 -20:30:00 0 2 0 1 mag 16 20
+sed 's/} /}\n/g' "$out/reports/sel.out" | sed 's/^/    /'
+echo "  quiran_sel2 field.tab 0 0 0 0 4: the first 4 rows of the table"
+run "$out/reports/sel2.out" quiran_sel2 field.tab 0 0 0 0 4
+sed 's/} /}\n/g' "$out/reports/sel2.out" | sed 's/^/    /'
+echo "  (each program writes its brace groups on one line: reports/sel.out, reports/sel2.out)"
+cd "$out"
 echo
 echo "Done. Every file of the road is in $out"
