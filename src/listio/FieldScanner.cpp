@@ -1,7 +1,5 @@
 #include "FieldScanner.h"
 
-#include "truncation.h"
-
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -61,9 +59,9 @@ bool FieldScanner::readInt(int& value)
     char* end = nullptr;
     errno = 0;
     const long number = std::strtol(start, &end, 10);
-    if (end == start)
+    if (end == start || errno == ERANGE || number < INT_MIN || number > INT_MAX)
         return false;
-    value = saturatedInt(number);
+    value = static_cast<int>(number);
     take(static_cast<size_t>(end - start));
     return true;
 }

@@ -21,7 +21,8 @@ public:
 
     // Each read skips white space first and converts the longest prefix that
     // forms the field, as "%d", "%lf", "%f", "%c" and "%s" do. On failure
-    // nothing is consumed.
+    // nothing is consumed. An integer beyond the int range does not convert:
+    // held at the nearest end, two identifiers would become one.
     bool readInt(int& value);
     bool readDouble(double& value);
     bool readFloat(float& value);

@@ -1,5 +1,7 @@
 #include "objectList.h"
 
+#include <cmath>
+
 namespace {
 
 // Tracks a record being read field by field: the first field may meet the
@@ -24,6 +26,13 @@ public:
         }
         return *this;
     }
+    // A whole record whose values make no sense is malformed too.
+    template <typename Check> RecordRead& require(Check valid)
+    {
+        if (status_ == ReadStatus::Ok && !valid())
+            status_ = ReadStatus::Malformed;
+        return *this;
+    }
     ReadStatus status() const { return status_; }
 
 private:
@@ -31,6 +40,23 @@ private:
     int fields_ = 0;
     ReadStatus status_ = ReadStatus::Ok;
 };
+
+// Positions and half-extents (pixels) the optimiser can place: a value
+// that is not finite, or a negative half-extent, would reach its arithmetic
+// as an impossible strip.
+bool placeable(float x, float y, float d)
+{
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(d) && d >= 0;
+}
+
+bool finiteCurve(const arc_cat& r)
+{
+    for (float v : {r.bezier_dy, r.bezier_ax, r.bezier_bx, r.bezier_cx, r.bezier_x0, r.bezier_ay,
+             r.bezier_by, r.bezier_cy, r.bezier_y0})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -44,6 +70,7 @@ ReadStatus readCatalog(FieldScanner& in, catalog& r)
         .field([&] { return in.readFloat(r.y); })
         .field([&] { return in.readFloat(r.d); })
         .field([&] { return in.readChar(r.f); })
+        .require([&] { return placeable(r.x, r.y, r.d); })
         .status();
 }
 
@@ -57,6 +84,7 @@ ReadStatus readSexagesimal(FieldScanner& in, sexagesimal_cat& r)
         .field([&] { return in.readFloat(r.y); })
         .field([&] { return in.readFloat(r.d); })
         .field([&] { return in.readChar(r.f); })
+        .require([&] { return placeable(r.x, r.y, r.d); })
         .status();
 }
 
@@ -73,6 +101,7 @@ ReadStatus readArc(FieldScanner& in, arc_cat& r)
         .field([&] { return in.readFloat(r.bezier_by); })
         .field([&] { return in.readFloat(r.bezier_cy); })
         .field([&] { return in.readFloat(r.bezier_y0); })
+        .require([&] { return finiteCurve(r); })
         .status();
 }
 

@@ -64,7 +64,59 @@ INSTANTIATE_TEST_SUITE_P(Reader, ObjectListErrors,
     ::testing::Values(BadInput{"1 1 1 1 1 1 a\n2 1 1 1 1\n", ReadStatus::Truncated, 2},
         BadInput{"1 1 1 1 1 1 a\n2 1 1\n1 1\n\n\n", ReadStatus::Truncated, 3},
         BadInput{"1 1 1 1 1 1 a\n\n2 1 one 1 1 1 a\n", ReadStatus::Malformed, 3},
-        BadInput{"1 1 1 1 1 1 a\n# comment\n", ReadStatus::Malformed, 2}));
+        BadInput{"1 1 1 1 1 1 a\n# comment\n", ReadStatus::Malformed, 2},
+        // values the optimiser cannot place
+        BadInput{"1 1 1 1 1 1 a\n7 150 2 600 1000 -1e30 O\n", ReadStatus::Malformed, 2},
+        BadInput{"1 1 1 1 1 1 a\n7 150 2 600 1000 -0.5 O\n", ReadStatus::Malformed, 2},
+        BadInput{"1 1 1 1 1 1 a\n7 150 2 -inf 1000 5 O\n", ReadStatus::Malformed, 2},
+        BadInput{"1 1 1 1 1 1 a\n7 150 2 600 nan 5 O\n", ReadStatus::Malformed, 2},
+        BadInput{"1 1 1 1 1 1 a\n7 150 2 600 1000 inf\nA\n", ReadStatus::Malformed, 3},
+        BadInput{"1 1 1 1 1 1 a\n7 150 2 600 1000 1e39 O\n", ReadStatus::Malformed, 2},
+        // identifiers that would be held at the end of the int range
+        BadInput{"1 1 1 1 1 1 a\n3000000000 1 1 1 1 1 a\n", ReadStatus::Malformed, 2},
+        BadInput{"1 1 1 1 1 1 a\n-2147483649 1 1 1 1 1 a\n", ReadStatus::Malformed, 2},
+        BadInput{"1 1 1 1 1 1 a\n99999999999999999999 1 1 1 1 1 a\n", ReadStatus::Malformed, 2}));
+
+TEST(ObjectList, KeepsTheEdgesOfWhatIsPlaceable)
+{
+    FieldScanner in("2147483647 1 1 0 0 0 a\n-2147483648 1 1 -0 1e38 -0 a\n");
+    catalog r;
+    ASSERT_EQ(readCatalog(in, r), ReadStatus::Ok);
+    EXPECT_EQ(r.ID, 2147483647);
+    ASSERT_EQ(readCatalog(in, r), ReadStatus::Ok);
+    EXPECT_EQ(r.ID, -2147483648);
+    EXPECT_EQ(readCatalog(in, r), ReadStatus::End);
+}
+
+// The same rules in the sexagesimal list and the curve file.
+TEST(ObjectList, OtherListsRefuseTheSameValues)
+{
+    struct Case {
+        const char* text;
+        bool sexagesimal; // else a curve line
+        ReadStatus status;
+    };
+    const Case cases[] = {
+        {"7 10:00:00 -02:00:00 600 1000 5 a", true, ReadStatus::Ok},
+        {"7 10:00:00 -02:00:00 600 1000 -5 a", true, ReadStatus::Malformed},
+        {"7 10:00:00 -02:00:00 nan 1000 5 a", true, ReadStatus::Malformed},
+        {"4294967297 10:00:00 -02:00:00 600 1000 5 a", true, ReadStatus::Malformed},
+        {"7 2 10 20 30 100 1 2 3 500", false, ReadStatus::Ok},
+        // a curve traced right to left is a curve
+        {"7 2 -10 -20 -30 100 1 2 3 500", false, ReadStatus::Ok},
+        {"7 2 10 20 inf 100 1 2 3 500", false, ReadStatus::Malformed},
+        {"7 2 10 20 30 100 1 2 3 nan", false, ReadStatus::Malformed},
+        {"3000000000 2 10 20 30 100 1 2 3 500", false, ReadStatus::Malformed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FieldScanner in(c.text);
+        sexagesimal_cat s;
+        arc_cat a;
+        EXPECT_EQ(c.sexagesimal ? readSexagesimal(in, s) : readArc(in, a), c.status);
+        EXPECT_EQ(in.line(), 1);
+    }
+}
 
 TEST(ObjectList, NumbersEndWhereScanfWouldStop)
 {
