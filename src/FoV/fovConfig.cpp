@@ -1,5 +1,6 @@
 #include "fovConfig.h"
 
+#include "configKey.h"
 #include "kardoKey.h"
 
 #include <string>
@@ -13,6 +14,8 @@ int readLimit(FILE* cfg, const char* name, int quadrant)
     kardoKeyInt(cfg, key.c_str(), &value);
     return value;
 }
+
+const char* const kLimitNames[] = {"XLEFT", "XRIGHT", "YDOWN", "YUP", "YCORNLEFT", "YCORNRIGHT"};
 
 } // namespace
 
@@ -30,4 +33,21 @@ FovConfig readFovConfig(FILE* cfg)
         q.yCornRight = readLimit(cfg, "YCORNRIGHT", n);
     }
     return c;
+}
+
+std::vector<std::string> unsetKeyWarnings(FILE* cfg, const std::string& path, int quadrant)
+{
+    std::vector<std::string> warnings;
+    if (quadrant < 1 || quadrant > 4)
+        return warnings;
+    const KeyReading m = keyReading(cfg, "M", false);
+    if (m != KeyReading::Number)
+        warnings.push_back(keyWarning(m, "M", path));
+    for (const char* name : kLimitNames) {
+        const std::string key = name + std::to_string(quadrant);
+        const KeyReading reading = keyReading(cfg, key.c_str(), true);
+        if (reading != KeyReading::Number)
+            warnings.push_back(keyWarning(reading, key.c_str(), path));
+    }
+    return warnings;
 }

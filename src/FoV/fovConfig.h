@@ -4,6 +4,8 @@
 #define QUIRAN_FOV_CONFIG_H
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 struct QuadrantLimits {
     int xLeft = 0, xRight = 0; // X bounds
@@ -19,5 +21,10 @@ struct FovConfig {
 // Reads M, then XLEFTn, XRIGHTn, YDOWNn, YUPn, YCORNLEFTn, YCORNRIGHTn for
 // n = 1 to 4, in that order. A missing key reads as 0.
 FovConfig readFovConfig(FILE* cfg);
+
+// One text for each key the quadrant's field needs (M and the quadrant's six
+// limits) that is missing or not a number, and so reads as 0; none for a
+// quadrant outside 1 to 4, which needs none.
+std::vector<std::string> unsetKeyWarnings(FILE* cfg, const std::string& path, int quadrant);
 
 #endif

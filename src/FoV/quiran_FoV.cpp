@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 static const char quiranFoVIdent[] __attribute__((used))
 = "@(#) $Id: quiran_FoV.cpp,v 1.6 2026/12/14 quadrant field-of-view filter $";
@@ -31,9 +32,10 @@ int quadrantArgument(const char* text)
     return saturatedInt(std::strtol(text, nullptr, 10));
 }
 
-// The usable field of every quadrant; a missing key reads as 0, but a file
-// that cannot be read is a failure, not a field of zeros.
-FovConfig readGlobalConfig()
+// The usable field of every quadrant; a missing key reads as 0 (with a
+// warning when the quadrant run needs it), but a file that cannot be read is
+// a failure, not a field of zeros.
+FovConfig readGlobalConfig(int quadrant)
 {
     const char* root = quiranRoot();
     if (root == nullptr)
@@ -44,14 +46,17 @@ FovConfig readGlobalConfig()
         throw fileFailure("read", cfgPath, errno);
     errno = 0;
     const FovConfig config = readFovConfig(cfg.get());
+    const std::vector<std::string> warnings = unsetKeyWarnings(cfg.get(), cfgPath, quadrant);
     if (std::ferror(cfg.get()))
         throw fileFailure("read", cfgPath, errno);
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "quiran_FoV: warning: %s\n", warning.c_str());
     return config;
 }
 
 int runFoV(int argc, char** argv)
 {
-    const FovConfig config = readGlobalConfig();
+    const FovConfig config = readGlobalConfig(argc == 4 ? quadrantArgument(argv[3]) : 0);
     if (argc != 4) {
         std::printf("WRONG INPUT COMMAND LINE: EXIT\n");
         return 1;

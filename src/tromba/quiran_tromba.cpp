@@ -5,6 +5,7 @@
 #include "objectTables.h"
 #include "programMain.h"
 #include "runParams.h"
+#include "sharedIdentifiers.h"
 
 #include <cstdio>
 
@@ -24,6 +25,7 @@ int runTromba(int argc, char** argv)
     writeDashes(stdout);
 
     ObjectTables tables = readObjectList(argv[1]);
+    warnSharedIdentifiers(tables, stderr);
     for (int mask = 1; mask <= run.nExp; ++mask)
         runMask(mask, tables, run, argv[2], stdout);
     return 0;

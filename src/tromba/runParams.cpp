@@ -2,8 +2,8 @@
 #include "truncation.h"
 
 #include "ProgramFailure.h"
+#include "configKey.h"
 #include "installation.h"
-#include "kardoKey.h"
 
 #include <cctype>
 #include <cerrno>
@@ -14,12 +14,17 @@
 
 namespace {
 
-void readKey(std::FILE* file, const std::string& path, const char* key, int& value)
+// A negative length makes no mask: boxes and slits would overlap.
+int readLength(std::FILE* file, const std::string& path, const char* key)
 {
-    value = 0;
-    kardoKeyInt(file, key, &value);
+    const int value = readNeededInt(file, key, path, "quiran_tromba");
     if (std::ferror(file))
         throw ProgramFailure(1, withSystemReason("cannot read configuration " + path, errno));
+    if (value < 0)
+        throw ProgramFailure(1,
+            std::string(key) + " in " + path + " is " + std::to_string(value)
+                + "; it must be 0 or more");
+    return value;
 }
 
 size_t digitsAt(const char* text, size_t pos)
@@ -42,9 +47,9 @@ void readConfiguration(const char* quiranRoot, RunParams& run)
         std::fopen(path.c_str(), "r"), std::fclose);
     if (!file)
         throw ProgramFailure(1, withSystemReason("cannot open configuration " + path, errno));
-    readKey(file.get(), path, "REFDIM", run.REFDIM);
-    readKey(file.get(), path, "DSLIT", run.DSLIT);
-    readKey(file.get(), path, "DSPECT", run.DSPECT);
+    run.REFDIM = readLength(file.get(), path, "REFDIM");
+    run.DSLIT = readLength(file.get(), path, "DSLIT");
+    run.DSPECT = readLength(file.get(), path, "DSPECT");
 }
 
 double decimalArgument(const char* text)

@@ -10,9 +10,10 @@
 // Number of arguments the program takes (besides its own name).
 const int kTrombaArguments = 10;
 
-// Reads REFDIM, DSLIT and DSPECT (a missing key reads as 0) from
+// Reads REFDIM, DSLIT and DSPECT (a key that is missing or not a number
+// reads as 0, with a warning on standard error) from
 // $QUIRAN/config/quiran.cfg into run. Throws ProgramFailure when QUIRAN is
-// unset or empty or the file cannot be opened or read.
+// unset or empty, the file cannot be opened or read, or a value is negative.
 void readConfiguration(const char* quiranRoot, RunParams& run);
 
 // A command-line number: the leading decimal real number of text (blanks,

@@ -1,5 +1,7 @@
 #include "adpWriter.h"
 
+#include "maskNames.h"
+
 #include <cstdarg>
 
 namespace {
@@ -44,11 +46,15 @@ public:
     void bare(const char* key) { std::fprintf(out_, "%s\n", key); }
     void line(const std::string& key, const std::string& value)
     {
+        if (overlong_.empty() && !pafLineFits(key, value))
+            overlong_ = key;
         std::fprintf(out_, "%s \"%s\"\n", key.c_str(), value.c_str());
     }
+    const std::string& overlong() const { return overlong_; }
 
 private:
     FILE* out_;
+    std::string overlong_;
 };
 
 void writeHeaderBlock(PafLines& paf, const AdpContent& c)
@@ -93,7 +99,7 @@ void writeObservationBlock(PafLines& paf, const AdpContent& c)
     paf.line("TEL.TARG.DELTA", h.delta);
     paf.line("TEL.TARG.EQUINOX", h.equinox);
     paf.line("TEL.TARG.NAME", "");
-    paf.line("INS.ADF.GRISM.NAME", c.grism);
+    paf.line(kGrismKey, c.grism);
     paf.line("INS.ADF.GRISM.SPECTLEN", g(c.spectlen));
     paf.line("INS.ADF.SKYREG", g(c.skyregion));
     paf.line("INS.REF.NO", d(m.nref));
@@ -163,7 +169,7 @@ void writeSlits(PafLines& paf, const MaskSlits& m, const std::vector<output_arc>
 
 } // namespace
 
-void writeAdp(FILE* out, const AdpContent& content)
+std::string writeAdp(FILE* out, const AdpContent& content)
 {
     PafLines paf(out);
     writeHeaderBlock(paf, content);
@@ -171,4 +177,5 @@ void writeAdp(FILE* out, const AdpContent& content)
     writeBands(paf, *content.bands);
     writeCcdBlock(paf, *content.header);
     writeSlits(paf, *content.mask, *content.curved);
+    return paf.overlong();
 }

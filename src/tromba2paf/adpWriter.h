@@ -13,8 +13,12 @@
 #include <string>
 #include <vector>
 
+// The keyword of the grism name, which comes from the command line.
+const char* const kGrismKey = "INS.ADF.GRISM.NAME";
+
 // Everything one file is made of. The texts must not hold double quotes or
-// line ends (the caller rejects them).
+// line ends, and those from the command line no semicolons (the caller
+// rejects them).
 struct AdpContent {
     const HeaderKeywords* header = nullptr;
     std::string version; // the program's revision
@@ -28,6 +32,8 @@ struct AdpContent {
     const ShutterBands* bands = nullptr;
 };
 
-void writeAdp(FILE* out, const AdpContent& content);
+// Writes the whole file; returns the keyword of the first line too long to
+// read back whole (see pafLineFits), or the empty text when every line is.
+std::string writeAdp(FILE* out, const AdpContent& content);
 
 #endif

@@ -26,3 +26,17 @@ bool breaksPafValue(const std::string& text)
 {
     return text.find_first_of("\"\n\r") != std::string::npos;
 }
+
+const char* pafValueFault(const std::string& text)
+{
+    if (breaksPafValue(text))
+        return "holds a double quote or a line end";
+    if (text.find(';') != std::string::npos)
+        return "holds a semicolon";
+    return nullptr;
+}
+
+bool pafLineFits(const std::string& key, const std::string& value)
+{
+    return key.size() + 2 + value.size() + 1 <= kLongestPafLine;
+}

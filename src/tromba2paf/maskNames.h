@@ -16,4 +16,16 @@ std::string revisionOf(const std::string& ident);
 // True when text holds a character that would end a PAF value or line.
 bool breaksPafValue(const std::string& text);
 
+// Why text cannot stand as a PAF value: "holds a double quote or a line end",
+// or "holds a semicolon" (the keyword reader ends a line there); nullptr
+// when it can.
+const char* pafValueFault(const std::string& text);
+
+// Longest keyword line, without its line end, that the keyword reader takes
+// in one piece.
+const size_t kLongestPafLine = 255;
+
+// True when the line key "value" reads back whole.
+bool pafLineFits(const std::string& key, const std::string& value);
+
 #endif

@@ -5,13 +5,14 @@
 // Exit statuses: 0 after a complete run and after a wrong argument count;
 // 253 when the configuration cannot be read; 254 when the run cannot go on
 // (QUIRAN unset, log not opened or not written, header keyword file or slit
-// list not readable, unsafe text); 255 when an .adp name is too long or an
-// .adp cannot be written. Failures go to the log, or to standard error when
-// the log is not there to take them.
+// list not readable, a negative SHUT_TOL, text that would not read back);
+// 255 when an .adp name is too long or an .adp cannot be written. Failures
+// go to the log, or to standard error when the log is not there to take them.
 #include "FieldScanner.h"
 #include "OutputFile.h"
 #include "RunLog.h"
 #include "adpWriter.h"
+#include "configKey.h"
 #include "curvedSlits.h"
 #include "headerKeywords.h"
 #include "installation.h"
@@ -141,17 +142,28 @@ void Run::openLog()
 }
 
 // A file that cannot be read counts as one that cannot be opened: its
-// tolerance would silently be 0.
+// tolerance would silently be 0. A tolerance that is missing or not a number
+// is 0, with a warning; a negative one makes no bands and stops the run.
 void Run::readConfiguration(const std::string& path)
 {
     File config = openForReading(path);
+    KeyReading reading = KeyReading::Number;
     if (config) {
+        reading = keyReading(config.get(), "SHUT_TOL", true);
         kardoKeyInt(config.get(), "SHUT_TOL", &tolerance_);
-        if (!std::ferror(config.get()))
-            return;
     }
-    throw logged(kStatusNoConfig,
-        "ERROR Could not open " + path + " to read teh parameter of config quiran.");
+    if (!config || std::ferror(config.get()))
+        throw logged(kStatusNoConfig,
+            "ERROR Could not open " + path + " to read teh parameter of config quiran.");
+    if (reading != KeyReading::Number) {
+        const std::string warning = keyWarning(reading, "SHUT_TOL", path);
+        std::fprintf(stderr, "quiran_tromba2paf: warning: %s\n", warning.c_str());
+        log_.write("WARNING %s\n", warning.c_str());
+    }
+    if (tolerance_ < 0)
+        throw logged(kStatusStopped,
+            "ERROR SHUT_TOL in " + path + " is " + std::to_string(tolerance_)
+                + "; it must be 0 or more");
 }
 
 // A malformed record stops the run; a last record cut short is kept, with a
@@ -215,10 +227,9 @@ void Run::writeMask(int mask)
         std::fprintf(stderr, "%s\n", tooLong.c_str());
         throw logged(kStatusBadOutput, tooLong);
     }
-    if (breaksPafValue(paffname))
+    if (const char* fault = pafValueFault(paffname))
         throw logged(kStatusStopped,
-            "ERROR the name of the adp file of mask " + std::to_string(mask)
-                + " holds a double quote or a line end");
+            "ERROR the name of the adp file of mask " + std::to_string(mask) + " " + fault);
 
     MaskSlits slits;
     readMaskSlits(trombaf, slits);
@@ -251,7 +262,12 @@ void Run::writeMask(int mask)
     content.mask = &slits;
     content.curved = &curved;
     content.bands = &bands;
-    writeAdp(out.stream(), content);
+    const std::string overlong = writeAdp(out.stream(), content);
+    if (!overlong.empty())
+        throw logged(kStatusStopped,
+            "ERROR the value of " + overlong + " in " + paff
+                + " is too long to read back: a keyword line holds at most "
+                + std::to_string(kLongestPafLine) + " characters");
     if (std::fflush(out.stream()) != 0 || std::ferror(out.stream()))
         throw logged(kStatusBadOutput, "ERROR: Could not write the " + paff + " file");
     // The text is complete: failing to put it under its name (a folder in
@@ -273,8 +289,13 @@ int Run::main(int argc, char** argv)
         return 0;
     }
     args_ = takeArguments(argv);
-    if (breaksPafValue(args_.grism))
-        throw logged(kStatusStopped, "ERROR the grism name holds a double quote or a line end");
+    if (const char* fault = pafValueFault(args_.grism))
+        throw logged(kStatusStopped, std::string("ERROR the grism name ") + fault);
+    if (!pafLineFits(kGrismKey, args_.grism))
+        throw logged(kStatusStopped,
+            "ERROR the grism name is too long: a keyword line holds at most "
+                + std::to_string(kLongestPafLine - std::string(kGrismKey).size() - 3)
+                + " characters of it");
     version_ = revisionOf(tromba2pafIdent);
 
     readCurveFile();

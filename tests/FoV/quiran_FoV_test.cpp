@@ -172,6 +172,28 @@ TEST(QuiranFoV, MissingSlopeAndLimitsReadAsZero)
     const RunResult r = q.run({q.dir / "in.lst", q.dir / "out.lst", "1"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readText(q.dir / "out.lst"), "1 1 1 0 0 1 a\n");
+    // Each key the quadrant needs is said once; those of the other quadrants
+    // are not needed.
+    std::string said;
+    for (const char* key :
+        {"M", "XLEFT1", "XRIGHT1", "YDOWN1", "YUP1", "YCORNLEFT1", "YCORNRIGHT1"})
+        said += std::string("quiran_FoV: warning: ") + key + " is missing from " + q.dir.path()
+            + "/config/quiran.cfg: 0 is used\n";
+    EXPECT_EQ(r.err, said);
+}
+
+TEST(QuiranFoV, AKeyThatIsNotANumberIsSaid)
+{
+    Installation q("M \"0.5\"\nXLEFT2 \"10\"\nXRIGHT2 \"right\"\nYDOWN2 \"0\"\nYUP2 \"900\"\n"
+                   "YCORNLEFT2 \"800\"\nYCORNRIGHT2 \"\"\n");
+    writeText(q.dir / "in.lst", "1 1 1 0 0 1 a\n");
+    const RunResult r = q.run({q.dir / "in.lst", q.dir / "out.lst", "2"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+        "quiran_FoV: warning: XRIGHT2 in " + q.dir.path()
+            + "/config/quiran.cfg is not a number: 0 is used\n"
+              "quiran_FoV: warning: YCORNRIGHT2 in "
+            + q.dir.path() + "/config/quiran.cfg is not a number: 0 is used\n");
 }
 
 std::string countLines(const std::string& text)

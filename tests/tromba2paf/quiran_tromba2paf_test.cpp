@@ -426,7 +426,8 @@ TEST(Tromba2paf, LongRootsAndValuesAreHeldWhole)
         "in" + deep + "/field.cfg", std::string(kHeader) + "OBS.PROG.ID \"" + progid + "\"\n");
     field.tree.write("in" + deep + "/field.arc", kCurves);
     field.tree.write("out" + deep + "/maskM1Q2.dat", kSlitList);
-    const std::string grism(300, 'G');
+    // The longest grism name whose keyword line reads back whole (255).
+    const std::string grism(234, 'G');
     const RunResult run = runProgram(field.tree,
         {field.tree.path("in" + deep + "/field"), field.tree.path("out" + deep + "/mask"), "1",
             grism, "640.5", "8"});
@@ -463,6 +464,21 @@ TEST(Tromba2paf, TextThatWouldBreakAPafLineIsRefused)
         {"file name with a quote", "GRS_MR", "", "out/ma\"sk",
             "@CHECK@"
             "ERROR the name of the adp file of mask 1 holds a double quote or a line end\n"},
+        // The keyword reader ends a value at a semicolon and takes a line in
+        // pieces of 255 characters: such values would not read back.
+        {"grism with a semicolon", "LR;blue", "", "out/mask",
+            "ERROR the grism name holds a semicolon\n"},
+        {"grism too long for one piece", std::string(235, 'G'), "", "out/mask",
+            "ERROR the grism name is too long: a keyword line holds at most 234 characters of "
+            "it\n"},
+        {"file name with a semicolon", "GRS_MR", "", "out/ma;sk",
+            "@CHECK@"
+            "ERROR the name of the adp file of mask 1 holds a semicolon\n"},
+        {"header value that grows past one piece", "GRS_MR",
+            "TEL.GS1.PPOS\"" + std::string(242, 'P') + "\n", "out/mask",
+            "@CHECK@"
+            "ERROR the value of TEL.GS1.PPOS in @ADP@ is too long to read back: a keyword line "
+            "holds at most 255 characters\n"},
     };
     for (const Case& c : cases) {
         Field field;
@@ -479,7 +495,49 @@ TEST(Tromba2paf, TextThatWouldBreakAPafLineIsRefused)
         replace(line, "@IN@", field.tree.path("in/field.cfg"));
         const std::string paff = field.tree.path(c.root + "M1Q2.adp");
         replace(line, "@CHECK@", nameCheck(paff, fileNameOf(c.root) + "M1Q2.adp"));
+        replace(line, "@ADP@", paff);
         EXPECT_EQ(differences(field.log(), startFrame(field.tree) + line), "") << c.name;
+    }
+}
+
+// A negative tolerance makes no bands: the run stops before any mask. A
+// tolerance that is missing or not a number is 0, as before, and said once
+// on standard error and in the log.
+TEST(Tromba2paf, ShutterToleranceThatIsNegativeOrUnset)
+{
+    struct Case {
+        const char* name;
+        std::string config;
+        int status;
+        std::string say; // @CFG@ stands for the configuration's path
+    };
+    const Case cases[] = {
+        {"negative", "SHUT_TOL \"-3\"\n", 254,
+            "ERROR SHUT_TOL in @CFG@ is -3; it must be 0 or more"},
+        {"missing", "; no tolerance\n", 0, "SHUT_TOL is missing from @CFG@: 0 is used"},
+        {"not a number", "SHUT_TOL \"five\"\n", 0, "SHUT_TOL in @CFG@ is not a number: 0 is used"},
+        {"empty", "SHUT_TOL \"\"\n", 0, "SHUT_TOL in @CFG@ is not a number: 0 is used"},
+    };
+    for (const Case& c : cases) {
+        Field field;
+        field.tree.write("config/quiran.cfg", c.config);
+        const RunResult run = runProgram(field.tree, field.args());
+        std::string say = c.say;
+        replace(say, "@CFG@", field.tree.path("config/quiran.cfg"));
+        EXPECT_EQ(run.status, c.status) << c.name;
+        const std::string log = field.log();
+        const std::string start = startFrame(field.tree);
+        if (c.status == 0) {
+            EXPECT_EQ(run.err, "quiran_tromba2paf: warning: " + say + "\n") << c.name;
+            // The warning stands right behind the opening lines.
+            const std::string opening = log.substr(0, log.find(kNameRule + "\nCHECK"));
+            EXPECT_EQ(differences(opening, start + "WARNING " + say + "\n"), "") << c.name;
+            EXPECT_TRUE(fileExists(field.paff(1))) << c.name;
+        } else {
+            EXPECT_EQ(run.err, "") << c.name;
+            EXPECT_EQ(differences(log, start + say + "\n"), "") << c.name;
+            EXPECT_FALSE(fileExists(field.paff(1))) << c.name;
+        }
     }
 }
 
