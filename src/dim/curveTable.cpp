@@ -1,5 +1,7 @@
 #include "curveTable.h"
 
+#include <cmath>
+
 const arc_cat* lastCurveOf(const std::vector<arc_cat>& curves, int id)
 {
     const arc_cat* found = nullptr;
@@ -11,7 +13,10 @@ const arc_cat* lastCurveOf(const std::vector<arc_cat>& curves, int id)
 
 void curveXGeometry(const arc_cat& c, float& x, float& halfExtent)
 {
-    halfExtent
+    // Negative for a curve traced right to left: the midpoint takes the sign,
+    // the half-extent does not.
+    const float halfSpan
         = static_cast<float>(0.5 * (static_cast<double>(c.bezier_ax) + c.bezier_bx + c.bezier_cx));
-    x = static_cast<float>(static_cast<double>(c.bezier_x0) + halfExtent);
+    halfExtent = std::fabs(halfSpan);
+    x = static_cast<float>(static_cast<double>(c.bezier_x0) + halfSpan);
 }

@@ -10,7 +10,8 @@
 // The last curve whose id equals id, or nullptr when there is none.
 const arc_cat* lastCurveOf(const std::vector<arc_cat>& curves, int id);
 
-// Half the X span between the curve's end points, and its X midpoint.
+// Half the X span between the curve's end points (never negative), and its
+// X midpoint.
 void curveXGeometry(const arc_cat& curve, float& x, float& halfExtent);
 
 #endif

@@ -12,6 +12,7 @@
 #include "sexagesimal.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -36,6 +37,26 @@ std::vector<arc_cat> readCurves(const std::string& arcPath, std::string arcText)
     }
 }
 
+// A record that reads but names no real position, reported where it begins.
+ProgramFailure malformedAt(const std::string& path, int line, const std::string& why)
+{
+    return ProgramFailure(1, path + " line " + std::to_string(line) + ": malformed record: " + why);
+}
+
+// Refuses RA and Dec tokens that name no position on the sky (degrees typed
+// for hours would otherwise land far beyond 360).
+void requirePosition(const std::string& path, int line, const sexagesimal_cat& in)
+{
+    if (!raTokenInRange(in.ra))
+        throw malformedAt(path, line,
+            "RA " + in.ra + " is not hours:minutes:seconds with hours below 24 and minutes and "
+                "seconds below 60");
+    if (!decTokenInRange(in.dec))
+        throw malformedAt(path, line,
+            "Dec " + in.dec + " is not degrees:minutes:seconds within 90 degrees with minutes "
+                "and seconds below 60");
+}
+
 int runDim(int argc, char** argv)
 {
     if (argc != 4)
@@ -54,12 +75,15 @@ int runDim(int argc, char** argv)
     const std::vector<arc_cat> curves = readCurves(arcPath, std::move(arcText));
     FieldScanner listIn(std::move(listText));
     for (;;) {
+        listIn.atEnd();
+        const int recordLine = listIn.line();
         sexagesimal_cat in;
         const ReadStatus status = readSexagesimal(listIn, in);
         if (status == ReadStatus::End)
             break;
         if (status != ReadStatus::Ok)
             throw readFailure(listPath, listIn, status);
+        requirePosition(listPath, recordLine, in);
 
         std::printf("Num:%d\n", in.ID);
         catalog record;
@@ -73,6 +97,10 @@ int runDim(int argc, char** argv)
         if (in.f == 'A') {
             if (const arc_cat* curve = lastCurveOf(curves, in.ID))
                 curveXGeometry(*curve, record.x, record.d);
+            if (!std::isfinite(record.x) || !std::isfinite(record.d))
+                throw malformedAt(listPath, recordLine,
+                    "the curve of object " + std::to_string(in.ID) + " in " + arcPath
+                        + " spans beyond the single precision range");
         }
         if (writeCatalog(out.stream(), record) < 0)
             break; // commit() reports it

@@ -27,6 +27,16 @@ double wholePart(float v)
     return std::fabs(std::trunc(static_cast<double>(v)));
 }
 
+bool finiteParts(const Parts& p)
+{
+    return std::isfinite(p.whole) && std::isfinite(p.minutes) && std::isfinite(p.seconds);
+}
+
+bool minutesAndSecondsInRange(const Parts& p)
+{
+    return p.minutes < 60 && p.seconds < 60;
+}
+
 } // namespace
 
 double raTokenToDegrees(const std::string& token)
@@ -39,4 +49,17 @@ double decTokenToDegrees(const std::string& token)
 {
     const Parts p = splitToken(token);
     return p.sign * (wholePart(p.whole) + p.minutes / 60.0 + p.seconds / 3600.0);
+}
+
+bool raTokenInRange(const std::string& token)
+{
+    const Parts p = splitToken(token);
+    return finiteParts(p) && minutesAndSecondsInRange(p) && wholePart(p.whole) < 24;
+}
+
+bool decTokenInRange(const std::string& token)
+{
+    const Parts p = splitToken(token);
+    return finiteParts(p) && minutesAndSecondsInRange(p)
+        && std::fabs(decTokenToDegrees(token)) <= 90;
 }

@@ -14,4 +14,10 @@ double raTokenToDegrees(const std::string& token);
 // value negative, also when the degrees part is zero. Missing parts count as 0.
 double decTokenToDegrees(const std::string& token);
 
+// Whether a token names a real position: every part a finite number,
+// minutes and seconds below 60, and hours below 24 (right ascension) or a
+// value within 90 degrees of the equator (declination).
+bool raTokenInRange(const std::string& token);
+bool decTokenInRange(const std::string& token);
+
 #endif

@@ -51,6 +51,37 @@ TEST(QuiranDim, ConvertsPositionsAndPlacesCurvedObjects)
         "12 150.0004166666729 2.000027777778192 1 2 3 x\n");
 }
 
+// The half-extent is the distance between the end points: a curve traced
+// from right to left has the same one, and its midpoint still lies between.
+TEST(QuiranDim, CurveTracedRightToLeftKeepsAPositiveHalfExtent)
+{
+    ScratchDir dir;
+    writeText(dir / "field.sex", "7 00:00:00 00:00:00 50 60 3 A\n");
+    writeText(dir / "field.arc", "7 2 -10 -20 -30 100 1 2 3 500\n");
+    const RunResult r = runProgram(kDim, {dir / "field.sex", dir / "field.arc", dir / "field.deg"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readText(dir / "field.deg"), "7 0 0 70 60 30 A\n");
+}
+
+// The last values that still name a position on the sky.
+TEST(QuiranDim, TakesTheEdgesOfTheSky)
+{
+    ScratchDir dir;
+    writeText(dir / "edges.sex",
+        "1 23:59:59.5 90:00:00 1 2 0 a\n"
+        "2 -23:00:00 -90:00:00 1 2 3 a\n"
+        "3 00:59:59 -89:59:59 1 2 3 a\n"
+        "2147483647 00:00:00 00:00:00 1 2 3 a\n");
+    writeText(dir / "none.arc", "");
+    const RunResult r = runProgram(kDim, {dir / "edges.sex", dir / "none.arc", dir / "out"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readText(dir / "out"),
+        "1 359.9979166666666 90 1 2 0 a\n"
+        "2 -345 -90 1 2 3 a\n"
+        "3 14.99583333333333 -89.99972222222222 1 2 3 a\n"
+        "2147483647 0 0 1 2 3 a\n");
+}
+
 TEST(QuiranDim, FindsACurveBeyondTheOldTableSize)
 {
     ScratchDir dir;
@@ -127,7 +158,42 @@ INSTANTIATE_TEST_SUITE_P(Inputs, QuiranDimFailures,
             "bad number", "1 0:0:0 0:0:0 1 1 1 a\n2 0:0:0 0:0:0 x 1 1 a\n", "", "in.sex line 2"},
         DimFailure{"cut short", "1 0:0:0 0:0:0 1 1 1 a\n\n2 0:0:0 0:0:0 1 1", "", "in.sex line 3"},
         DimFailure{
-            "bad curve", "1 0:0:0 0:0:0 1 1 1 a\n", "1 2 3\n4 5 6 7 8 9 x\n", "in.arc line 2"}),
+            "bad curve", "1 0:0:0 0:0:0 1 1 1 a\n", "1 2 3\n4 5 6 7 8 9 x\n", "in.arc line 2"},
+        // values the optimiser could not place
+        DimFailure{"negative half extent", "1 0:0:0 0:0:0 1 1 1 a\n2 0:0:0 0:0:0 1 1 -1e30 a\n",
+            "", "in.sex line 2: malformed record"},
+        DimFailure{"position not finite", "1 0:0:0 0:0:0 -inf 1 1 a\n", "",
+            "in.sex line 1: malformed record"},
+        DimFailure{"curve value not finite", "1 0:0:0 0:0:0 1 1 1 a\n",
+            "7 2 10 20 30 100 1 2 3 500\n8 2 nan 20 30 100 1 2 3 500\n",
+            "in.arc line 2: malformed record"},
+        DimFailure{"curve beyond single precision", "7 0:0:0 0:0:0 1 1 1 A\n",
+            "7 0 3e38 3e38 3e38 0 0 0 0 0\n", "in.sex line 1: malformed record: the curve of object 7"},
+        // identifiers that would be merged at the end of the int range
+        DimFailure{"identifier beyond the int range",
+            "1 0:0:0 0:0:0 1 1 1 a\n3000000000 0:0:0 0:0:0 1 1 1 a\n", "",
+            "in.sex line 2: malformed record"},
+        DimFailure{"curve identifier beyond the int range", "1 0:0:0 0:0:0 1 1 1 a\n",
+            "3000000001 2 10 20 30 100 1 2 3 500\n", "in.arc line 1: malformed record"},
+        // positions that are not on the sky: degrees typed for hours, and
+        // parts that carry over
+        DimFailure{"degrees for hours", "1 0:0:0 0:0:0 1 1 1 a\n\n2 150.077 -2.5 1 1 1 a\n", "",
+            "in.sex line 3: malformed record: RA 150.077"},
+        DimFailure{"24 hours", "1 24:00:00 0:0:0 1 1 1 a\n", "", "in.sex line 1: malformed record: RA"},
+        DimFailure{"60 minutes of time", "1 10:60:00 0:0:0 1 1 1 a\n", "",
+            "in.sex line 1: malformed record: RA"},
+        DimFailure{"60 seconds of time", "1 10:00:60 0:0:0 1 1 1 a\n", "",
+            "in.sex line 1: malformed record: RA"},
+        DimFailure{"hours not a number", "1 nan:00:00 0:0:0 1 1 1 a\n", "",
+            "in.sex line 1: malformed record: RA"},
+        DimFailure{"beyond the pole", "1 0:0:0 -90:00:01 1 1 1 a\n", "",
+            "in.sex line 1: malformed record: Dec -90:00:01"},
+        DimFailure{"91 degrees", "1 0:0:0\n+91:00:00 1 1 1 a\n", "",
+            "in.sex line 1: malformed record: Dec"},
+        DimFailure{"60 arcminutes", "1 0:0:0 10:60:00 1 1 1 a\n", "",
+            "in.sex line 1: malformed record: Dec"},
+        DimFailure{"60 arcseconds", "1 0:0:0 10:00:60 1 1 1 a\n", "",
+            "in.sex line 1: malformed record: Dec"}),
     [](const auto& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
