@@ -10,6 +10,7 @@
 #include "programMain.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,8 +20,12 @@ static const char quiranFitIdent[] __attribute__((used))
 
 namespace {
 
+// The search runs over every point for each of its 23,958 candidates.
+const size_t kMostPoints = 99;
+
 // Reads X Y pairs up to the end of the text into entries 1 onwards; false
-// with a message when a number does not convert or the last Y is missing.
+// with a message when a number does not convert or is not finite, the last
+// Y is missing or there are more than kMostPoints pairs.
 bool readPoints(
     const std::string& path, std::string text, std::vector<Point>& points, std::string& message)
 {
@@ -36,6 +41,15 @@ bool readPoints(
         if (!xRead || cutShort || !in.readFloat(p.y)) {
             message = path + " line " + std::to_string(cutShort ? xLine : in.line()) + ": "
                 + (cutShort ? "the last point has no Y" : "not a number");
+            return false;
+        }
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            message = path + " line " + std::to_string(in.line()) + ": not a finite number";
+            return false;
+        }
+        if (points.size() > kMostPoints) {
+            message = path + " line " + std::to_string(xLine) + ": more than "
+                + std::to_string(kMostPoints) + " points";
             return false;
         }
         points.push_back(p);

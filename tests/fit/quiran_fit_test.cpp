@@ -145,16 +145,22 @@ TEST(QuiranFit, LineGivesTheSameCurveForEveryOrder)
     EXPECT_EQ(fitText(dir, "20 41 0\n1 30 61 10 21").out, first);
 }
 
-TEST(QuiranFit, TakesMorePointsThanTheOldTable)
+// Points on y = 2x + 1 from X 0 to count - 1, in descending order.
+std::string linePoints(int count)
 {
     std::string text;
-    std::vector<double> xs;
-    for (int i = 149; i >= 0; --i)
+    for (int i = count - 1; i >= 0; --i)
         text += std::to_string(i) + " " + std::to_string(2 * i + 1) + "\n";
-    for (int i = 0; i < 150; ++i)
+    return text;
+}
+
+TEST(QuiranFit, TakesNinetyNinePoints)
+{
+    std::vector<double> xs;
+    for (int i = 0; i < 99; ++i)
         xs.push_back(i);
     ScratchDir dir;
-    const RunResult r = fitText(dir, text);
+    const RunResult r = fitText(dir, linePoints(99));
     ASSERT_EQ(r.status, 0) << r.err;
     expectLineFit(r.out, xs);
 }
@@ -189,8 +195,25 @@ INSTANTIATE_TEST_SUITE_P(Inputs, QuiranFitFailures,
         FitFailure{"empty", "", "at least two points"},
         FitFailure{"one_point", "3 4\n", "at least two points"},
         FitFailure{"odd_count", "1 2\n3 4\n5\n", "points line 3"},
-        FitFailure{"word", "1 2\n3 four\n", "points line 2"}),
+        FitFailure{"word", "1 2\n3 four\n", "points line 2"},
+        FitFailure{"x_not_finite", "1 2\n\ninf 4\n", "points line 3: not a finite number"},
+        FitFailure{"y_not_finite", "1 2\n3 nan\n", "points line 2: not a finite number"},
+        FitFailure{"beyond_single_precision", "1 2\n3 1e39\n", "points line 2: not a finite number"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The search runs over every point for each of its 23,958 candidates: the
+// hundredth point is refused where it stands.
+TEST(QuiranFit, RefusesAHundredPoints)
+{
+    ScratchDir dir;
+    for (const int count : {100, 100000}) {
+        SCOPED_TRACE(count);
+        const RunResult r = fitText(dir, linePoints(count));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "quiran_fit: " + (dir / "points") + " line 100: more than 99 points\n");
+    }
+}
 
 TEST(QuiranFit, WrongArgumentCountIsSilent)
 {
