@@ -1,0 +1,86 @@
+// Registered temporary names go when a signal ends the run, which then ends
+// as that signal would have ended it.
+#include "temporaryNames.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// In a child: creates two files, registers the first (and forgets nothing),
+// then sends itself signal. Returns the child's wait status.
+int endWith(int signal, const std::string& kept, const std::string& registered, bool ignore)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (ignore)
+            std::signal(signal, SIG_IGN);
+        std::fclose(std::fopen(kept.c_str(), "w"));
+        std::fclose(std::fopen(registered.c_str(), "w"));
+        registerTemporary(registered);
+        raise(signal);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(TemporaryNames, GoWithTheSignalThatEndsTheRun)
+{
+    char pattern[] = "/tmp/temporary_namesXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) {
+        const std::string kept = dir + "/kept", temporary = dir + "/out.tmpABCDEF";
+        const int status = endWith(signal, kept, temporary, false);
+        ASSERT_TRUE(WIFSIGNALED(status)) << signal;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_TRUE(exists(kept)) << signal;
+        EXPECT_FALSE(exists(temporary)) << signal;
+        std::remove(kept.c_str());
+    }
+    // An ignored signal stays ignored: the run goes on and the name stays
+    // until the run itself drops it.
+    const std::string kept = dir + "/kept", temporary = dir + "/out.tmpGHIJKL";
+    const int status = endWith(SIGTERM, kept, temporary, true);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(exists(temporary));
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(TemporaryNames, AnUnregisteredNameIsLeftAlone)
+{
+    char pattern[] = "/tmp/temporary_namesXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string name = dir + "/renamed.tmp1";
+    const pid_t child = fork();
+    if (child == 0) {
+        std::fclose(std::fopen(name.c_str(), "w"));
+        registerTemporary(name);
+        unregisterTemporary(name);
+        raise(SIGTERM);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(exists(name));
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+} // namespace
