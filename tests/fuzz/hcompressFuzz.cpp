@@ -5,10 +5,11 @@
 
 namespace {
 
-// Most pixels a stream may claim here. A few bytes can describe a huge
-// all-zero image; decoding one only measures the allocator, and slows the
-// search down to a few runs a second.
-const uint64_t kMostPixels = 1u << 20;
+// Most pixels a stream may claim here. A few bytes can describe a large
+// all-zero image, and the memory writer grows its buffer a fixed step at a
+// time (pending/hcompress/slowMemoryOutput): a megapixel output then takes
+// seconds of copying under the sanitizers and stalls the search.
+const uint64_t kMostPixels = 1u << 16;
 
 uint32_t bigEndian32(const uint8_t* p)
 {
