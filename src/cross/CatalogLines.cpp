@@ -1,5 +1,7 @@
 #include "CatalogLines.h"
 
+#include <cctype>
+#include <cstring>
 #include <vector>
 
 #include "wcstoolsApi.h"
@@ -37,13 +39,60 @@ bool CatalogLines::next(std::string& line)
         if (!std::fgets(piece, sizeof piece, file_))
             return false;
         ++used_;
+        const int at = nextLine_;
+        if (std::strchr(piece, '\n'))
+            ++nextLine_;
         if (piece[0] == '#')
             continue;
+        pieceLine_ = at;
         line = piece;
         cutLineEnd(line);
         return true;
     }
+    budgetSpent_ = true;
     return false;
+}
+
+namespace {
+
+void reportLinesLeft(const std::string& name, int count, const std::string& why)
+{
+    if (count > 0)
+        std::fprintf(stderr, "Warning-Cross: %s: %d line%s left unread (%s)\n", name.c_str(), count,
+            count == 1 ? "" : "s", why.c_str());
+}
+
+} // namespace
+
+void CatalogLines::reportUnread(const std::string& name)
+{
+    if (!ownsFile_ || !budgetSpent_)
+        return;
+    reportLinesLeft(name, countLinesLeft(file_),
+        "only as many lines are read as the file has line feeds, and a line of more than "
+            + std::to_string(maxPiece) + " bytes counts as several");
+}
+
+int countLinesLeft(std::FILE* file)
+{
+    int count = 0;
+    bool filled = false; // the current line holds more than white space
+    for (int c; (c = std::fgetc(file)) != EOF;) {
+        if (c == '\n') {
+            count += filled ? 1 : 0;
+            filled = false;
+        } else if (!std::isspace(c)) {
+            filled = true;
+        }
+    }
+    return count + (filled ? 1 : 0);
+}
+
+void reportUnreadStandardInput()
+{
+    reportLinesLeft("stdin", countLinesLeft(stdin),
+        "a catalogue on standard input is read up to its first "
+            + std::to_string(CatalogLines::stdinBudget) + " lines");
 }
 
 void cutLineEnd(std::string& line)

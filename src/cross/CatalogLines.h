@@ -30,12 +30,31 @@ public:
     // false when the input or the budget is used up.
     bool next(std::string& line);
 
+    // 1-based line of the input on which the line last given by next() begins.
+    int line() const { return pieceLine_; }
+
+    // Once next() has given false: says on standard error how many lines of
+    // a named file the budget left unread (a last line without a line feed,
+    // pieces of long lines). Standard input is left as it is, for a second
+    // reader of it: reportUnreadStandardInput() tells about it at the end.
+    void reportUnread(const std::string& name);
+
 private:
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
     int budget_ = 0;
     int used_ = 0;
+    bool budgetSpent_ = false;
+    int nextLine_ = 1; // line on which the next piece begins
+    int pieceLine_ = 0;
 };
+
+// Lines from the current position of file to its end that hold more than
+// white space (the last one may lack its line feed); reads them all.
+int countLinesLeft(std::FILE* file);
+
+// Says on standard error how many lines of standard input no reader read.
+void reportUnreadStandardInput();
 
 // Removes every trailing byte below 32 or above 127 (the line end and any
 // carriage return before it).

@@ -1,5 +1,7 @@
 #include "FitsImage.h"
 
+#include "wcsKeywords.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -34,6 +36,11 @@ bool FitsImage::read(const std::string& path)
         return false;
     image_ = fitsrimage(name.data(), nbhead, header_);
     return image_ != nullptr;
+}
+
+std::string FitsImage::wcsKeywordFault() const
+{
+    return header_ ? implausibleWcsKeyword(header_) : std::string();
 }
 
 bool FitsImage::setUpWcs(int verbose)

@@ -17,6 +17,10 @@ public:
     // Reads header and data; false when either cannot be read.
     bool read(const std::string& path);
 
+    // Why the header's world coordinate keywords cannot be handed to
+    // WCSTools, or the empty text when they can.
+    std::string wcsKeywordFault() const;
+
     // Sets up the world coordinate system (listing it when verbose); false
     // when the header has none that can convert positions.
     bool setUpWcs(int verbose);

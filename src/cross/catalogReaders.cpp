@@ -8,6 +8,7 @@
 
 #include "CatalogLines.h"
 #include "LineTokens.h"
+#include "ProgramFailure.h"
 #include "wcstoolsApi.h"
 
 namespace {
@@ -99,13 +100,26 @@ struct AstroLine {
     int cross;
 };
 
-bool parseAstroLine(const std::string& line, int crosspos, AstroLine& out)
+// An identifier is a number whose int form stands for it: one beyond the
+// int range would be merged with another or lost from the output.
+ProgramFailure identifierFailure(
+    const std::string& file, const CatalogLines& lines, const std::string& token)
+{
+    return ProgramFailure(1,
+        file + " line " + std::to_string(lines.line()) + ": malformed record: identifier " + token
+            + " is beyond the int range");
+}
+
+// False for a line that adds no object; throws for an identifier that does
+// not fit.
+bool parseAstroLine(const std::string& file, const CatalogLines& lines, const std::string& line,
+    int crosspos, AstroLine& out)
 {
     const LineTokens tok(line);
     if (tok.count() < 3 || !tok.isNumber(1))
         return false;
     if (!truncatedInt(tokenValue(tok.get(1)), out.num))
-        return false;
+        throw identifierFailure(file, lines, tok.get(1));
     int t = 2;
     out.ra = parseRa(tok, t);
     ++t;
@@ -146,6 +160,7 @@ int ReadTeluna(
         if (verbose)
             std::fprintf(stderr, "%8.5f %8.5f\n", x, y);
     }
+    lines.reportUnread(file);
     return static_cast<int>(sx.size());
 }
 
@@ -173,7 +188,7 @@ int ReadAstro(const std::string& file, std::vector<int>& gnum, std::vector<doubl
     std::string line;
     AstroLine parsed{};
     while (lines.next(line)) {
-        if (!parseAstroLine(line, crosspos, parsed))
+        if (!parseAstroLine(file, lines, line, crosspos, parsed))
             continue;
         gnum.push_back(parsed.num);
         gra.push_back(parsed.ra);
@@ -183,5 +198,6 @@ int ReadAstro(const std::string& file, std::vector<int>& gnum, std::vector<doubl
             std::fprintf(
                 stderr, "%d %8.5f %8.5f %d\n", parsed.num, parsed.ra, parsed.dec, parsed.cross);
     }
+    lines.reportUnread(file);
     return static_cast<int>(gnum.size());
 }

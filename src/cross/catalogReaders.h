@@ -8,7 +8,10 @@
 //
 // Both return the number of objects read and fill the tables in reading
 // order; 0 (tables empty) when the file cannot be opened.  "stdin" reads
-// standard input.  Lines that do not parse are skipped.
+// standard input.  Lines that do not parse are skipped.  Lines of a named
+// file left unread by the line budget are counted on standard error.
+// ReadAstro throws ProgramFailure, naming file and line, for an identifier
+// beyond the int range.
 #ifndef QUIRAN_CROSS_CATALOG_READERS_H
 #define QUIRAN_CROSS_CATALOG_READERS_H
 

@@ -1,5 +1,6 @@
 #include "crossArgs.h"
 
+#include "ProgramFailure.h"
 #include "truncation.h"
 
 #include <cmath>
@@ -12,6 +13,32 @@ int truncatedArgument(const char* text)
     return truncSaturatingNanZero(std::strtod(text, nullptr));
 }
 
+namespace {
+
+const char* const argumentNames[] = {"", "astronomer's catalogue name", "teluna catalogue name",
+    "teluna image", "output catalogue name", "match tolerance in arcsec",
+    "number of parameters to fit", "sigma clipping to be applyed on residual rms",
+    "number of matching & fitting iterations", "CROSS flag position in catalog", "verbose (0|1)"};
+
+// Argument n as a decimal number; infinity or not-a-number is refused (an
+// iteration count of inf would never end).
+double finiteArgument(char* const* argv, int n)
+{
+    const double value = std::strtod(argv[n], nullptr);
+    if (!std::isfinite(value))
+        throw ProgramFailure(1,
+            "PAR " + std::to_string(n) + " (" + argumentNames[n]
+                + ") is not a finite number: " + argv[n]);
+    return value;
+}
+
+int truncatedFiniteArgument(char* const* argv, int n)
+{
+    return truncSaturatingNanZero(finiteArgument(argv, n));
+}
+
+} // namespace
+
 CrossArgs takeArguments(char* const* argv)
 {
     CrossArgs args;
@@ -19,12 +46,12 @@ CrossArgs takeArguments(char* const* argv)
     args.telunacat = argv[2];
     args.telunaima = argv[3];
     args.outputcat = argv[4];
-    args.tolerance = std::strtod(argv[5], nullptr);
-    args.fitplate = truncatedArgument(argv[6]);
-    args.sigma = std::strtod(argv[7], nullptr);
-    args.niter = truncatedArgument(argv[8]);
-    args.crosspos = truncatedArgument(argv[9]);
-    args.verbose = truncatedArgument(argv[10]);
+    args.tolerance = finiteArgument(argv, 5);
+    args.fitplate = truncatedFiniteArgument(argv, 6);
+    args.sigma = finiteArgument(argv, 7);
+    args.niter = truncatedFiniteArgument(argv, 8);
+    args.crosspos = truncatedFiniteArgument(argv, 9);
+    args.verbose = truncatedFiniteArgument(argv, 10);
     return args;
 }
 

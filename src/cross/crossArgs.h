@@ -19,7 +19,8 @@ struct CrossArgs {
 
 const int crossArgCount = 10;
 
-// Takes the ten arguments that follow the program name.
+// Takes the ten arguments that follow the program name. Throws
+// ProgramFailure when a numeric one is infinite or not a number.
 CrossArgs takeArguments(char* const* argv);
 
 // The usage block, on standard output.

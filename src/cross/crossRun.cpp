@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CatalogLines.h"
 #include "FitsImage.h"
 #include "OutputFile.h"
 #include "ProgramFailure.h"
@@ -122,6 +123,9 @@ int runCross(const CrossArgs& args)
     FitsImage image;
     if (!image.read(args.telunaima))
         throw ProgramFailure(1, "Cannot read FITS image " + args.telunaima);
+    const std::string wcsFault = image.wcsKeywordFault();
+    if (!wcsFault.empty())
+        throw ProgramFailure(1, "Unusable FITS image " + args.telunaima + ": " + wcsFault);
     if (!image.setUpWcs(args.verbose))
         throw ProgramFailure(
             1, "No usable world coordinate system in FITS image " + args.telunaima);
@@ -132,6 +136,8 @@ int runCross(const CrossArgs& args)
     std::vector<int> gnum, gcross;
     std::vector<double> gra, gdec;
     ReadAstro(args.astrocat, gnum, gra, gdec, gcross, args.crosspos, args.verbose);
+    if (args.telunacat == "stdin" || args.astrocat == "stdin")
+        reportUnreadStandardInput();
 
     std::vector<int> goff;
     const Pixels g = predict(image.wcs(), gra, gdec, &goff);

@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "CatalogLines.h"
 #include "LineTokens.h"
+#include "ProgramFailure.h"
 #include "catalogReaders.h"
 #include "crossFixture.h"
 
@@ -107,6 +109,31 @@ TEST(ReadAstro, CommentsCountAgainstTheLineBudget)
     EXPECT_EQ(rows.num.back(), 8);
 }
 
+// Held at the end of the int range, two identifiers would become one.
+TEST(ReadAstro, IdentifierBeyondTheIntRangeNamesFileAndLine)
+{
+    TempDir dir;
+    const std::string path = dir.path("astro.cat");
+    writeText(path,
+        "2147483647 10:00:00 02:00:00 1\n"
+        "# a comment counts as a line\n"
+        "-2147483648.5 10:00:00 02:00:00 1\n"
+        "1" + std::string(1100, ' ')
+            + "\n" // two pieces, one line
+              "2147483648 10:00:00 02:00:00 1\n"
+              "# the long line spent a line of the budget\n");
+    std::vector<int> num, cross;
+    std::vector<double> ra, dec;
+    try {
+        ReadAstro(path, num, ra, dec, cross, 4, 0);
+        FAIL() << "no failure";
+    } catch (const ProgramFailure& failure) {
+        EXPECT_EQ(failure.status(), 1);
+        EXPECT_EQ(std::string(failure.what()),
+            path + " line 5: malformed record: identifier 2147483648 is beyond the int range");
+    }
+}
+
 TEST(ReadAstro, VerboseListsEachObject)
 {
     testing::internal::CaptureStderr();
@@ -138,7 +165,12 @@ TEST(ReadTeluna, TakesTheFirstTwoNumbers)
     ASSERT_EQ(n, 3);
     EXPECT_EQ(sx, (std::vector<double>{100.5, 3, 100}));
     EXPECT_EQ(sy, (std::vector<double>{200.25, 4, -5}));
-    EXPECT_EQ(err, "100.50000 200.25000\n 3.00000  4.00000\n100.00000 -5.00000\n");
+    EXPECT_EQ(err,
+        "100.50000 200.25000\n 3.00000  4.00000\n100.00000 -5.00000\n"
+        "Warning-Cross: "
+            + path
+            + ": 1 line left unread (only as many lines are read as the file has line feeds, "
+              "and a line of more than 1023 bytes counts as several)\n");
 }
 
 TEST(ReadTeluna, LineBudget)
@@ -159,9 +191,36 @@ TEST(ReadTeluna, LineBudget)
         const std::string path = dir.path("teluna.cat");
         writeText(path, c.text);
         std::vector<double> sx, sy;
-        ASSERT_EQ(ReadTeluna(path, sx, sy, 0), 2);
+        testing::internal::CaptureStderr();
+        const int n = ReadTeluna(path, sx, sy, 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(n, 2);
         EXPECT_EQ(sx, (std::vector<double>{1, 3}));
         EXPECT_EQ(sy, (std::vector<double>{2, 4}));
+        // the line 5 6 is said to be left unread
+        EXPECT_EQ(err,
+            "Warning-Cross: " + path
+                + ": 1 line left unread (only as many lines are read as the file has line "
+                  "feeds, and a line of more than 1023 bytes counts as several)\n");
+    }
+}
+
+TEST(CatalogLines, CountsTheLinesLeftThatHoldSomething)
+{
+    struct Case {
+        const char* rest;
+        int lines;
+    };
+    const Case cases[]
+        = {{"", 0}, {"5 6", 1}, {"5 6\n7 8\n", 2}, {"\n  \t\n5 6\n\r\n", 1}, {"# note\n9", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rest);
+        TempDir dir;
+        writeText(dir.path("rest"), c.rest);
+        std::FILE* file = std::fopen(dir.path("rest").c_str(), "r");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(countLinesLeft(file), c.lines);
+        std::fclose(file);
     }
 }
 

@@ -87,8 +87,10 @@ void writeFits(const std::string& path, const FitsLayout& layout)
         header += card("CD1_2", real(layout.cd[1]));
         header += card("CD2_1", real(layout.cd[2]));
         header += card("CD2_2", real(layout.cd[3]));
-        header += card("EQUINOX", real(2000.0));
+        header += card("EQUINOX", real(layout.equinox));
         header += card("RADESYS", text("FK5"));
+        for (const auto& extra : layout.extraCards)
+            header += card(extra.first, extra.second);
     }
     std::string end = "END";
     end.resize(80, ' ');

@@ -7,6 +7,7 @@
 #include "programRun.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // A FITS image of 8-bit zeros.  Angles in degrees, cd in degrees per pixel
@@ -19,8 +20,11 @@ struct FitsLayout {
     double crpix1 = 100.0;
     double crpix2 = 100.0;
     double cd[4] = {-5.5555555555556e-05, 0.0, 0.0, 5.5555555555556e-05};
+    double equinox = 2000.0; // years
     bool withWcs = true;
     bool withData = true;
+    // Further cards of the world coordinate system: keyword and value text.
+    std::vector<std::pair<std::string, std::string>> extraCards;
 };
 
 void writeFits(const std::string& path, const FitsLayout& layout);

@@ -419,6 +419,148 @@ TEST(QuiranCross, UnreadableImageIsAnError)
     EXPECT_TRUE(f.outputs().empty());
 }
 
+// WCSTools writes some world coordinate values into fixed-size text while
+// it sets up the system: values no real image has (here ones that overran
+// its stack) are refused before it sees them.
+TEST(QuiranCross, ImplausibleWorldCoordinatesAreRefused)
+{
+    struct Case {
+        const char* name;
+        void (*change)(FitsLayout&);
+        const char* message; // after "Error-Cross: Unusable FITS image <path>: "
+    };
+    const Case cases[] = {
+        {"CD2_2 1e300", [](FitsLayout& l) { l.cd[3] = 1e300; },
+            "CD2_2 = 1e+300: a world coordinate value must be a finite number of at most 360 "
+            "degrees in magnitude"},
+        {"CD1_2 1e39", [](FitsLayout& l) { l.cd[1] = 1e39; },
+            "CD1_2 = 1e+39: a world coordinate value must be a finite number of at most 360 "
+            "degrees in magnitude"},
+        {"EQUINOX -3.5e38", [](FitsLayout& l) { l.equinox = -3.5e38; },
+            "EQUINOX = -3.5e+38: a world coordinate value must be a finite number of at most "
+            "10000 years in magnitude"},
+        {"CDELT2 not a number",
+            [](FitsLayout& l) {
+                l.extraCards = {{"CDELT2", "NAN"}};
+            },
+            "CDELT2 = nan: a world coordinate value must be a finite number of at most 360 "
+            "degrees in magnitude"},
+        {"PV2_1 1e20",
+            [](FitsLayout& l) {
+                l.extraCards = {{"PV2_1", "1E20"}};
+            },
+            "PV2_1 = 1e+20: a world coordinate value must be a finite number of at most 10000 in "
+            "magnitude"},
+        {"SECPIX 1e300",
+            [](FitsLayout& l) {
+                l.extraCards = {{"SECPIX", "1E300"}};
+            },
+            "SECPIX = 1e+300: a world coordinate value must be a finite number of at most "
+            "1.296e+06 arcseconds in magnitude"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CrossField f;
+        c.change(f.layout);
+        f.writeImage();
+        f.writeStars(fieldStars);
+        f.writeObjects(fieldObjects);
+        const RunResult r = f.run("2", "3", "2", "1");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, banner);
+        EXPECT_EQ(r.err,
+            "Error-Cross: Unusable FITS image " + f.path("field.fits") + ": " + c.message + "\n");
+        EXPECT_TRUE(f.outputs().empty());
+    }
+}
+
+// Infinity or not-a-number would loop forever (iterations) or match
+// everything (tolerance).
+TEST(QuiranCross, NumericArgumentsMustBeFinite)
+{
+    struct Case {
+        int position; // 5 to 10
+        const char* value;
+        const char* name;
+    };
+    const Case cases[] = {
+        {5, "inf", "match tolerance in arcsec"},
+        {6, "nan", "number of parameters to fit"},
+        {7, "-infinity", "sigma clipping to be applyed on residual rms"},
+        {8, "inf", "number of matching & fitting iterations"},
+        {8, "1e999", "number of matching & fitting iterations"},
+        {9, "INF", "CROSS flag position in catalog"},
+        {10, "nan", "verbose (0|1)"},
+    };
+    CrossField f;
+    f.writeImage();
+    f.writeStars(fieldStars);
+    f.writeObjects(fieldObjects);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::vector<std::string> args{f.path("astro.cat"), f.path("teluna.cat"),
+            f.path("field.fits"), f.path("out"), "2", "3", "2", "1", "4", "0"};
+        args[c.position - 1] = c.value;
+        const RunResult r = runProgram(program, args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err,
+            format("Error-Cross: PAR %d (%s) is not a finite number: %s\n", c.position, c.name,
+                c.value));
+        EXPECT_TRUE(f.outputs().empty());
+    }
+}
+
+// An identifier beyond the int range would be held at its end, merged with
+// its neighbour or dropped from an output that lists every object.
+TEST(QuiranCross, IdentifierBeyondTheIntRangeIsAMalformedRecord)
+{
+    for (const char* id : {"3000000000", "-2147483649", "1e10"}) {
+        SCOPED_TRACE(id);
+        CrossField f;
+        f.writeImage();
+        f.writeStars(fieldStars);
+        writeText(
+            f.path("astro.cat"), f.read("astro.cat") + id + " 150.000000000000 2.500000000000 1\n");
+        f.writeObjects(fieldObjects);
+        const RunResult r = f.run("2", "3", "2", "1");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, banner);
+        EXPECT_EQ(r.err,
+            "Error-Cross: " + f.path("astro.cat") + " line 14: malformed record: identifier " + id
+                + " is beyond the int range\n");
+        EXPECT_TRUE(f.outputs().empty());
+    }
+}
+
+// The readers keep their line budgets and say what they left unread.
+TEST(QuiranCross, LinesLeftUnreadAreCounted)
+{
+    CrossField f;
+    f.writeImage();
+    f.writeStars(fieldStars);
+    std::string objects;
+    for (const Pixel& p : fieldObjects)
+        objects += format("%.3f %.3f\n", p.x, p.y);
+    writeText(f.path("teluna.cat"), objects + "5 195"); // no line feed
+    // 10,003 objects on standard input: the last three are not read.
+    std::string many = "# id ra dec flag\n";
+    for (int id = 1; id <= 10002; ++id)
+        many += format("%d 150.000000000000 2.500000000000 0\n", id);
+    writeText(f.path("many.cat"), many);
+    const RunResult r = f.run("2", "3", "2", "0", "stdin", f.path("many.cat"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+        "Warning-Cross: " + f.path("teluna.cat")
+            + ": 1 line left unread (only as many lines are read as the file has line feeds, "
+              "and a line of more than 1023 bytes counts as several)\n"
+              "Warning-Cross: stdin: 3 lines left unread (a catalogue on standard input is read "
+              "up to its first 10000 lines)\n");
+    EXPECT_EQ(r.out,
+        f.counts(11, 0) + "Error-Cross: No matches between stdin and " + f.path("teluna.cat")
+            + ":\n");
+}
+
 TEST(QuiranCross, OutputThatCannotBeCreatedIsAnError)
 {
     CrossField f;
