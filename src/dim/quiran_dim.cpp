@@ -49,12 +49,14 @@ void requirePosition(const std::string& path, int line, const sexagesimal_cat& i
 {
     if (!raTokenInRange(in.ra))
         throw malformedAt(path, line,
-            "RA " + in.ra + " is not hours:minutes:seconds with hours below 24 and minutes and "
-                "seconds below 60");
+            "RA " + in.ra
+                + " is not hours:minutes:seconds with hours below 24 and minutes and "
+                  "seconds below 60");
     if (!decTokenInRange(in.dec))
         throw malformedAt(path, line,
-            "Dec " + in.dec + " is not degrees:minutes:seconds within 90 degrees with minutes "
-                "and seconds below 60");
+            "Dec " + in.dec
+                + " is not degrees:minutes:seconds within 90 degrees with minutes "
+                  "and seconds below 60");
 }
 
 int runDim(int argc, char** argv)

@@ -198,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, QuiranFitFailures,
         FitFailure{"word", "1 2\n3 four\n", "points line 2"},
         FitFailure{"x_not_finite", "1 2\n\ninf 4\n", "points line 3: not a finite number"},
         FitFailure{"y_not_finite", "1 2\n3 nan\n", "points line 2: not a finite number"},
-        FitFailure{"beyond_single_precision", "1 2\n3 1e39\n", "points line 2: not a finite number"}),
+        FitFailure{
+            "beyond_single_precision", "1 2\n3 1e39\n", "points line 2: not a finite number"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The search runs over every point for each of its 23,958 candidates: the
