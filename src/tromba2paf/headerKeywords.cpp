@@ -3,6 +3,7 @@
 #include "kardoKey.h"
 #include "maskNames.h"
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -93,4 +94,18 @@ const char* unsafeHeaderKey(const HeaderKeywords& h)
         if (breaksPafValue(*text.second))
             return text.first;
     return nullptr;
+}
+
+std::string nonFiniteHeaderKey(const HeaderKeywords& h)
+{
+    if (!std::isfinite(h.focu_temp))
+        return focusTemperatureKey(h.quadrant);
+    if (!std::isfinite(h.pos_ang))
+        return "ADA.POSANG";
+    if (!std::isfinite(h.temp))
+        return "PRO.CCD.MASK.TEMP";
+    for (const CcdCoefficient& coefficient : h.ccd)
+        if (!std::isfinite(coefficient.value))
+            return coefficient.key;
+    return std::string();
 }

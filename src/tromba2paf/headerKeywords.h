@@ -41,4 +41,8 @@ HeaderKeywords readHeaderKeywords(FILE* file);
 // double quote or a line end), or nullptr when all are safe.
 const char* unsafeHeaderKey(const HeaderKeywords& header);
 
+// The keyword of the first number that is not finite (nan or inf would go
+// into every aperture definition file as it stands), or the empty text.
+std::string nonFiniteHeaderKey(const HeaderKeywords& header);
+
 #endif

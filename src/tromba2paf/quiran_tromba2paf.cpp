@@ -25,6 +25,7 @@
 #include "tromba2pafStatus.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -47,10 +48,30 @@ File openForReading(const std::string& path)
     return File(std::fopen(path.c_str(), "r"), std::fclose);
 }
 
-// Standard decimal conversion truncated toward zero; below 1 means no mask.
-int maskCount(const char* text)
+// Standard decimal conversion; infinity and not-a-number are refused (an
+// infinite mask count would never end, an infinite length would be written).
+double finiteArgument(const char* text, const char* what)
 {
     const double value = std::strtod(text, nullptr);
+    if (!std::isfinite(value))
+        throw ProgramFailure(
+            kStatusStopped, std::string("ERROR ") + what + " is not a finite number: " + text);
+    return value;
+}
+
+float finiteFloatArgument(const char* text, const char* what)
+{
+    const float value = static_cast<float>(finiteArgument(text, what));
+    if (!std::isfinite(value))
+        throw ProgramFailure(
+            kStatusStopped, std::string("ERROR ") + what + " is beyond single precision: " + text);
+    return value;
+}
+
+// Truncated toward zero; below 1 means no mask.
+int maskCount(const char* text)
+{
+    const double value = finiteArgument(text, "the number of masks");
     if (!(value >= 1))
         return 0;
     if (value >= static_cast<double>(INT_MAX))
@@ -74,8 +95,8 @@ Arguments takeArguments(char** argv)
     a.outrootf = argv[2];
     a.nexp = maskCount(argv[3]);
     a.grism = argv[4];
-    a.spectlen = static_cast<float>(std::strtod(argv[5], nullptr));
-    a.skyregion = static_cast<float>(std::strtod(argv[6], nullptr));
+    a.spectlen = finiteFloatArgument(argv[5], "the spectrum length");
+    a.skyregion = finiteFloatArgument(argv[6], "the sky region");
     return a;
 }
 
@@ -166,15 +187,15 @@ void Run::readConfiguration(const std::string& path)
                 + "; it must be 0 or more");
 }
 
-// A malformed record stops the run; a last record cut short is kept, with a
-// warning.
+// A malformed record stops the run, and so does a last record cut short:
+// counted, it would make a wrong mask (a curved slit written as a box).
 void Run::acceptRead(const std::string& path, const ListRead& read)
 {
-    const std::string where = path + " line " + std::to_string(read.line) + ": ";
-    if (read.status == ReadStatus::Malformed)
-        throw logged(kStatusStopped, "ERROR " + where + readStatusText(read.status));
-    if (read.status == ReadStatus::Truncated)
-        log_.write("WARNING %s%s\n", where.c_str(), readStatusText(read.status));
+    if (read.status == ReadStatus::End)
+        return;
+    throw logged(kStatusStopped,
+        "ERROR " + path + " line " + std::to_string(read.line) + ": "
+            + readStatusText(read.status));
 }
 
 // A missing curve file means no curves; a damaged one stops the run.
@@ -198,6 +219,10 @@ void Run::readHeaderFile()
         throw logged(kStatusStopped,
             std::string("ERROR the value of ") + key + " in " + path
                 + " holds a double quote or a line end");
+    const std::string nonFinite = nonFiniteHeaderKey(header_);
+    if (!nonFinite.empty())
+        throw logged(kStatusStopped,
+            "ERROR the value of " + nonFinite + " in " + path + " is not a finite number");
 }
 
 void Run::readMaskSlits(const std::string& trombaf, MaskSlits& slits)

@@ -266,7 +266,7 @@ def run_one(bin_dir, prog, rng, work, timeout):
     shutil.rmtree(work, ignore_errors=True)
     for name, data in prog.files.items():
         write(os.path.join(work, name), data)
-    if "out" in prog.args[1]:
+    if any(a.startswith("out/") for a in prog.args):
         os.makedirs(os.path.join(work, "out"), exist_ok=True)
     target = rng.choice(prog.mutable)
     write(os.path.join(work, target), mutate(rng, prog.files[target]))

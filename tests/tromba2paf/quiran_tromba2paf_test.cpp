@@ -461,6 +461,11 @@ TEST(Tromba2paf, TextThatWouldBreakAPafLineIsRefused)
             "ERROR the grism name holds a double quote or a line end\n"},
         {"header value with a carriage return", "GRS_MR", "TEL.GS1.PPOS \"A\rB\"\n", "out/mask",
             "ERROR the value of TEL.GS1.PPOS in @IN@ holds a double quote or a line end\n"},
+        // Not a line breaker, but as wrong in every file written.
+        {"header number that is not a number", "GRS_MR", "PRO.CCD.MASK.Y_1_3 \"-nan\"\n",
+            "out/mask", "ERROR the value of PRO.CCD.MASK.Y_1_3 in @IN@ is not a finite number\n"},
+        {"header number that is infinite", "GRS_MR", "ADA.POSANG \"inf\"\n", "out/mask",
+            "ERROR the value of ADA.POSANG in @IN@ is not a finite number\n"},
         {"file name with a quote", "GRS_MR", "", "out/ma\"sk",
             "@CHECK@"
             "ERROR the name of the adp file of mask 1 holds a double quote or a line end\n"},
@@ -497,6 +502,36 @@ TEST(Tromba2paf, TextThatWouldBreakAPafLineIsRefused)
         replace(line, "@CHECK@", nameCheck(paff, fileNameOf(c.root) + "M1Q2.adp"));
         replace(line, "@ADP@", paff);
         EXPECT_EQ(differences(field.log(), startFrame(field.tree) + line), "") << c.name;
+    }
+}
+
+// An infinite mask count would never end; an infinite length would be
+// written into the file. Refused before anything is read.
+TEST(Tromba2paf, NumericArgumentsMustBeFinite)
+{
+    struct Case {
+        int position; // 3, 5 or 6
+        const char* value;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {3, "inf", "ERROR the number of masks is not a finite number: inf"},
+        {3, "nan", "ERROR the number of masks is not a finite number: nan"},
+        {5, "-infinity", "ERROR the spectrum length is not a finite number: -infinity"},
+        {5, "1e999", "ERROR the spectrum length is not a finite number: 1e999"},
+        {5, "1e39", "ERROR the spectrum length is beyond single precision: 1e39"},
+        {6, "NAN", "ERROR the sky region is not a finite number: NAN"},
+    };
+    for (const Case& c : cases) {
+        Field field;
+        std::vector<std::string> args = field.args();
+        args[c.position - 1] = c.value;
+        const RunResult run = runProgram(field.tree, args);
+        EXPECT_EQ(run.status, 254) << c.value;
+        EXPECT_EQ(run.err, "") << c.value;
+        EXPECT_FALSE(fileExists(field.paff(1))) << c.value;
+        EXPECT_EQ(differences(field.log(), startFrame(field.tree) + c.logLine + "\n"), "")
+            << c.value;
     }
 }
 
