@@ -42,11 +42,9 @@ ListRead readCurves(const std::string& text, std::vector<arc_cat>& curves)
         const ReadStatus status = readArc(in, curve);
         if (status == ReadStatus::End)
             return ListRead{};
-        if (status == ReadStatus::Malformed)
+        if (status != ReadStatus::Ok)
             return ListRead{status, in.line()};
         curves.push_back(curve);
-        if (status == ReadStatus::Truncated)
-            return ListRead{status, in.line()};
     }
 }
 

@@ -21,8 +21,8 @@ struct output_arc {
     char f = ' ';
 };
 
-// Reads curved-slit file text, every line in file order. A last line cut
-// short still counts, as with slit lists.
+// Reads curved-slit file text, every line in file order. A malformed line
+// or a last line cut short stops the read, as with slit lists.
 ListRead readCurves(const std::string& text, std::vector<arc_cat>& curves);
 
 // The last narc records of the mask joined with the curves of equal

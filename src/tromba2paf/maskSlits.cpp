@@ -9,14 +9,12 @@ ListRead readSlitList(const std::string& text, MaskSlits& mask)
         const ReadStatus status = readSlit(in, record);
         if (status == ReadStatus::End)
             return ListRead{};
-        if (status == ReadStatus::Malformed)
+        if (status != ReadStatus::Ok)
             return ListRead{status, in.line()};
         mask.records.push_back(record);
         if (record.f == 'R')
             ++mask.nref;
         if (record.f == 'A')
             ++mask.narc;
-        if (status == ReadStatus::Truncated)
-            return ListRead{status, in.line()};
     }
 }

@@ -22,12 +22,12 @@ struct MaskSlits {
 
 struct ListRead {
     ReadStatus status = ReadStatus::End; // End: the whole text was read
-    int line = 0; // where a malformed record stands
+    int line = 0; // where a malformed or cut-short record stands
 };
 
-// Reads slit list text. A last record cut short by the end of the text
-// still counts (its unread fields stay 0) and is reported as Truncated;
-// a malformed record stops the read.
+// Reads slit list text. A malformed record, or a last record cut short by
+// the end of the text (Truncated), stops the read; the records before it
+// are kept.
 ListRead readSlitList(const std::string& text, MaskSlits& mask);
 
 #endif
