@@ -82,15 +82,33 @@ double decimalArgument(const char* text)
     return std::strtod(number.c_str(), nullptr);
 }
 
+namespace {
+
+// Argument n (3 to 9) as a decimal number. One too large to be finite
+// (1e999) is refused rather than held at the end of the int range.
+double finiteArgument(char** argv, int n)
+{
+    static const char* const names[]
+        = {"", "", "", "slit width", "spectrum length", "lower spectrum loss",
+            "higher spectrum loss", "minimum sky region", "number of masks", "quadrant number"};
+    const double value = decimalArgument(argv[n]);
+    if (!std::isfinite(value) || (n == 3 && !std::isfinite(static_cast<float>(value))))
+        throw ProgramFailure(1,
+            "PAR " + std::to_string(n) + " (" + names[n] + ") is not a finite number: " + argv[n]);
+    return value;
+}
+
+} // namespace
+
 void readArguments(char** argv, RunParams& run)
 {
-    run.wSlit = static_cast<float>(decimalArgument(argv[3]));
-    run.ySlit = truncSaturatingNanZero(decimalArgument(argv[4]) + run.DSPECT + run.wSlit);
-    run.ExtraLArea = truncSaturatingNanZero(decimalArgument(argv[5]) + 828);
-    run.ExtraHArea = truncSaturatingNanZero(decimalArgument(argv[6]) + 828);
-    run.sky = truncSaturatingNanZero(decimalArgument(argv[7]) + 0.5 + (run.DSLIT / 2));
-    run.nExp = truncSaturatingNanZero(decimalArgument(argv[8]));
-    run.nQuad = truncSaturatingNanZero(decimalArgument(argv[9]));
+    run.wSlit = static_cast<float>(finiteArgument(argv, 3));
+    run.ySlit = truncSaturatingNanZero(finiteArgument(argv, 4) + run.DSPECT + run.wSlit);
+    run.ExtraLArea = truncSaturatingNanZero(finiteArgument(argv, 5) + 828);
+    run.ExtraHArea = truncSaturatingNanZero(finiteArgument(argv, 6) + 828);
+    run.sky = truncSaturatingNanZero(finiteArgument(argv, 7) + 0.5 + (run.DSLIT / 2));
+    run.nExp = truncSaturatingNanZero(finiteArgument(argv, 8));
+    run.nQuad = truncSaturatingNanZero(finiteArgument(argv, 9));
     run.option = argv[10][0];
 }
 

@@ -22,7 +22,9 @@ void readConfiguration(const char* quiranRoot, RunParams& run);
 double decimalArgument(const char* text);
 
 // Fills the run parameters from argv[3..10] (argv holds kTrombaArguments + 1
-// entries); REFDIM, DSLIT and DSPECT must already be set.
+// entries); REFDIM, DSLIT and DSPECT must already be set. Throws
+// ProgramFailure for a number too large to be finite (the slit width in
+// single precision).
 void readArguments(char** argv, RunParams& run);
 
 // Throws ProgramFailure when the slit pitch ySlit is below one pixel: slits

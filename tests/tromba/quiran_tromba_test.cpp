@@ -306,6 +306,44 @@ TEST_F(TrombaRun, ASlitPitchBelowOnePixelIsRefused)
         runWith({"objects.txt", "out/field", "1", "-10", "0", "0", "5", "1", "1", "M"}).status, 0);
 }
 
+// A number too large to be finite would run masks without end or close no
+// strip: refused before anything is read or written.
+TEST_F(TrombaRun, ArgumentsTooLargeToBeFiniteAreRefused)
+{
+    writeText(dir / "objects.txt", "1 1 2 500 1000 5 C\n");
+    const std::vector<std::string> good{
+        "objects.txt", "out/field", "1", "500", "0", "0", "5", "1", "1", "M"};
+    struct Case {
+        int position; // 3 to 9
+        const char* value;
+        const char* name;
+    };
+    const Case cases[] = {
+        {3, "1e39", "slit width"}, // finite in double, not as the single precision width
+        {4, "1e999", "spectrum length"},
+        {5, "-1e999", "lower spectrum loss"},
+        {6, "1e400", "higher spectrum loss"},
+        {7, "1e999", "minimum sky region"},
+        {8, "1e999", "number of masks"},
+        {9, "-1e999", "quadrant number"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = good;
+        args[c.position - 1] = c.value;
+        const RunResult r = runWith(args);
+        EXPECT_EQ(r.status, 1) << c.value;
+        EXPECT_EQ(r.out, "") << c.value;
+        EXPECT_EQ(r.err,
+            "quiran_tromba: PAR " + std::to_string(c.position) + " (" + c.name
+                + ") is not a finite number: " + c.value + "\n");
+        EXPECT_TRUE(listFolder(dir / "out").empty()) << c.value;
+    }
+    // Text that is no number still reads as 0, as it always has.
+    EXPECT_EQ(
+        runWith({"objects.txt", "out/field", "1", "500", "inf", "nan", "5", "1", "1", "M"}).status,
+        0);
+}
+
 struct BadInput {
     const char* name;
     const char* objects; // written to objects.txt
@@ -377,6 +415,18 @@ const BadInput kBadInputs[] = {
     {"LastRecordCutShortAcrossLines", "1 1 2 100 500 5 R\n\n2 1 2\n200\n", "objects.txt",
         "out/field", false, nothing, 10,
         "quiran_tromba: objects.txt:3: record cut short by the end of the file\n"},
+    // Values the optimiser cannot place: a half-extent of -1e30 overflowed
+    // algorithm N, -1e6 took seconds and gigabytes.
+    {"NegativeHalfExtent", "1 1 2 100 500 5 R\n7 150 2 600 1000 -1e30 O\n", "objects.txt",
+        "out/field", false, nothing, 10, "quiran_tromba: objects.txt:2: malformed record\n"},
+    {"PositionNotFinite", "1 1 2 100 500 5 R\n7 150 2 -inf 1000 5 O\n", "objects.txt", "out/field",
+        false, nothing, 10, "quiran_tromba: objects.txt:2: malformed record\n"},
+    {"HalfExtentNotANumber", "1 1 2 100 500 5 R\n7 150 2 600 1000\nnan A\n", "objects.txt",
+        "out/field", false, nothing, 10, "quiran_tromba: objects.txt:3: malformed record\n"},
+    // Held at the end of the int range, these two would become one object.
+    {"IdentifierBeyondTheIntRange", "3000000000 1 2 100 500 5 o\n3000000001 1 2 200 500 5 o\n",
+        "objects.txt", "out/field", false, nothing, 10,
+        "quiran_tromba: objects.txt:1: malformed record\n"},
 };
 
 class TrombaBadInput : public TrombaRun, public ::testing::WithParamInterface<BadInput> { };
