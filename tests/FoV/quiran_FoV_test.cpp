@@ -57,7 +57,6 @@ const char* const kQuadrant1List
       "9 10 20 2000.5 100 1 a\n"
       "10 10 20 1000 -1 1 a\n"
       "11 10 20 1000 2440.5 1 a\n"
-      "12 10 20 nan 100 1 a\n" // not a number: never inside
       "13 10 20 5 2305 1234.5678\nz\n"; // exactly on the left cut
 
 TEST(QuiranFoV, Quadrant1CutsUpperCornersAndKeepsEdges)
@@ -243,6 +242,18 @@ TEST(QuiranFoV, FailuresAreReportedWithoutOutput)
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("in.lst line"), std::string::npos) << r.err;
         EXPECT_FALSE(fileExists(q.dir / "out.lst"));
+    }
+    // Records the optimiser could not place, and identifiers that would be
+    // held at the end of the int range: none passes on down the road.
+    for (const char* record : {"7 150 2 600 1000 -1e30 O", "7 150 2 -inf 1000 5 O",
+             "7 150 2 600 nan 5 O", "3000000000 150 2 600 1000 5 O"}) {
+        Installation q;
+        writeText(q.dir / "in.lst", std::string("1 1 1 10 10 1 a\n") + record + "\n");
+        const RunResult r = q.run({q.dir / "in.lst", q.dir / "out.lst", "1"});
+        EXPECT_EQ(r.status, 1) << record;
+        EXPECT_EQ(r.err, "quiran_FoV: " + (q.dir / "in.lst") + " line 2: malformed record\n")
+            << record;
+        EXPECT_FALSE(fileExists(q.dir / "out.lst")) << record;
     }
 }
 
