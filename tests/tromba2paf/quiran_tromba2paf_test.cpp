@@ -535,6 +535,45 @@ TEST(Tromba2paf, NumericArgumentsMustBeFinite)
     }
 }
 
+// Slit and curve records that would give a wrong mask: identifiers held at
+// the end of the int range would join the wrong curve, a curve value that
+// is not finite would be written as such.
+TEST(Tromba2paf, RecordsThatWouldGiveAWrongMaskEndWith254)
+{
+    struct Case {
+        const char* name;
+        std::string slits;
+        std::string curves;
+        bool inMask; // the error comes after the mask's name check
+        std::string logLine; // @DAT@ and @ARC@ stand for the two files
+    };
+    std::string bigSlit = kSlitList;
+    replace(bigSlit, "301\t", "3000000000\t");
+    const Case cases[] = {
+        {"slit identifier beyond the int range", bigSlit, kCurves, true,
+            "ERROR @DAT@ line 4: malformed record\n"},
+        {"curve identifier beyond the int range", kSlitList,
+            "3000000301 2 -12.25 20 30 1470.5 1 2 3 1290\n", false,
+            "ERROR @ARC@ line 1: malformed record\n"},
+        {"curve value not finite", kSlitList,
+            "301 2 -12.25 20 30 1470.5 1 2 3 1290\n302 9 9 9 inf 9 9 9 9 9\n", false,
+            "ERROR @ARC@ line 2: malformed record\n"},
+    };
+    for (const Case& c : cases) {
+        Field field;
+        field.tree.write("out/maskM1Q2.dat", c.slits);
+        field.tree.write("in/field.arc", c.curves);
+        const RunResult run = runProgram(field.tree, field.args());
+        EXPECT_EQ(run.status, 254) << c.name;
+        EXPECT_FALSE(fileExists(field.paff(1))) << c.name;
+        std::string line = c.logLine;
+        replace(line, "@DAT@", field.tree.path("out/maskM1Q2.dat"));
+        replace(line, "@ARC@", field.tree.path("in/field.arc"));
+        const std::string check = c.inMask ? nameCheck(field.paff(1), "maskM1Q2.adp") : "";
+        EXPECT_EQ(differences(field.log(), startFrame(field.tree) + check + line), "") << c.name;
+    }
+}
+
 // A negative tolerance makes no bands: the run stops before any mask. A
 // tolerance that is missing or not a number is 0, as before, and said once
 // on standard error and in the log.
