@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedServer.h"
+#include "LoopbackServer.h"
 #include "httpTestFixture.h"
 #include "support_test_helpers.h"
 
@@ -48,7 +48,7 @@ TEST_F(Challenge, AnsweredOnceFromTheAuthFile)
 {
     writeText(
         authFilePath(), "127.0.0.1:Other:" + kOtherPw + "\n127.0.0.1:Staff:" + kUserPw + "\n");
-    ScriptedServer server(ScriptedServer::replies({challenge("Staff"), okReply("secret\n")}));
+    LoopbackServer server(LoopbackServer::replies({challenge("Staff"), okReply("secret\n")}));
 
     ErrorRecorder rec;
     HTTP http;
@@ -93,7 +93,7 @@ TEST_F(Challenge, RetriedAtMostOnce)
     for (const RetryCase& c : cases) {
         SCOPED_TRACE(c.name);
         writeText(authFilePath(), c.authFile);
-        ScriptedServer server(ScriptedServer::replies(c.replies));
+        LoopbackServer server(LoopbackServer::replies(c.replies));
         ErrorRecorder rec;
         HTTP http;
         int nlines = 0;
@@ -113,9 +113,9 @@ TEST_F(Challenge, RetriedAtMostOnce)
 TEST_F(Challenge, TheCredentialGoesToItsOwnServerOnly)
 {
     writeText(authFilePath(), "127.0.0.1:Staff:" + kUserPw + "\n");
-    ScriptedServer a(
-        ScriptedServer::replies({challenge("Staff"), okReply("a1\n"), okReply("a2\n")}));
-    ScriptedServer b(ScriptedServer::replies({okReply("b1\n"), okReply("b2\n"), okReply("b3\n")}));
+    LoopbackServer a(
+        LoopbackServer::replies({challenge("Staff"), okReply("a1\n"), okReply("a2\n")}));
+    LoopbackServer b(LoopbackServer::replies({okReply("b1\n"), okReply("b2\n"), okReply("b3\n")}));
     std::string urlA = "http://" + a.address() + "/a";
     std::string urlB = "http://" + b.address() + "/b";
 
@@ -138,7 +138,7 @@ TEST_F(Challenge, TheCredentialGoesToItsOwnServerOnly)
 TEST_F(Challenge, ThroughAProxyTheRetryCarriesTheCredentialAndStaysFinite)
 {
     writeText(authFilePath(), "srv.lan:Staff:" + kUserPw + "\n");
-    ScriptedServer proxy(ScriptedServer::replies(
+    LoopbackServer proxy(LoopbackServer::replies(
         {challenge("Staff"), okReply("via proxy\n"), challenge("Staff"), challenge("Staff")}));
     setenv("http_proxy", ("http://" + proxy.address()).c_str(), 1);
 
@@ -160,7 +160,7 @@ TEST_F(Challenge, ThroughAProxyTheRetryCarriesTheCredentialAndStaysFinite)
 
 TEST_F(Challenge, AuthorizeMakesACredentialForItsServerOnly)
 {
-    ScriptedServer server(ScriptedServer::replies({okReply(""), okReply(""), okReply("")}));
+    LoopbackServer server(LoopbackServer::replies({okReply(""), okReply(""), okReply("")}));
     std::string url = "http://" + server.address() + "/x";
     HTTP http;
 
@@ -179,7 +179,7 @@ TEST_F(Challenge, AuthorizeMakesACredentialForItsServerOnly)
 
 TEST_F(Challenge, LookupsNeverCreateTheFile)
 {
-    ScriptedServer server(ScriptedServer::replies({challenge("Staff")}));
+    LoopbackServer server(LoopbackServer::replies({challenge("Staff")}));
     ErrorRecorder rec;
     HTTP http;
     EXPECT_EQ(http.get(("http://" + server.address() + "/p").c_str()), 1);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedServer.h"
+#include "LoopbackServer.h"
 #include "programRun.h"
 #include "support_test_helpers.h"
 
@@ -80,12 +80,12 @@ TEST_P(Exchange, BytesAndResultAsTheCaseSays)
 {
     const std::string dir = kCases + "/" + GetParam();
     const bool connects = fileExists(dir + "/reply");
-    ScriptedServer server;
+    LoopbackServer server;
     const std::string address = server.address();
-    std::vector<Step> script;
+    std::vector<LoopbackServer::Step> script;
     if (connects)
-        script.push_back(Step{withServer(readText(dir + "/reply"), address), true});
-    server.run(script);
+        script.push_back(LoopbackServer::Step{withServer(readText(dir + "/reply"), address), true});
+    server.script(script);
 
     std::string url = withServer(readText(dir + "/url"), address);
     Expect expect = readExpect(dir + "/expect", address);

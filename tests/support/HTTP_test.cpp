@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedServer.h"
+#include "LoopbackServer.h"
 #include "httpTestFixture.h"
 #include "support_test_helpers.h"
 #include "util.h"
@@ -40,10 +40,10 @@ int deadPort()
 
 TEST_F(Redirect, FollowedToTheNewUrlOnTheSameAndAnotherServer)
 {
-    ScriptedServer second({Step{okReply("there\n"), true}});
-    ScriptedServer first;
-    first.run({Step{redirectTo("http://" + first.address() + "/new"), true},
-        Step{redirectTo("http://" + second.address() + "/last"), true}});
+    LoopbackServer second({LoopbackServer::Step{okReply("there\n"), true}});
+    LoopbackServer first;
+    first.script({LoopbackServer::Step{redirectTo("http://" + first.address() + "/new"), true},
+        LoopbackServer::Step{redirectTo("http://" + second.address() + "/last"), true}});
 
     ErrorRecorder rec;
     HTTP http;
@@ -60,12 +60,13 @@ TEST_F(Redirect, FollowedToTheNewUrlOnTheSameAndAnotherServer)
 TEST_F(Redirect, FiveAreFollowedTheSixthIsRefused)
 {
     for (int redirects : {5, 6}) {
-        ScriptedServer server;
+        LoopbackServer server;
         std::string loop = "http://" + server.address() + "/loop";
-        std::vector<Step> script(static_cast<size_t>(redirects), Step{redirectTo(loop), true});
+        std::vector<LoopbackServer::Step> script(
+            static_cast<size_t>(redirects), LoopbackServer::Step{redirectTo(loop), true});
         if (redirects == 5)
-            script.push_back(Step{okReply("end\n"), true});
-        server.run(script);
+            script.push_back(LoopbackServer::Step{okReply("end\n"), true});
+        server.script(script);
 
         ErrorRecorder rec;
         HTTP http;
@@ -135,7 +136,7 @@ TEST_F(Proxy, ChoiceFromTheEnvironment)
 
 TEST_F(Proxy, TheWholeUrlGoesToTheProxy)
 {
-    ScriptedServer proxy(ScriptedServer::replies({okReply("one\n"), okReply("two\n")}));
+    LoopbackServer proxy(LoopbackServer::replies({okReply("one\n"), okReply("two\n")}));
     setenv("http_proxy", ("http://" + proxy.address()).c_str(), 1);
 
     HTTP http;
@@ -152,7 +153,7 @@ TEST_F(Proxy, TheWholeUrlGoesToTheProxy)
 
 TEST_F(Proxy, ADomainOfHttpNoproxyGoesDirect)
 {
-    ScriptedServer server(ScriptedServer::replies({okReply("direct\n")}));
+    LoopbackServer server(LoopbackServer::replies({okReply("direct\n")}));
     setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(deadPort())).c_str(), 1);
     setenv("http_noproxy", "lan 0.0.1", 1); // the domain of host 127.0.0.1
 
@@ -175,8 +176,8 @@ std::string postRequest(const std::string& target, const std::string& body)
 TEST_F(Post, ExactBytesAndTheReplyCopied)
 {
     std::string big(5000, 'q'); // beyond any fixed request buffer
-    ScriptedServer server(
-        ScriptedServer::replies({okReply("first\n"), okReply(std::string("bin\0ary", 7))}));
+    LoopbackServer server(
+        LoopbackServer::replies({okReply("first\n"), okReply(std::string("bin\0ary", 7))}));
     std::string url = "http://" + server.address() + "/cgi-bin/q";
 
     HTTP http;
@@ -193,9 +194,10 @@ TEST_F(Post, ExactBytesAndTheReplyCopied)
 
 TEST_F(Post, ARedirectPostsTheSameDataAndOnlyToHttp)
 {
-    ScriptedServer server;
-    server.run({Step{redirectTo("http://" + server.address() + "/b"), true},
-        Step{okReply("ok\n"), true}, Step{redirectTo("file:/etc/passwd"), true}});
+    LoopbackServer server;
+    server.script({LoopbackServer::Step{redirectTo("http://" + server.address() + "/b"), true},
+        LoopbackServer::Step{okReply("ok\n"), true},
+        LoopbackServer::Step{redirectTo("file:/etc/passwd"), true}});
     std::string url = "http://" + server.address() + "/a";
 
     ErrorRecorder rec;
@@ -243,7 +245,7 @@ TEST_F(Connection, RefusedPortIsReported)
 
 TEST_F(Connection, ServerThatClosesBeforeReadingIsAFailureNotACrash)
 {
-    ScriptedServer server({Step{"", false}});
+    LoopbackServer server({LoopbackServer::Step{"", false}});
     ErrorRecorder rec;
     HTTP http;
     int nlines = 0;
@@ -259,7 +261,7 @@ TEST_F(Connection, ServerThatClosesBeforeReadingIsAFailureNotACrash)
 
 TEST_F(Connection, WritingToAResetConnectionIsAnErrorNotSigpipe)
 {
-    ScriptedServer server({Step{"", false}});
+    LoopbackServer server({LoopbackServer::Step{"", false}});
     HTTP http;
     ASSERT_EQ(http.open("127.0.0.1", server.port()), 0);
     server.requests(); // the server has reset the connection
@@ -287,8 +289,8 @@ TEST_F(Connection, UrlsBeyondTheLimitsAreRefusedNotCut)
 
 TEST_F(Connection, TraceTextsAndOneAddressLookupPerServer)
 {
-    ScriptedServer server(
-        ScriptedServer::replies({"HTTP/1.0 200 OK\nContent-Length: 3\n\nab\n", okReply("cd\n")}));
+    LoopbackServer server(
+        LoopbackServer::replies({"HTTP/1.0 200 OK\nContent-Length: 3\n\nab\n", okReply("cd\n")}));
     FILE* trace = std::tmpfile();
     ASSERT_NE(trace, nullptr);
     HTTP http;
@@ -327,7 +329,7 @@ TEST_F(Connection, TraceTextsAndOneAddressLookupPerServer)
 
 TEST_F(Connection, UserAgentSetting)
 {
-    ScriptedServer server(ScriptedServer::replies({okReply(""), okReply("")}));
+    LoopbackServer server(LoopbackServer::replies({okReply(""), okReply("")}));
     std::string url = "http://" + server.address() + "/";
     HTTP http;
     HTTP::userAgent("quiran-test/2");
@@ -344,7 +346,7 @@ using Body = HttpTest;
 TEST_F(Body, BareGetLeavesTheBodyOnTheConnection)
 {
     std::string body("line one\nrest\0with zero\n", 24);
-    ScriptedServer server(ScriptedServer::replies({okReply(body, "image/x-fits")}));
+    LoopbackServer server(LoopbackServer::replies({okReply(body, "image/x-fits")}));
     HTTP http;
     ASSERT_EQ(http.get(("http://" + server.address() + "/img").c_str()), 0);
     EXPECT_STREQ(http.contentType(), "image/x-fits");
@@ -358,7 +360,7 @@ TEST_F(Body, BareGetLeavesTheBodyOnTheConnection)
 
 TEST_F(Body, GetNextGivesTheLinesThatEndWithALineFeed)
 {
-    ScriptedServer server(ScriptedServer::replies({okReply("a\n\nbc\nlast")}));
+    LoopbackServer server(LoopbackServer::replies({okReply("a\n\nbc\nlast")}));
     HTTP http;
     int nlines = 0;
     ASSERT_NE(http.get(("http://" + server.address() + "/t").c_str(), nlines, 1), nullptr);
@@ -372,7 +374,7 @@ TEST_F(Body, GetNextGivesTheLinesThatEndWithALineFeed)
 
 TEST_F(Body, TheCallerOwnsTheTextWithFreeFlagZero)
 {
-    ScriptedServer server(ScriptedServer::replies({okReply("mine\n"), okReply("next\n")}));
+    LoopbackServer server(LoopbackServer::replies({okReply("mine\n"), okReply("next\n")}));
     std::string url = "http://" + server.address() + "/t";
     char* kept = nullptr;
     {

@@ -15,7 +15,7 @@
 #include "memTestKit.h"
 #include "support_test_helpers.h"
 
-using memtest::ScratchDir;
+using memtest::kScratchMode;
 using memtest::writeFile;
 
 namespace {
@@ -49,10 +49,10 @@ const FileAccessCase kFileAccessCases[] = {
 
 TEST(MemAccess, FileRightsAsAnUnprivilegedUser)
 {
-    ScratchDir dir;
+    ScratchDir dir(kScratchMode);
     for (const FileAccessCase& c : kFileAccessCases) {
         SCOPED_TRACE(c.name);
-        std::string path = dir.file("f.dat");
+        std::string path = dir / "f.dat";
         writeFile(path, "content");
         ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(c.mode)), 0);
         memtest::ChildResult r = memtest::runAsNobody([&] {

@@ -16,8 +16,8 @@
 #include "memTestKit.h"
 #include "support_test_helpers.h"
 
+using memtest::kScratchMode;
 using memtest::mappingsOf;
-using memtest::ScratchDir;
 using memtest::segmentLive;
 using memtest::segmentMode;
 using memtest::writeFile;
@@ -51,8 +51,8 @@ std::string data(const Mem& m)
 
 TEST(MemShared, FileDataMovesIntoAPrivateSegmentRemovedOnRelease)
 {
-    ScratchDir dir;
-    std::string path = dir.file("t.dat");
+    ScratchDir dir(kScratchMode);
+    std::string path = dir / "t.dat";
     writeFile(path, "file bytes");
     int id = -1;
     {

@@ -16,9 +16,9 @@
 
 using memtest::fileExists;
 using memtest::fileSize;
+using memtest::kScratchMode;
 using memtest::mappingsOf;
 using memtest::readFile;
-using memtest::ScratchDir;
 using memtest::writeFile;
 
 namespace {
@@ -66,10 +66,10 @@ const LengthCase kLengthCases[] = {
 
 TEST(MemMapLength, MapsAtLeastTheAskedLengthAndKeepsTheFileBytes)
 {
-    ScratchDir dir;
+    ScratchDir dir(kScratchMode);
     for (const LengthCase& c : kLengthCases) {
         SCOPED_TRACE(c.name);
-        std::string path = dir.file("t.dat");
+        std::string path = dir / "t.dat";
         std::string before = pattern(c.fileBytes);
         writeFile(path, before);
         {
@@ -90,8 +90,8 @@ TEST(MemMapLength, MapsAtLeastTheAskedLengthAndKeepsTheFileBytes)
 
 TEST(MemMapLength, SharedWritesReachTheFile)
 {
-    ScratchDir dir;
-    std::string path = dir.file("w.dat");
+    ScratchDir dir(kScratchMode);
+    std::string path = dir / "w.dat";
     writeFile(path, "");
     {
         Mem_Map m(path.c_str(), 16, O_RDWR, 0666, PROT_READ | PROT_WRITE, MAP_SHARED, nullptr, 0);
@@ -103,8 +103,8 @@ TEST(MemMapLength, SharedWritesReachTheFile)
 
 TEST(MemMapOffset, PageAlignedOffsetMapsTheRestOfTheFile)
 {
-    ScratchDir dir;
-    std::string path = dir.file("o.dat");
+    ScratchDir dir(kScratchMode);
+    std::string path = dir / "o.dat";
     std::string bytes = pattern(3 * 4096 + 100);
     writeFile(path, bytes);
     const long offsets[] = {0, 4096, 3 * 4096};
@@ -150,10 +150,10 @@ const FailureCase kFailureCases[] = {
 
 TEST(MemMapFailure, ReportsOnceAndLeavesTheFileAsItWas)
 {
-    ScratchDir dir;
+    ScratchDir dir(kScratchMode);
     for (const FailureCase& c : kFailureCases) {
         SCOPED_TRACE(c.name);
-        std::string path = dir.file("f.dat");
+        std::string path = dir / "f.dat";
         unlink(path.c_str());
         if (c.fileBytes >= 0)
             writeFile(path, pattern(c.fileBytes));
@@ -176,8 +176,8 @@ TEST(MemMapFailure, ReportsOnceAndLeavesTheFileAsItWas)
 
 TEST(MemMapFailure, DirectCallsReturnMinusOneWithoutStatus)
 {
-    ScratchDir dir;
-    std::string path = dir.file("empty");
+    ScratchDir dir(kScratchMode);
+    std::string path = dir / "empty";
     writeFile(path, "");
     ErrorRecorder errors;
     Mem_Map m;
@@ -190,10 +190,10 @@ TEST(MemMapFailure, DirectCallsReturnMinusOneWithoutStatus)
 
 TEST(MemMapFailure, DiskFullLeavesTheFileItsLength)
 {
-    ScratchDir dir;
-    std::string path = dir.file("small/f.dat");
-    ASSERT_EQ(mkdir(dir.file("small").c_str(), 0755), 0);
-    memtest::ChildResult r = memtest::runOnSmallTmpfs(dir.file("small"), 64, [&] {
+    ScratchDir dir(kScratchMode);
+    std::string path = dir / "small/f.dat";
+    ASSERT_EQ(mkdir((dir / "small").c_str(), 0755), 0);
+    memtest::ChildResult r = memtest::runOnSmallTmpfs(dir / "small", 64, [&] {
         writeFile(path, "0123456789");
         ErrorRecorder errors;
         std::string got;
@@ -216,8 +216,8 @@ TEST(MemMapFailure, DiskFullLeavesTheFileItsLength)
 
 TEST(MemMapDescriptor, CallersDescriptorStaysOpen)
 {
-    ScratchDir dir;
-    std::string path = dir.file("d.dat");
+    ScratchDir dir(kScratchMode);
+    std::string path = dir / "d.dat";
     writeFile(path, "abcdef");
     int fd = open(path.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
@@ -248,9 +248,9 @@ TEST(MemMapDescriptor, BadDescriptorIsReportedWithAnEmptyName)
 // close, a remove or the destructor must leave that file alone.
 TEST(MemMapRelease, SecondCloseTouchesNothing)
 {
-    ScratchDir dir;
-    std::string path = dir.file("c.dat");
-    std::string other = dir.file("other.dat");
+    ScratchDir dir(kScratchMode);
+    std::string path = dir / "c.dat";
+    std::string other = dir / "other.dat";
     writeFile(path, "mapped bytes");
     writeFile(other, "other file");
     {
@@ -276,8 +276,8 @@ TEST(MemMapRelease, SecondCloseTouchesNothing)
 
 TEST(MemMapRelease, RemoveTruncatesClosesAndUnlinks)
 {
-    ScratchDir dir;
-    std::string path = dir.file("r.dat");
+    ScratchDir dir(kScratchMode);
+    std::string path = dir / "r.dat";
     writeFile(path, pattern(5000));
     Mem_Map m(path.c_str(), -1, O_RDWR, 0, PROT_READ, MAP_SHARED, nullptr, 0);
     ASSERT_EQ(m.status(), 0);
@@ -296,9 +296,9 @@ TEST(MemMapRelease, RemoveTruncatesClosesAndUnlinks)
 
 TEST(MemMapRelease, MappingAgainReplacesTheOldMapping)
 {
-    ScratchDir dir;
-    std::string a = dir.file("a.dat");
-    std::string b = dir.file("b.dat");
+    ScratchDir dir(kScratchMode);
+    std::string a = dir / "a.dat";
+    std::string b = dir / "b.dat";
     writeFile(a, "first");
     writeFile(b, "second");
     Mem_Map m(a.c_str(), -1, O_RDONLY, 0, PROT_READ, MAP_SHARED, nullptr, 0);

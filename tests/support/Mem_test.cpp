@@ -23,9 +23,9 @@
 
 using memtest::fileExists;
 using memtest::fileSize;
+using memtest::kScratchMode;
 using memtest::mappingsOf;
 using memtest::readFile;
-using memtest::ScratchDir;
 using memtest::writeFile;
 
 namespace {
@@ -39,8 +39,8 @@ std::string data(const Mem& m)
 
 TEST(MemFile, TwoHandlesOnOneFileShareOneMapping)
 {
-    ScratchDir dir;
-    std::string path = dir.file("t.dat");
+    ScratchDir dir(kScratchMode);
+    std::string path = dir / "t.dat";
     writeFile(path, "0123456789");
     {
         Mem a(path.c_str(), 0);
@@ -70,8 +70,8 @@ TEST(MemFile, TwoHandlesOnOneFileShareOneMapping)
 // Another spelling of the same path is another area.
 TEST(MemFile, NamesAreComparedAsGiven)
 {
-    ScratchDir dir;
-    std::string path = dir.file("t.dat");
+    ScratchDir dir(kScratchMode);
+    std::string path = dir / "t.dat";
     std::string other = dir.path() + "/./t.dat";
     writeFile(path, "x");
     Mem a(path.c_str(), 0);
@@ -82,9 +82,9 @@ TEST(MemFile, NamesAreComparedAsGiven)
 
 TEST(MemHandle, CopiesShareTheAreaAndReleaseItOnce)
 {
-    ScratchDir dir;
-    std::string path = dir.file("c.dat");
-    std::string otherPath = dir.file("o.dat");
+    ScratchDir dir(kScratchMode);
+    std::string path = dir / "c.dat";
+    std::string otherPath = dir / "o.dat";
     writeFile(path, "area one");
     writeFile(otherPath, "area two");
 
@@ -142,10 +142,10 @@ const FileFailure kFileFailures[] = {
 
 TEST(MemFile, FailuresAreReportedOnEveryAttempt)
 {
-    ScratchDir dir;
+    ScratchDir dir(kScratchMode);
     for (const FileFailure& c : kFileFailures) {
         SCOPED_TRACE(c.name);
-        std::string path = dir.file(std::string("f") + std::to_string(c.setup));
+        std::string path = dir / (std::string("f") + std::to_string(c.setup));
         if (c.setup == kEmpty)
             writeFile(path, "");
         if (c.setup == kDirectory)
@@ -177,8 +177,8 @@ TEST(MemFile, FailuresAreReportedOnEveryAttempt)
 // Files of 2 GiB or more would get a wrong 32-bit size.
 TEST(MemFile, FilesOf2GiBOrMoreAreRefused)
 {
-    ScratchDir dir;
-    std::string big = dir.file("big");
+    ScratchDir dir(kScratchMode);
+    std::string big = dir / "big";
     memtest::makeSparseFile(big, 1L << 31);
     {
         ErrorRecorder errors;
@@ -190,7 +190,7 @@ TEST(MemFile, FilesOf2GiBOrMoreAreRefused)
         EXPECT_EQ(errors.messages()[0], "file too large to map (2 GiB or more): " + big);
         EXPECT_EQ(mappingsOf(big), 0);
     }
-    std::string largest = dir.file("largest");
+    std::string largest = dir / "largest";
     memtest::makeSparseFile(largest, INT_MAX);
     Mem m(largest.c_str(), 0);
     EXPECT_EQ(m.status(), 0);
@@ -204,11 +204,11 @@ struct OptionCase {
 
 TEST(MemFile, OptionsChooseWritingAndSharing)
 {
-    ScratchDir dir;
+    ScratchDir dir(kScratchMode);
     const OptionCase cases[] = {{MEM_MAP_WRITE, true}, {MEM_MAP_WRITE | MEM_MAP_PRIVATE, false}};
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.options);
-        std::string path = dir.file("opt.dat");
+        std::string path = dir / "opt.dat";
         writeFile(path, "before");
         {
             Mem m(path.c_str(), c.options, 0);
@@ -220,7 +220,7 @@ TEST(MemFile, OptionsChooseWritingAndSharing)
         EXPECT_EQ(readFile(path), c.writeReachesFile ? "AFTER!" : "before");
     }
     // Read-only options map without write permission on the mapping.
-    std::string path = dir.file("ro.dat");
+    std::string path = dir / "ro.dat";
     writeFile(path, "text");
     for (int options : {0, static_cast<int>(MEM_MAP_PRIVATE)}) {
         Mem m(path.c_str(), options, 0);
@@ -234,8 +234,8 @@ TEST(MemFile, OptionsChooseWritingAndSharing)
 // of the second constructor ask.
 TEST(MemFile, FoundAreaIsUsedAsItIs)
 {
-    ScratchDir dir;
-    std::string path = dir.file("t.dat");
+    ScratchDir dir(kScratchMode);
+    std::string path = dir / "t.dat";
     writeFile(path, "abc");
     Mem ro(path.c_str(), 0);
     Mem rw(path.c_str(), MEM_MAP_WRITE, 0);
@@ -245,8 +245,8 @@ TEST(MemFile, FoundAreaIsUsedAsItIs)
 
 TEST(MemCreate, ReplacesTheFileAndRemovesItWithTheLastOwnedHandle)
 {
-    ScratchDir dir;
-    std::string path = dir.file("scratch");
+    ScratchDir dir(kScratchMode);
+    std::string path = dir / "scratch";
     writeFile(path, "old content that is longer than nothing");
     {
         Mem m(4096, path.c_str(), 1, 0);
@@ -273,9 +273,9 @@ TEST(MemCreate, ReplacesTheFileAndRemovesItWithTheLastOwnedHandle)
 // the name is removed, never followed.
 TEST(MemCreate, LinkUnderTheNameIsNotFollowed)
 {
-    ScratchDir dir;
-    std::string victim = dir.file("victim");
-    std::string path = dir.file("scratch");
+    ScratchDir dir(kScratchMode);
+    std::string victim = dir / "victim";
+    std::string path = dir / "scratch";
     writeFile(victim, "precious");
     ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
     {
@@ -302,8 +302,8 @@ TEST(MemCreate, LinkUnderTheNameIsNotFollowed)
 
 TEST(MemCreate, MappedNameIsSharedWithAWarningAndKept)
 {
-    ScratchDir dir;
-    std::string path = dir.file("scratch");
+    ScratchDir dir(kScratchMode);
+    std::string path = dir / "scratch";
     Mem first(4096, path.c_str(), 1, 0);
     ASSERT_EQ(first.status(), 0);
     std::memcpy(first.ptr(), "keep", 4);
@@ -322,8 +322,8 @@ TEST(MemCreate, MappedNameIsSharedWithAWarningAndKept)
 // A file this area made and could not map is not left behind.
 TEST(MemCreate, FailedCreationLeavesNoFile)
 {
-    ScratchDir dir;
-    std::string path = dir.file("zero");
+    ScratchDir dir(kScratchMode);
+    std::string path = dir / "zero";
     ErrorRecorder errors;
     {
         Mem m(0, path.c_str(), 0, 0);
@@ -333,7 +333,7 @@ TEST(MemCreate, FailedCreationLeavesNoFile)
     EXPECT_EQ(errors.messages()[0], "can't map zero length file: " + path);
     EXPECT_FALSE(fileExists(path));
 
-    std::string small = dir.file("small");
+    std::string small = dir / "small";
     ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
     std::string full = small + "/scratch";
     memtest::ChildResult r = memtest::runOnSmallTmpfs(small, 64, [&] {
@@ -351,19 +351,19 @@ TEST(MemCreate, FailedCreationLeavesNoFile)
 
 TEST(MemRegistry, HoldsAtMost255AreasAndMakesRoomOnRelease)
 {
-    ScratchDir dir;
+    ScratchDir dir(kScratchMode);
     std::vector<std::unique_ptr<Mem>> areas;
     for (int i = 0; i < MEM_MAX_AREAS; i++) {
-        std::string path = dir.file("a" + std::to_string(i));
+        std::string path = dir / ("a" + std::to_string(i));
         writeFile(path, std::to_string(i));
         areas.push_back(std::make_unique<Mem>(path.c_str(), 0));
         ASSERT_EQ(areas.back()->status(), 0) << i;
     }
     EXPECT_EQ(MemRep::registered(), 255);
 
-    std::string extra = dir.file("extra");
+    std::string extra = dir / "extra";
     writeFile(extra, "one too many");
-    std::string created = dir.file("created");
+    std::string created = dir / "created";
     writeFile(created, "kept while the registry is full");
     int segment = shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
     ASSERT_GE(segment, 0);
@@ -384,7 +384,7 @@ TEST(MemRegistry, HoldsAtMost255AreasAndMakesRoomOnRelease)
     EXPECT_EQ(readFile(created), "kept while the registry is full");
     EXPECT_EQ(MemRep::registered(), 255);
     // A name already registered is still shared.
-    Mem again(dir.file("a7").c_str(), 0);
+    Mem again((dir / "a7").c_str(), 0);
     EXPECT_EQ(again.rep(), areas[7]->rep());
 
     // Releasing one makes room; the others keep their order and are found.
@@ -393,7 +393,7 @@ TEST(MemRegistry, HoldsAtMost255AreasAndMakesRoomOnRelease)
     Mem file(extra.c_str(), 0);
     EXPECT_EQ(file.status(), 0);
     for (int i : {0, 99, 101, 254}) {
-        std::string path = dir.file("a" + std::to_string(i));
+        std::string path = dir / ("a" + std::to_string(i));
         EXPECT_EQ(findMemRep(path.c_str()), areas[static_cast<size_t>(i)]->rep());
     }
     areas.clear();
@@ -403,8 +403,8 @@ TEST(MemRegistry, HoldsAtMost255AreasAndMakesRoomOnRelease)
 
 TEST(MemRemap, UnmappedAreaIsMappedAgainOnTheNextLookup)
 {
-    ScratchDir dir;
-    std::string path = dir.file("u.dat");
+    ScratchDir dir(kScratchMode);
+    std::string path = dir / "u.dat";
     writeFile(path, "mapped");
     Mem m(path.c_str(), MEM_MAP_WRITE, 0);
     MemRep* rep = findMemRep(path.c_str());
@@ -430,8 +430,8 @@ TEST(MemRemap, UnmappedAreaIsMappedAgainOnTheNextLookup)
 
 TEST(MemRemap, FailuresAreReported)
 {
-    ScratchDir dir;
-    std::string path = dir.file("gone.dat");
+    ScratchDir dir(kScratchMode);
+    std::string path = dir / "gone.dat";
     writeFile(path, "here");
     Mem m(path.c_str(), 0);
     MemRep* rep = findMemRep(path.c_str());
@@ -455,9 +455,9 @@ TEST(MemRemap, FailuresAreReported)
 
 TEST(MemCleanup, RemovesOwnedFilesOnceAndKeepsTheAreasUsable)
 {
-    ScratchDir dir;
-    std::string owned = dir.file("owned");
-    std::string notOwned = dir.file("notowned");
+    ScratchDir dir(kScratchMode);
+    std::string owned = dir / "owned";
+    std::string notOwned = dir / "notowned";
     writeFile(notOwned, "stays");
     {
         Mem o(4096, owned.c_str(), 1, 0);
@@ -481,8 +481,8 @@ TEST(MemCleanup, RemovesOwnedFilesOnceAndKeepsTheAreasUsable)
 
 TEST(MemCleanup, SignalHandlerFormCleansUpAndExits)
 {
-    ScratchDir dir;
-    std::string owned = dir.file("owned");
+    ScratchDir dir(kScratchMode);
+    std::string owned = dir / "owned";
     EXPECT_EXIT(
         {
             Mem o(4096, owned.c_str(), 1, 0);

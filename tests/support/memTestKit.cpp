@@ -102,22 +102,6 @@ bool privateIpc()
     return gotPrivateIpc;
 }
 
-ScratchDir::ScratchDir()
-{
-    char tmpl[] = "/tmp/mem_test_XXXXXX";
-    char* made = mkdtemp(tmpl);
-    path_ = made != nullptr ? made : "";
-    if (!path_.empty())
-        chmod(path_.c_str(), 0755);
-}
-
-ScratchDir::~ScratchDir()
-{
-    std::error_code ignored;
-    if (!path_.empty())
-        std::filesystem::remove_all(path_, ignored);
-}
-
 void writeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

@@ -1,29 +1,21 @@
-// Helpers of the memory area and mapped file tests: a scratch directory,
-// files of given bytes, a look at the process's mappings and segments, and
+// Helpers of the memory area and mapped file tests: scratch folders open
+// to all, files of given bytes, a look at the process's mappings and segments, and
 // running a check as an unprivileged user or in a private mount namespace.
 #ifndef MEM_TEST_KIT_H
 #define MEM_TEST_KIT_H
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 
+#include "ScratchDir.h"
+
 namespace memtest {
 
-// A fresh directory that any user may enter and read, removed with its
-// content at the end of the test.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+// Scratch folders of these tests are open to any user: some checks run
+// as nobody.
+const mode_t kScratchMode = 0755;
 
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);

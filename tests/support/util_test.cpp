@@ -18,35 +18,10 @@
 #include <string>
 #include <thread>
 
+#include "programRun.h"
 #include "support_test_helpers.h"
 
 namespace {
-
-// A fresh directory, removed with its content at the end of the test.
-class TempDir {
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/support_util_XXXXXX";
-        char* made = mkdtemp(tmpl);
-        path_ = made != nullptr ? made : "";
-    }
-    ~TempDir()
-    {
-        if (!path_.empty())
-            std::system(("rm -rf '" + path_ + "'").c_str());
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-void writeFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 TEST(CopyArray, OneBlockOfPointersThenTexts)
 {
@@ -118,12 +93,12 @@ TEST(PathParts, SuffixAndBasename)
 
 TEST(FileSize, SizeOrOneReport)
 {
-    TempDir dir;
-    writeFile(dir.file("five"), "12345");
-    EXPECT_EQ(fileSize(dir.file("five").c_str()), 5);
+    ScratchDir dir;
+    writeText(dir / "five", "12345");
+    EXPECT_EQ(fileSize((dir / "five").c_str()), 5);
 
     ErrorRecorder rec;
-    std::string missing = dir.file("missing");
+    std::string missing = dir / "missing";
     EXPECT_EQ(fileSize(missing.c_str()), -1);
     ASSERT_EQ(rec.messages().size(), 1u);
     EXPECT_EQ(rec.messages()[0], "can't stat " + missing + ": " + std::strerror(ENOENT));
@@ -132,16 +107,16 @@ TEST(FileSize, SizeOrOneReport)
 
 TEST(FileRealname, LinkTargetOrThePath)
 {
-    TempDir dir;
+    ScratchDir dir;
     std::string target = "some/where/table.tab";
-    std::string link = dir.file("link");
+    std::string link = dir / "link";
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-    writeFile(dir.file("plain"), "x");
+    writeText(dir / "plain", "x");
 
     char buf[64];
     EXPECT_STREQ(fileRealname(link.c_str(), buf, sizeof buf), target.c_str());
 
-    std::string plain = dir.file("plain");
+    std::string plain = dir / "plain";
     EXPECT_EQ(fileRealname(plain.c_str(), buf, sizeof buf), plain.c_str());
 
     // A target that does not fit is not cut: the link's own path names it.
@@ -215,11 +190,11 @@ const LineCase kLineCases[] = {
 
 TEST(ReadUnbufferedLine, CountsAndTexts)
 {
-    TempDir dir;
+    ScratchDir dir;
     for (const LineCase& c : kLineCases) {
         SCOPED_TRACE(c.content);
-        std::string path = dir.file("line");
-        writeFile(path, c.content);
+        std::string path = dir / "line";
+        writeText(path, c.content);
         int fd = open(path.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
         char buf[16];
@@ -237,9 +212,9 @@ TEST(ReadUnbufferedLine, CountsAndTexts)
 
 TEST(ReadUnbufferedLine, SuccessiveLines)
 {
-    TempDir dir;
-    writeFile(dir.file("lines"), "one\ntwo\nend");
-    int fd = open(dir.file("lines").c_str(), O_RDONLY);
+    ScratchDir dir;
+    writeText(dir / "lines", "one\ntwo\nend");
+    int fd = open((dir / "lines").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     char buf[32];
     EXPECT_EQ(readUnbufferedLine(fd, buf, sizeof buf), 4);

@@ -20,25 +20,6 @@ std::string programPath(const std::string& name)
     return std::string(QUIRAN_BIN_DIR) + "/" + name;
 }
 
-ScratchDir::ScratchDir()
-{
-    char pattern[] = "/tmp/quiran_testXXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-ScratchDir::~ScratchDir()
-{
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-std::vector<std::string> ScratchDir::entries() const
-{
-    return listFolder(path_);
-}
-
 namespace {
 
 // Gives up root for the user nobody.

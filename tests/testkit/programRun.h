@@ -6,22 +6,7 @@
 #include <string>
 #include <vector>
 
-// A fresh folder under /tmp, removed with everything in it on destruction.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    // Names of the folder's entries (not recursive), sorted.
-    std::vector<std::string> entries() const;
-
-private:
-    std::string path_;
-};
+#include "ScratchDir.h"
 
 // Path of a program of the suite (e.g. "quiran_fit") in the folder the
 // end-to-end tests run.
