@@ -110,8 +110,15 @@ def mutate(rng, data):
 
 # ---- products --------------------------------------------------------------
 
+# Whitespace as the C readers see it (Python's split() also splits at \x1c-\x1f).
+BLANKS = r"[ \t\n\r\v\f]+"
+# .adp values that are text taken over from the header file, not numbers.
+ADP_TEXT = re.compile(r"(PAF\.|INSTRUME|OBS\.PROG|TEL\.TARG\.|TEL\.GS1\.|DATE-OBS|"
+                      r"PRO\.CCD\.MASK\.DAYTIM|INS\.ADF\.GRISM\.NAME)")
+
+
 def finite_numbers(text, where):
-    for token in re.split(r"[\s\"]+", text):
+    for token in re.split(r"[ \t\n\r\v\f\"]+", text):
         if re.fullmatch(r"[-+]?(nan|inf)(inity)?", token, re.I):
             return "%s holds %s" % (where, token)
     return None
@@ -124,7 +131,7 @@ def check_columns(path, counts, seps=None):
     if text and not text.endswith("\n"):
         return "%s does not end with a line end" % os.path.basename(path)
     for n, line in enumerate(text.splitlines(), 1):
-        fields = line.split(seps) if seps else line.split()
+        fields = line.split(seps) if seps else re.split(BLANKS, line.strip(" \t\r\v\f"))
         if len(fields) not in counts:
             return "%s line %d has %d fields" % (os.path.basename(path), n, len(fields))
     return finite_numbers(text, os.path.basename(path))
@@ -149,7 +156,8 @@ def check_adp(path):
     for n, line in enumerate(text.splitlines(), 1):
         if len(line) > 255 or not re.fullmatch(r'[A-Za-z0-9._-]+( "[^";\r]*")?', line):
             return "%s line %d does not read back: %.60r" % (os.path.basename(path), n, line)
-    return finite_numbers(text, os.path.basename(path))
+    numbers = "\n".join(l for l in text.splitlines() if not ADP_TEXT.match(l))
+    return finite_numbers(numbers, os.path.basename(path))
 
 
 # ---- programs ----------------------------------------------------------------
