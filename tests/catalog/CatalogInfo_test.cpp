@@ -12,13 +12,13 @@
 
 #include "CatalogInfo.h"
 #include "HTTP.h"
-#include "catconfigServer.h"
+#include "LoopbackServer.h"
+#include "PathReplies.h"
 #include "catconfig_helpers.h"
+#include "programRun.h"
 
 using catconfig::EnvSetting;
 using catconfig::ErrorRecorder;
-using catconfig::TempDir;
-using catconfig::TestServer;
 
 namespace {
 
@@ -55,7 +55,7 @@ protected:
         , lumexa_("LUMEXA_CONFIG", nullptr)
         , proxy_("http_proxy", nullptr)
         , savedDefault_(catlib_config_url_)
-        , closedUrl_("http://127.0.0.1:" + std::to_string(catconfig::closedPort()) + "/catlib.cfg")
+        , closedUrl_("http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/catlib.cfg")
     {
         catlib_config_url_ = closedUrl_.c_str();
         HTTP::allowUrlExec_ = 0;
@@ -88,7 +88,7 @@ protected:
         return list;
     }
 
-    TempDir dir_;
+    ScratchDir dir_;
 
 private:
     EnvSetting catlib_;
@@ -251,7 +251,7 @@ TEST_F(CatalogDirectory, TableFilesBecomeLocalEntriesOnce)
     EXPECT_EQ(CatalogInfo::lookup(table.c_str()), e);
 
     // Another file of the same last component: returned, not listed.
-    mkdir(dir_.file("other").c_str(), 0700);
+    mkdir((dir_ / "other").c_str(), 0700);
     std::string twin = dir_.write("other/stars.tab", "id\tra\tdec\n--\t--\t---\n");
     CatalogInfoEntry* second = CatalogInfo::lookup(twin.c_str());
     ASSERT_NE(second, nullptr);
@@ -260,9 +260,9 @@ TEST_F(CatalogDirectory, TableFilesBecomeLocalEntriesOnce)
     std::vector<std::string> names = topLevelNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "stars.tab"), 1);
 
-    EXPECT_EQ(CatalogInfo::lookupFile(dir_.file("missing.tab").c_str()), nullptr);
+    EXPECT_EQ(CatalogInfo::lookupFile((dir_ / "missing.tab").c_str()), nullptr);
     EXPECT_EQ(std::string(last_error()),
-        "can't open file: " + dir_.file("missing.tab") + ": No such file or directory");
+        "can't open file: " + dir_ / "missing.tab" + ": No such file or directory");
 }
 
 TEST_F(CatalogDirectory, RemoveUnlinksFromAnyLevelAndAppendRefusesTakenNames)
@@ -317,7 +317,7 @@ TEST_F(CatalogDirectory, AFailedParseLeavesADirectoryWithoutChildren)
     EXPECT_EQ(CatalogInfo::load(sub), 1);
     EXPECT_EQ(sub->link(), nullptr);
     EXPECT_EQ(std::string(last_error()),
-        "error in catalog config file: file:" + dir_.file("sub.cfg") + ": line 5: missing ':'");
+        "error in catalog config file: file:" + dir_ / "sub.cfg" + ": line 5: missing ':'");
 }
 
 TEST_F(CatalogDirectory, ReloadMergesAndKeepsTheListAndTableEntries)
@@ -354,15 +354,16 @@ TEST_F(CatalogDirectory, ReloadMergesAndKeepsTheListAndTableEntries)
 // even after a local configuration has switched command URLs on.
 TEST_F(CatalogDirectory, RemoteConfigurationRunsNothing)
 {
-    TestServer server;
+    PathReplies replies;
+    LoopbackServer server(replies.handler());
     ASSERT_GT(server.port(), 0);
-    std::string ran1 = dir_.file("ran1"), ran2 = dir_.file("ran2"), ran3 = dir_.file("ran3");
+    std::string ran1 = dir_ / "ran1", ran2 = dir_ / "ran2", ran3 = dir_ / "ran3";
     std::string local = dir_.write("local.cfg",
         "serv_type: directory\nlong_name: Nested\nshort_name: nested\nurl: touch " + ran2
             + "\n"
               "serv_type: catalog\nlong_name: LocalCmd\nshort_name: localcmd\nurl: touch "
             + ran3 + "\n");
-    server.text("/catlib.cfg",
+    replies.text("/catlib.cfg",
         "serv_type: directory\nlong_name: Cmd Dir\nshort_name: cmddir\nurl: touch " + ran1
             + "\n"
               "serv_type: directory\nlong_name: Local Dir\nshort_name: localdir\nurl: file:"
@@ -400,9 +401,10 @@ TEST_F(CatalogDirectory, RemoteConfigurationRunsNothing)
 
 TEST_F(CatalogDirectory, LocalFileOfARemoteConfigurationDoesNotSwitchCommandsOn)
 {
-    TestServer server;
+    PathReplies replies;
+    LoopbackServer server(replies.handler());
     std::string local = dir_.write("local.cfg", twoCatalogs);
-    server.text("/catlib.cfg",
+    replies.text("/catlib.cfg",
         "serv_type: directory\nlong_name: Local Dir\nshort_name: localdir\nurl: file:" + local
             + "\n");
     EnvSetting source("CATLIB_CONFIG", server.url("/catlib.cfg").c_str());
@@ -416,8 +418,9 @@ TEST_F(CatalogDirectory, LocalFileOfARemoteConfigurationDoesNotSwitchCommandsOn)
 // unmarked.
 TEST_F(CatalogDirectory, MarkFollowsTheWholeChainOfLoads)
 {
-    TestServer server;
-    server.text("/remote.cfg",
+    PathReplies replies;
+    LoopbackServer server(replies.handler());
+    replies.text("/remote.cfg",
         "serv_type: catalog\nlong_name: Remote\nshort_name: remote\nurl: http://h/r\n");
     std::string inner = dir_.write(
         "inner.cfg", "serv_type: catalog\nlong_name: Inner\nshort_name: inner\nurl: http://h/i\n");
@@ -454,8 +457,9 @@ TEST_F(CatalogDirectory, MarkFollowsTheWholeChainOfLoads)
 
 TEST_F(CatalogDirectory, AnHtmlPageIsAnErrorAndTheNextSourceIsTried)
 {
-    TestServer server;
-    server.reply("/catlib.cfg",
+    PathReplies replies;
+    LoopbackServer server(replies.handler());
+    replies.reply("/catlib.cfg",
         "HTTP/1.0 500 Oops\r\nContent-type: text/html\r\n\r\n<h1>Server Error</h1>\r\nsorry\n");
     std::string lumexa = dir_.write("lumexa.cfg", twoCatalogs);
     EnvSetting source("CATLIB_CONFIG", server.url("/catlib.cfg").c_str());

@@ -14,9 +14,9 @@
 #include "CatalogInfo.h"
 #include "QueryResult.h"
 #include "catconfig_helpers.h"
+#include "programRun.h"
 
 using catconfig::ErrorRecorder;
-using catconfig::TempDir;
 
 namespace {
 
@@ -368,7 +368,7 @@ CatalogInfoEntry savedEntry()
 
 TEST(QueryResult, SavedTableCarriesTheConfigEntry)
 {
-    TempDir dir;
+    ScratchDir dir;
     TabTable table("T\nname\tid\tra\tdec\tmag\n-\t-\t-\t-\t-\n"
                    "a\t1\t10.0\t20.0\t11\nb\t2\t10.0\t20.01\t12\nc\t3\t10.0\t21.0\t13\n");
     CatalogInfoEntry e = savedEntry();
@@ -378,10 +378,9 @@ TEST(QueryResult, SavedTableCarriesTheConfigEntry)
     q.pos(WorldCoords(10.0, 20.0, 1950.0));
     q.radius(1.0);
     int more;
-    std::string out = dir.file("saved.tab");
+    std::string out = dir / "saved.tab";
     ASSERT_EQ(r.query(q, table, out.c_str(), more), 0);
-    EXPECT_EQ(catconfig::readFile(out),
-        catconfig::readFile(std::string(CATCONFIG_DATA) + "/saved_with_config.tab"));
+    EXPECT_EQ(readText(out), readText(std::string(CATCONFIG_DATA) + "/saved_with_config.tab"));
 
     // Opened again as a local catalogue, the header gives the same layout.
     CatalogInfoEntry local;
@@ -397,7 +396,7 @@ TEST(QueryResult, SavedTableCarriesTheConfigEntry)
 
 TEST(QueryResult, SavedWithoutServTypeHasNoConfigBlock)
 {
-    TempDir dir;
+    ScratchDir dir;
     QueryResult r("id\tra\tdec\n--\t--\t---\n1\t10.0\t20.0\n");
     std::ostringstream os;
     ASSERT_EQ(r.save(os), 0);

@@ -7,7 +7,8 @@
 
 #include <string>
 
-#include "catalogServer.h"
+#include "LoopbackServer.h"
+#include "PathReplies.h"
 #include "catalogTestKit.h"
 #include "programRun.h"
 
@@ -33,9 +34,9 @@ protected:
     void SetUp() override
     {
         writeText(dir_ / "stars.tab", STARS_TABLE);
-        server_.ok("/cat", "Content-type: text/plain\r\n", REMOTE_TABLE);
-        server_.html("/bad", "<html><body><h1>Server busy</h1></body></html>\n");
-        server_.reply("/auth",
+        replies_.ok("/cat", "Content-type: text/plain\r\n", REMOTE_TABLE);
+        replies_.html("/bad", "<html><body><h1>Server busy</h1></body></html>\n");
+        replies_.reply("/auth",
             "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"stars\"\r\n"
             "Content-type: text/html\r\n\r\n<h1>Who are you?</h1>\n");
         writeText(dir_ / "catalogs.cfg", config());
@@ -70,7 +71,8 @@ protected:
     }
 
     ScratchDir dir_;
-    CatalogServer server_;
+    PathReplies replies_; // before the server, which answers from it
+    LoopbackServer server_{replies_.handler()};
     ErrorLog errors_;
 };
 

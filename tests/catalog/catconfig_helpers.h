@@ -1,6 +1,6 @@
 // Helpers of the catalogue configuration, directory and query tests: a
-// recorder of reported errors, scratch folders and environment settings
-// undone at the end of a test.
+// recorder of reported errors, environment settings undone at the end of
+// a test, and the names of table cases.
 #ifndef CATCONFIG_HELPERS_H
 #define CATCONFIG_HELPERS_H
 
@@ -41,38 +41,6 @@ private:
     static void record(const char* text) { messages().push_back(text); }
     ErrorHandler previous_;
 };
-
-// A fresh directory, removed with its content at the end of the test.
-class TempDir {
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/catconfig_XXXXXX";
-        char* made = mkdtemp(tmpl);
-        path_ = made != nullptr ? made : "";
-    }
-    ~TempDir()
-    {
-        if (!path_.empty())
-            std::system(("rm -rf '" + path_ + "'").c_str());
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    std::string write(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(file(name), std::ios::binary) << text;
-        return file(name);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Sets (or, with a null value, unsets) an environment variable until the
 // end of the scope.

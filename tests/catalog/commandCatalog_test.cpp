@@ -58,7 +58,7 @@ TEST_F(CommandCatalogs, RemoteConfigurationCannotRunCommands)
 {
     ASSERT_EQ(HTTP::allowUrlExec_, 1);
     std::string marker = dir_ / "remote-ran";
-    server_.ok("/more.cfg", "Content-type: text/plain\r\n",
+    replies_.ok("/more.cfg", "Content-type: text/plain\r\n",
         "serv_type: catalog\nlong_name: Remote Command\nshort_name: remotecmd\n"
         "url: touch "
             + marker + " %n %ra\nbackup1: " + server_.url("/cat?n=%n&ra=%ra") + "\n\n"

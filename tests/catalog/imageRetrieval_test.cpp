@@ -71,7 +71,7 @@ bool exists(const std::string& path)
 
 TEST_F(Images, FitsImageGoesIntoAPrivateTemporaryFile)
 {
-    server_.ok("/img", "Content-type: image/x-fits\r\n", fitsImage());
+    replies_.ok("/img", "Content-type: image/x-fits\r\n", fitsImage());
     const char* file = image();
     ASSERT_NE(file, nullptr) << errors_.last();
     std::string name = file;
@@ -103,7 +103,7 @@ class ImageReplies : public Images, public ::testing::WithParamInterface<Reply> 
 TEST_P(ImageReplies, AreClassifiedAndDecompressed)
 {
     const Reply& c = GetParam();
-    server_.ok("/img", c.header, c.body(dir_));
+    replies_.ok("/img", c.header, c.body(dir_));
     const char* file = image();
     if (c.ok) {
         ASSERT_NE(file, nullptr) << errors_.last();
@@ -156,17 +156,17 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ImageReplies,
 // next request or the end of the catalogue.
 TEST_F(Images, FailedRequestsRemoveTheFile)
 {
-    server_.ok("/img", "Content-type: image/jpeg\r\n", "jpeg");
+    replies_.ok("/img", "Content-type: image/jpeg\r\n", "jpeg");
     AstroCatalog* cat = static_cast<AstroCatalog*>(h_);
     EXPECT_EQ(image(), nullptr);
     EXPECT_FALSE(exists(cat->tmpfile()));
 
-    server_.ok("/img", "Content-type: image/x-fits\r\nContent-Encoding: x-gzip\r\n", "not gzip");
+    replies_.ok("/img", "Content-type: image/x-fits\r\nContent-Encoding: x-gzip\r\n", "not gzip");
     EXPECT_EQ(image(), nullptr);
     EXPECT_EQ(errors_.last().rfind("could not decompress data: ", 0), 0u) << errors_.last();
     EXPECT_FALSE(exists(cat->tmpfile()));
 
-    server_.ok("/img", "Content-type: text/plain\r\n", "a\tb\n-\t-\n");
+    replies_.ok("/img", "Content-type: text/plain\r\n", "a\tb\n-\t-\n");
     EXPECT_EQ(image(), nullptr);
     std::string kept = cat->tmpfile();
     EXPECT_EQ(readText(kept), "a\tb\n-\t-\n");
@@ -178,7 +178,7 @@ TEST_F(Images, FailedRequestsRemoveTheFile)
 TEST_F(Images, GzipEncodingWithoutXIsTakenAsIs)
 {
     std::string packed = filtered("gzip -c", fitsImage(), dir_);
-    server_.ok("/img", "Content-type: image/x-fits\r\nContent-Encoding: gzip\r\n", packed);
+    replies_.ok("/img", "Content-type: image/x-fits\r\nContent-Encoding: gzip\r\n", packed);
     const char* file = image();
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(readText(file), packed);
@@ -187,8 +187,8 @@ TEST_F(Images, GzipEncodingWithoutXIsTakenAsIs)
 TEST_F(Images, PreviewsOfTablesAreDecompressedToStarbase)
 {
     std::string table = "a\tb\n-\t-\n1\t2\n";
-    server_.ok("/tab", "Content-type: text/x-gstarbase\r\n", filtered("gzip -c", table, dir_));
-    server_.ok("/tabimg", "Content-type: image/x-gstarbase\r\n", filtered("gzip -c", table, dir_));
+    replies_.ok("/tab", "Content-type: text/x-gstarbase\r\n", filtered("gzip -c", table, dir_));
+    replies_.ok("/tabimg", "Content-type: image/x-gstarbase\r\n", filtered("gzip -c", table, dir_));
     AstroCatalog* cat = static_cast<AstroCatalog*>(h_);
     const char* ctype = nullptr;
     ASSERT_EQ(cat->getPreview(server_.url("/tab").c_str(), ctype), 0) << errors_.last();
@@ -202,8 +202,8 @@ TEST_F(Images, HtmlPageSendsTheRequestToTheBackup)
 {
     acClose(h_);
     h_ = acOpen("images");
-    server_.html("/img", "<h1>busy</h1>\n");
-    server_.ok("/img2", "Content-type: image/x-fits\r\n", fitsImage());
+    replies_.html("/img", "<h1>busy</h1>\n");
+    replies_.ok("/img2", "Content-type: image/x-fits\r\n", fitsImage());
     ASSERT_NE(image(), nullptr) << errors_.last();
     EXPECT_EQ(errors_.last(), "HTTP error: busy");
     EXPECT_EQ(server_.targets(),
@@ -215,16 +215,16 @@ TEST_F(Images, AuthorisationRequestTriesNoBackup)
 {
     acClose(h_);
     h_ = acOpen("images");
-    server_.reply(
+    replies_.reply(
         "/img", "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"sky\"\r\n\r\n");
-    server_.ok("/img2", "Content-type: image/x-fits\r\n", fitsImage());
+    replies_.ok("/img2", "Content-type: image/x-fits\r\n", fitsImage());
     EXPECT_EQ(image(), nullptr);
     EXPECT_EQ(server_.targets().size(), 1u);
 }
 
 TEST_F(Images, EachRequestTakesANewNameAndRemovesThePreviousFile)
 {
-    server_.ok("/img", "Content-type: image/x-fits\r\n", fitsImage());
+    replies_.ok("/img", "Content-type: image/x-fits\r\n", fitsImage());
     std::string first = image();
     std::string second = image();
     EXPECT_NE(first, second);
@@ -246,7 +246,7 @@ struct Cleanup {
 
 TEST_F(Images, NamesTakenByOthersAreSkippedAndLeftAlone)
 {
-    server_.ok("/img", "Content-type: image/x-fits\r\n", fitsImage());
+    replies_.ok("/img", "Content-type: image/x-fits\r\n", fitsImage());
     AstroCatalog* cat = static_cast<AstroCatalog*>(h_);
     std::string current = cat->tmpfile();
     // The counter is the digits after the process id.
@@ -316,7 +316,7 @@ TEST_F(Images, HcompressedImagesAreDecompressed)
                   Compress::COMPRESS_HCOMP, 1),
         0)
         << errors_.last();
-    server_.ok("/img", "Content-type: image/x-hfits\r\n", std::string(packed, packedSize));
+    replies_.ok("/img", "Content-type: image/x-hfits\r\n", std::string(packed, packedSize));
     std::free(packed);
 
     const char* file = image();
@@ -329,7 +329,7 @@ TEST_F(Images, HcompressedImagesAreDecompressed)
 
 TEST_F(Images, CallerChosenNameSurvivesRequestsUntilTheEnd)
 {
-    server_.ok("/img", "Content-type: image/x-fits\r\n", fitsImage());
+    replies_.ok("/img", "Content-type: image/x-fits\r\n", fitsImage());
     AstroCatalog* cat = static_cast<AstroCatalog*>(h_);
     std::string mine = dir_ / "mine.fits";
     cat->tmpfile(mine.c_str());
@@ -344,7 +344,7 @@ TEST_F(Images, CallerChosenNameSurvivesRequestsUntilTheEnd)
 // A file cut short on its way to the disk is an error, not an image.
 TEST_F(Images, FailedWriteFailsTheRequest)
 {
-    server_.ok("/img", "Content-type: image/x-fits\r\n", fitsImage());
+    replies_.ok("/img", "Content-type: image/x-fits\r\n", fitsImage());
     AstroCatalog* cat = static_cast<AstroCatalog*>(h_);
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);

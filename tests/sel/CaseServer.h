@@ -1,5 +1,5 @@
-// The catalogue server of the selection tool cases: listens on 127.0.0.1,
-// on a port the system picks, for the life of the test program.
+// The catalogue server of the selection tool cases: a loopback server on
+// 127.0.0.1, on a port the system picks, for the life of the test program.
 //
 // Each request's target ("/cat?ra=...") is appended, as one line, to the
 // log file of the case being run. The reply is "200 OK", text/plain, with
@@ -13,18 +13,18 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "LoopbackServer.h"
 
 class CaseServer {
 public:
     // Started on first use.
     static CaseServer& instance();
-    ~CaseServer();
     CaseServer(const CaseServer&) = delete;
     CaseServer& operator=(const CaseServer&) = delete;
 
     // "127.0.0.1:<port>"
-    std::string address() const;
+    std::string address() const { return server_.address(); }
 
     // From now on: replies from replyFolder, targets logged to logPath,
     // request counts from 0.
@@ -32,18 +32,14 @@ public:
 
 private:
     CaseServer();
-    void serve();
-    void answer(int connection);
-    std::string replyFor(const std::string& target);
+    std::string replyFor(const std::string& request);
 
-    int listener_ = -1;
-    int port_ = 0;
-    bool stopping_ = false;
-    std::thread thread_;
     std::mutex mutex_;
     std::string replyFolder_;
     std::string logPath_;
     std::map<std::string, int> requestsOfPath_;
+    // Last, so that it stops before the state it answers from goes.
+    LoopbackServer server_;
 };
 
 #endif
