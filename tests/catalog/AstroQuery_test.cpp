@@ -11,8 +11,6 @@
 #include "catconfig_helpers.h"
 #include "util.h"
 
-using catconfig::ErrorRecorder;
-
 namespace {
 
 char* names3[] = {const_cast<char*>("ra"), const_cast<char*>("dec"), const_cast<char*>("mag")};

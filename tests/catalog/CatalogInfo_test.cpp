@@ -18,7 +18,6 @@
 #include "programRun.h"
 
 using catconfig::EnvSetting;
-using catconfig::ErrorRecorder;
 
 namespace {
 

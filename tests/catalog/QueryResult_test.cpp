@@ -16,8 +16,6 @@
 #include "catconfig_helpers.h"
 #include "programRun.h"
 
-using catconfig::ErrorRecorder;
-
 namespace {
 
 char** texts(std::vector<std::string>& v, std::vector<char*>& out)

@@ -158,13 +158,13 @@ TEST_F(CatalogAccess, ResultFieldsAndPositions)
     EXPECT_EQ(c, 's');
 
     // A failing reader reports and leaves the value alone.
-    errors_.clear();
+    errors_.messages().clear();
     i = -7;
     EXPECT_EQ(acrGetInt(r, 1, 0, &i), 1);
     EXPECT_EQ(acrGetNInt(r, 0, "nosuch", &i), 1);
     EXPECT_EQ(acrGetInt(r, 0, 0, &i), 1); // "s3" is no number
     EXPECT_EQ(i, -7);
-    EXPECT_EQ(errors_.all().size(), 3u);
+    EXPECT_EQ(errors_.messages().size(), 3u);
 
     WC pos;
     ASSERT_EQ(acrGetWC(r, 0, &pos), 0);
@@ -243,7 +243,7 @@ TEST_F(CatalogAccess, CallableFromC)
 TEST_F(CatalogAccess, NullHandlesAreReportedWithCode22)
 {
     acClose(nullptr);
-    EXPECT_TRUE(errors_.all().empty());
+    EXPECT_TRUE(errors_.messages().empty());
 
     EXPECT_EQ(acNumCols(nullptr), 1);
     EXPECT_EQ(errors_.last(), "internal error: bad catalog handle");
@@ -262,7 +262,7 @@ TEST_F(CatalogAccess, NullHandlesAreReportedWithCode22)
     EXPECT_EQ(numFound, 42);
     EXPECT_EQ(r, reinterpret_cast<AcResult>(0x1));
 
-    errors_.clear();
+    errors_.messages().clear();
     acrDelete(nullptr);
     EXPECT_EQ(errors_.last(), "internal error: bad query result handle");
     EXPECT_EQ(acrNumRows(nullptr), 1);

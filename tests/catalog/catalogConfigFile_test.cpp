@@ -9,8 +9,6 @@
 #include "CatalogInfo.h"
 #include "catconfig_helpers.h"
 
-using catconfig::ErrorRecorder;
-
 namespace {
 
 std::unique_ptr<CatalogInfoEntry> parse(const std::string& text, const char* name = "test.cfg")

@@ -41,7 +41,7 @@ protected:
             "Content-type: text/html\r\n\r\n<h1>Who are you?</h1>\n");
         writeText(dir_ / "catalogs.cfg", config());
         ASSERT_EQ(loadCatalogConfig(dir_ / "catalogs.cfg", dir_ / "auth"), 0);
-        errors_.clear();
+        errors_.messages().clear();
     }
 
     std::string entry(const std::string& type, const std::string& name, const std::string& url,
@@ -73,7 +73,7 @@ protected:
     ScratchDir dir_;
     PathReplies replies_; // before the server, which answers from it
     LoopbackServer server_{replies_.handler()};
-    ErrorLog errors_;
+    ErrorRecorder errors_;
 };
 
 #endif

@@ -16,31 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
+#include "ErrorRecorder.h"
 
 namespace catconfig {
-
-// Collects the texts delivered to the error handler while alive.
-class ErrorRecorder {
-public:
-    ErrorRecorder()
-        : previous_(set_error_handler(&ErrorRecorder::record))
-    {
-        messages().clear();
-        clear_error();
-    }
-    ~ErrorRecorder() { set_error_handler(previous_); }
-
-    static std::vector<std::string>& messages()
-    {
-        static std::vector<std::string> list;
-        return list;
-    }
-
-private:
-    static void record(const char* text) { messages().push_back(text); }
-    ErrorHandler previous_;
-};
 
 // Sets (or, with a null value, unsets) an environment variable until the
 // end of the scope.

@@ -75,12 +75,12 @@ TEST_F(CommandCatalogs, RemoteConfigurationCannotRunCommands)
     AstroCatalog cat(e);
     QueryResult result;
     int numFound = 0;
-    errors_.clear();
+    errors_.messages().clear();
     EXPECT_EQ(cat.circularSearch(0, nullptr, WorldOrImageCoords(WorldCoords(187.5, -30.0)), 0, 5, 0,
                   0, 10, nullptr, numFound, result),
         0);
     EXPECT_EQ(numFound, 3);
-    ASSERT_EQ(errors_.all().size(), 1u);
+    ASSERT_EQ(errors_.messages().size(), 1u);
     EXPECT_EQ(errors_.last(), "invalid HTTP URL: touch " + marker + " '11' '12:30:00.000'");
 
     CatalogInfoEntry* only = CatalogInfo::lookup(dir, "onlycmd");

@@ -55,7 +55,7 @@ protected:
     Expanded expand(const std::string& tmpl) { return expand(tmpl, AstroQuery()); }
 
     CatalogInfoEntry entry_;
-    ErrorLog errors_;
+    ErrorRecorder errors_;
 };
 
 AstroQuery worldQuery()
@@ -210,7 +210,7 @@ TEST_P(ExpandRefusals, ReportsWhatTheTemplateCannotExpress)
 {
     const Refusal& c = GetParam();
     EXPECT_EQ(expand(c.tmpl, c.query()).status, 1);
-    ASSERT_EQ(errors_.all().size(), 1u);
+    ASSERT_EQ(errors_.messages().size(), 1u);
     EXPECT_EQ(errors_.last(), c.message);
 }
 
@@ -264,7 +264,7 @@ TEST_F(Expand, OneTokenOfEachKindIsEnough)
     EXPECT_EQ(expand("http:?%id", byId).status, 0);
     EXPECT_EQ(expand("http:?%dec", worldQuery()).status, 0);
     EXPECT_EQ(expand("http:?%y", imageQuery(1, 2)).status, 0);
-    EXPECT_TRUE(errors_.all().empty());
+    EXPECT_TRUE(errors_.messages().empty());
 }
 
 TEST_F(Expand, PathsThatStayInTheFolderAreKept)
@@ -272,16 +272,16 @@ TEST_F(Expand, PathsThatStayInTheFolderAreKept)
     AstroQuery q;
     q.id("a..b");
     EXPECT_EQ(expand("file:../data/%id.tab", q).text, "file:../data/a..b.tab");
-    EXPECT_TRUE(errors_.all().empty());
+    EXPECT_TRUE(errors_.messages().empty());
 }
 
 TEST_F(Expand, PositionWithABadStatusFailsWithoutAMessage)
 {
     AstroQuery q;
     q.pos(WorldOrImageCoords(ImageCoords("x", "y")));
-    errors_.clear();
+    errors_.messages().clear();
     EXPECT_EQ(expand("http:?%x%y", q).status, 1);
-    EXPECT_TRUE(errors_.all().empty());
+    EXPECT_TRUE(errors_.messages().empty());
 }
 
 TEST_F(Expand, LongExpansionsAreRefusedNotCut)
@@ -383,7 +383,7 @@ TEST_F(Expand, CommandValuesAreRefusedWhereQuotingIsNotFollowed)
     for (const char* t : templates) {
         AstroQuery q;
         q.id("a\nb");
-        errors_.clear();
+        errors_.messages().clear();
         EXPECT_EQ(expand(t, q).status, 1) << t;
         EXPECT_EQ(
             errors_.last(), "query value cannot be placed safely in the command of Test Catalog")

@@ -111,7 +111,7 @@ TEST_P(ImageReplies, AreClassifiedAndDecompressed)
     } else {
         EXPECT_EQ(file, nullptr);
         if (*c.message == '\0')
-            EXPECT_TRUE(errors_.all().empty()) << errors_.last();
+            EXPECT_TRUE(errors_.messages().empty()) << errors_.last();
         else
             EXPECT_EQ(errors_.last().rfind(c.message, 0), 0u) << errors_.last();
     }

@@ -7,39 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ErrorRecorder.h"
 #include "TabTable.h"
-#include "error.h"
-
-// Collects the texts delivered to the error handler while alive.
-class ErrorRecorder {
-public:
-    ErrorRecorder()
-        : previous_(set_error_handler(&ErrorRecorder::record))
-    {
-        messages().clear();
-        clear_error();
-    }
-    ~ErrorRecorder() { set_error_handler(previous_); }
-    ErrorRecorder(const ErrorRecorder&) = delete;
-    ErrorRecorder& operator=(const ErrorRecorder&) = delete;
-
-    static std::vector<std::string>& messages()
-    {
-        static std::vector<std::string> list;
-        return list;
-    }
-    // The only message reported, or a note that there were none or several.
-    static std::string only()
-    {
-        if (messages().size() != 1)
-            return "<" + std::to_string(messages().size()) + " messages>";
-        return messages()[0];
-    }
-
-private:
-    static void record(const char* text) { messages().push_back(text); }
-    ErrorHandler previous_;
-};
 
 using Rows = std::vector<std::vector<std::string>>;
 using Names = std::vector<std::string>;

@@ -1,5 +1,5 @@
 // Helpers shared by the support library tests: capture of what goes to a
-// standard stream, and a recorder of reported errors.
+// standard stream, and the test kit's recorder of reported errors.
 #ifndef SUPPORT_TEST_HELPERS_H
 #define SUPPORT_TEST_HELPERS_H
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
+#include "ErrorRecorder.h"
 
 // Sends one file descriptor (1 or 2) to a temporary file until text() is
 // called or the object dies.
@@ -62,30 +62,6 @@ private:
     int fd_;
     int saved_;
     FILE* file_;
-};
-
-// Collects the texts delivered to the error handler while alive.
-class ErrorRecorder {
-public:
-    ErrorRecorder()
-        : previous_(set_error_handler(&ErrorRecorder::record))
-    {
-        messages().clear();
-        clear_error();
-    }
-
-    ~ErrorRecorder() { set_error_handler(previous_); }
-
-    static std::vector<std::string>& messages()
-    {
-        static std::vector<std::string> list;
-        return list;
-    }
-
-private:
-    static void record(const char* text) { messages().push_back(text); }
-
-    ErrorHandler previous_;
 };
 
 #endif
