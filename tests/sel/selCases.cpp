@@ -11,19 +11,11 @@
 #include "CaseServer.h"
 #include "caseFolder.h"
 #include "programRun.h"
+#include "textCompare.h"
 
 #include <cstdlib>
 
 namespace {
-
-std::string withServer(std::string text, const std::string& server)
-{
-    const std::string mark = "@SERVER@";
-    for (size_t at = text.find(mark); at != std::string::npos;
-         at = text.find(mark, at + server.size()))
-        text.replace(at, mark.size(), server);
-    return text;
-}
 
 } // namespace
 
@@ -34,7 +26,7 @@ void prepareCase(const std::string& caseDir, const std::string& runDir)
 
     const std::string config = runDir + "/catalog.cfg";
     const std::string source = fileExists(config) ? config : std::string(SEL_DEFAULT_CONFIG);
-    writeText(config, withServer(readText(source), server.address()));
+    writeText(config, replaceMarks(readText(source), "@SERVER@", server.address()));
 
     setenv("CATLIB_CONFIG", ("file:" + config).c_str(), 1);
     setenv("HOME", runDir.c_str(), 1);

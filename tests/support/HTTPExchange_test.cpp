@@ -12,20 +12,16 @@
 #include <vector>
 
 #include "LoopbackServer.h"
+#include "httpTestFixture.h"
 #include "programRun.h"
 #include "support_test_helpers.h"
+#include "textCompare.h"
 
 namespace {
 
 const std::string kCases = HTTP_CASES_DIR;
-
-std::string withServer(std::string text, const std::string& server)
-{
-    const std::string mark = "{server}";
-    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
-        text.replace(at, mark.size(), server), at += server.size();
-    return text;
-}
+// Stands for the server's address in the files of a case.
+const char kServerMark[] = "{server}";
 
 struct Expect {
     int nlines = 0;
@@ -36,7 +32,7 @@ struct Expect {
 Expect readExpect(const std::string& path, const std::string& server)
 {
     Expect e;
-    std::istringstream in(withServer(readText(path), server));
+    std::istringstream in(replaceMarks(readText(path), kServerMark, server));
     std::string line;
     while (std::getline(in, line)) {
         size_t colon = line.find(": ");
@@ -63,18 +59,8 @@ std::string field(const Expect& e, const std::string& key)
     return it != e.fields.end() ? it->second : "(none)";
 }
 
-class Exchange : public ::testing::TestWithParam<std::string> {
-protected:
-    void SetUp() override
-    {
-        unsetenv("http_proxy");
-        unsetenv("http_noproxy");
-        setenv("HOME", home_.path().c_str(), 1);
-        HTTP::authFile("~/.http_auth");
-    }
-
-    ScratchDir home_; // no auth file in it
-};
+// HOME without an auth file, no proxy.
+class Exchange : public HttpTest, public ::testing::WithParamInterface<std::string> { };
 
 TEST_P(Exchange, BytesAndResultAsTheCaseSays)
 {
@@ -84,10 +70,11 @@ TEST_P(Exchange, BytesAndResultAsTheCaseSays)
     const std::string address = server.address();
     std::vector<LoopbackServer::Step> script;
     if (connects)
-        script.push_back(LoopbackServer::Step{withServer(readText(dir + "/reply"), address), true});
+        script.push_back(LoopbackServer::Step{
+            replaceMarks(readText(dir + "/reply"), kServerMark, address), true});
     server.script(script);
 
-    std::string url = withServer(readText(dir + "/url"), address);
+    std::string url = replaceMarks(readText(dir + "/url"), kServerMark, address);
     Expect expect = readExpect(dir + "/expect", address);
 
     ErrorRecorder rec;
@@ -98,7 +85,7 @@ TEST_P(Exchange, BytesAndResultAsTheCaseSays)
     EXPECT_EQ(nlines, expect.nlines);
     if (fileExists(dir + "/text")) {
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(std::string(text), withServer(readText(dir + "/text"), address));
+        EXPECT_EQ(std::string(text), replaceMarks(readText(dir + "/text"), kServerMark, address));
     } else {
         EXPECT_EQ(text, nullptr);
     }
@@ -112,7 +99,7 @@ TEST_P(Exchange, BytesAndResultAsTheCaseSays)
     std::vector<std::string> requests = server.requests();
     if (connects) {
         ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(requests[0], withServer(readText(dir + "/request"), address));
+        EXPECT_EQ(requests[0], replaceMarks(readText(dir + "/request"), kServerMark, address));
     } else {
         EXPECT_TRUE(requests.empty());
     }

@@ -13,15 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string withRoot(std::string text, const std::string& root)
-{
-    const std::string mark = "@ROOT@";
-    for (size_t at = text.find(mark); at != std::string::npos;
-         at = text.find(mark, at + root.size()))
-        text.replace(at, mark.size(), root);
-    return text;
-}
-
 std::vector<std::string> linesOf(const std::string& path)
 {
     std::vector<std::string> lines;
@@ -44,7 +35,7 @@ std::vector<std::string> filesUnder(const std::string& dir)
 
 std::string expectedText(const std::string& path, const std::string& root)
 {
-    return fileExists(path) ? withRoot(readText(path), root) : std::string();
+    return fileExists(path) ? replaceMarks(readText(path), "@ROOT@", root) : std::string();
 }
 
 } // namespace
@@ -74,7 +65,7 @@ void runCaseFolder(const std::string& program, const std::string& caseDir,
 
     std::vector<std::string> args;
     for (const std::string& arg : linesOf(caseDir + "/args"))
-        args.push_back(withRoot(arg, root));
+        args.push_back(replaceMarks(arg, "@ROOT@", root));
     RunOptions options;
     options.cwd = root;
     if (fileExists(caseDir + "/quiran"))

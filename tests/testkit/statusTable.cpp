@@ -1,19 +1,12 @@
 #include "statusTable.h"
 
+#include "textCompare.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 namespace {
-
-std::string withDir(std::string text, const std::string& dir)
-{
-    const std::string mark = "@DIR@";
-    for (size_t at = text.find(mark); at != std::string::npos;
-         at = text.find(mark, at + dir.size()))
-        text.replace(at, mark.size(), dir);
-    return text;
-}
 
 std::vector<std::string> temporariesUnder(const std::string& dir)
 {
@@ -49,7 +42,7 @@ void expectStatusTable(const std::string& program,
         }
         std::vector<std::string> args;
         for (const std::string& a : c.args)
-            args.push_back(withDir(a, dir.path()));
+            args.push_back(replaceMarks(a, "@DIR@", dir.path()));
         const RunResult r = runProgram(program, args, options);
         if (c.fault == Fault::ReadOnlyFolder && r.status == kNotStarted) {
             std::printf(
@@ -57,7 +50,7 @@ void expectStatusTable(const std::string& program,
             continue;
         }
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.err, withDir(c.err, dir.path()));
+        EXPECT_EQ(r.err, replaceMarks(c.err, "@DIR@", dir.path()));
         for (const std::string& path : c.absent)
             EXPECT_FALSE(fileExists(dir / path)) << path << " was left behind";
         EXPECT_EQ(temporariesUnder(dir.path()), std::vector<std::string>());

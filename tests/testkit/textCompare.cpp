@@ -68,3 +68,11 @@ std::string differences(const std::string& actual, const std::string& expected)
     }
     return std::string();
 }
+
+std::string replaceMarks(std::string text, const std::string& mark, const std::string& value)
+{
+    for (size_t at = text.find(mark); at != std::string::npos;
+         at = text.find(mark, at + value.size()))
+        text.replace(at, mark.size(), value);
+    return text;
+}

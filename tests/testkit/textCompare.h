@@ -15,4 +15,7 @@ extern const char* const kStamp;
 // difference.
 std::string differences(const std::string& actual, const std::string& expected);
 
+// text with every mark (e.g. "@ROOT@") in it replaced by value.
+std::string replaceMarks(std::string text, const std::string& mark, const std::string& value);
+
 #endif
