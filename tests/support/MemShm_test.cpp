@@ -16,6 +16,7 @@
 #include "memTestKit.h"
 #include "support_test_helpers.h"
 
+using memtest::data;
 using memtest::kScratchMode;
 using memtest::mappingsOf;
 using memtest::segmentLive;
@@ -41,13 +42,6 @@ public:
 private:
     int id_;
 };
-
-std::string data(const Mem& m)
-{
-    if (m.ptr() == nullptr)
-        return "";
-    return std::string(static_cast<const char*>(m.ptr()), static_cast<size_t>(m.length()));
-}
 
 TEST(MemShared, FileDataMovesIntoAPrivateSegmentRemovedOnRelease)
 {

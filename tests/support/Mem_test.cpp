@@ -21,6 +21,7 @@
 #include "memTestKit.h"
 #include "support_test_helpers.h"
 
+using memtest::data;
 using memtest::fileExists;
 using memtest::fileSize;
 using memtest::kScratchMode;
@@ -29,13 +30,6 @@ using memtest::readFile;
 using memtest::writeFile;
 
 namespace {
-
-std::string data(const Mem& m)
-{
-    if (m.ptr() == nullptr)
-        return "";
-    return std::string(static_cast<const char*>(m.ptr()), static_cast<size_t>(m.length()));
-}
 
 TEST(MemFile, TwoHandlesOnOneFileShareOneMapping)
 {

@@ -102,6 +102,13 @@ bool privateIpc()
     return gotPrivateIpc;
 }
 
+std::string data(const Mem& m)
+{
+    if (m.ptr() == nullptr)
+        return "";
+    return std::string(static_cast<const char*>(m.ptr()), static_cast<size_t>(m.length()));
+}
+
 void writeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

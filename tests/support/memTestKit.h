@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "Mem.h"
 #include "ScratchDir.h"
 
 namespace memtest {
@@ -16,6 +17,9 @@ namespace memtest {
 // Scratch folders of these tests are open to any user: some checks run
 // as nobody.
 const mode_t kScratchMode = 0755;
+
+// The bytes of the area; empty when it has none.
+std::string data(const Mem& m);
 
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
