@@ -28,16 +28,6 @@ std::string redirectTo(const std::string& url)
     return "HTTP/1.0 302 Found\nLocation: " + url + "\n\n";
 }
 
-// A port where nothing listens: taken from the system, then let go.
-int deadPort()
-{
-    int fd = -1;
-    int port = 0;
-    localSockListen(fd, port);
-    close(fd);
-    return port;
-}
-
 TEST_F(Redirect, FollowedToTheNewUrlOnTheSameAndAnotherServer)
 {
     LoopbackServer second({LoopbackServer::Step{okReply("there\n"), true}});
@@ -154,7 +144,7 @@ TEST_F(Proxy, TheWholeUrlGoesToTheProxy)
 TEST_F(Proxy, ADomainOfHttpNoproxyGoesDirect)
 {
     LoopbackServer server(LoopbackServer::replies({okReply("direct\n")}));
-    setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(deadPort())).c_str(), 1);
+    setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(closedLoopbackPort())).c_str(), 1);
     setenv("http_noproxy", "lan 0.0.1", 1); // the domain of host 127.0.0.1
 
     HTTP http;
@@ -230,7 +220,7 @@ using Connection = HttpTest;
 
 TEST_F(Connection, RefusedPortIsReported)
 {
-    int port = deadPort();
+    int port = closedLoopbackPort();
     ErrorRecorder rec;
     HTTP http;
     int nlines = 0;
