@@ -124,13 +124,18 @@ def finite_numbers(text, where):
     return None
 
 
+def text_lines(text):
+    """Lines as the C readers see them (splitlines() also ends lines at \x1c-\x1e)."""
+    return text[:-1].split("\n") if text.endswith("\n") else (text.split("\n") if text else [])
+
+
 def check_columns(path, counts, seps=None):
     if not os.path.exists(path):
         return "%s missing" % os.path.basename(path)
     text = read(path).decode("latin-1")
     if text and not text.endswith("\n"):
         return "%s does not end with a line end" % os.path.basename(path)
-    for n, line in enumerate(text.splitlines(), 1):
+    for n, line in enumerate(text_lines(text), 1):
         fields = line.split(seps) if seps else re.split(BLANKS, line.strip(" \t\r\v\f"))
         if len(fields) not in counts:
             return "%s line %d has %d fields" % (os.path.basename(path), n, len(fields))
@@ -141,7 +146,7 @@ def check_slit_list(path):
     problem = check_columns(path, [11], "\t")
     if problem:
         return problem
-    for n, line in enumerate(read(path).decode("latin-1").splitlines(), 1):
+    for n, line in enumerate(text_lines(read(path).decode("latin-1")), 1):
         f = line.split("\t")
         x, y, dx, dy = (float(v) for v in f[5:9])
         if dx < 0 or dy < 0 or not (-1 <= x <= 2049):
@@ -153,10 +158,10 @@ def check_adp(path):
     if not os.path.exists(path):
         return "%s missing" % os.path.basename(path)
     text = read(path).decode("latin-1")
-    for n, line in enumerate(text.splitlines(), 1):
+    for n, line in enumerate(text_lines(text), 1):
         if len(line) > 255 or not re.fullmatch(r'[A-Za-z0-9._-]+( "[^";\r]*")?', line):
             return "%s line %d does not read back: %.60r" % (os.path.basename(path), n, line)
-    numbers = "\n".join(l for l in text.splitlines() if not ADP_TEXT.match(l))
+    numbers = "\n".join(l for l in text_lines(text) if not ADP_TEXT.match(l))
     return finite_numbers(numbers, os.path.basename(path))
 
 
