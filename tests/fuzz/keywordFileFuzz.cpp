@@ -1,6 +1,8 @@
 // Keyword files: the reader's five entry points, with keys the programs use,
 // the empty key (it matches every line) and a key taken from the input's
-// first line; then the whole image header keyword file of quiran_tromba2paf.
+// first line; how the programs' configuration reads a key and warns of it;
+// then the whole image header keyword file of quiran_tromba2paf.
+#include "configKey.h"
 #include "fuzzInput.h"
 #include "headerKeywords.h"
 #include "kardoKey.h"
@@ -30,6 +32,8 @@ void readAllForms(FILE* in, const char* key)
     kardoKeyFloat(in, key, &f);
     double d = 0;
     kardoKeyDouble(in, key, &d);
+    for (bool integer : {false, true})
+        keyWarning(keyReading(in, key, integer), key, "quiran.cfg");
 }
 
 } // namespace
