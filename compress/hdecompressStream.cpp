@@ -110,6 +110,9 @@ int hc_decode(char_in in, char_out out, int32_t** coefficients, int* nx, int* ny
     const size_t n = hc_image_count(size[0], size[1]);
     if (n == 0)
         return fail(PR_E_MEMORY);
+    // No encoder makes a longer side: the transform's sums would not hold it.
+    if (size[0] > HC_MAX_SIDE || size[1] > HC_MAX_SIDE)
+        return fail(PR_E_FORMAT);
     *nx = size[0];
     *ny = size[1];
     *scale = size[2];
