@@ -49,6 +49,13 @@ bool placeable(float x, float y, float d)
     return std::isfinite(x) && std::isfinite(y) && std::isfinite(d) && d >= 0;
 }
 
+// A sky position (degrees) that is not finite would be carried into slit
+// lists and masks as "nan".
+bool onTheSky(double ra, double dec)
+{
+    return std::isfinite(ra) && std::isfinite(dec);
+}
+
 bool finiteCurve(const arc_cat& r)
 {
     for (float v : {r.bezier_dy, r.bezier_ax, r.bezier_bx, r.bezier_cx, r.bezier_x0, r.bezier_ay,
@@ -70,7 +77,7 @@ ReadStatus readCatalog(FieldScanner& in, catalog& r)
         .field([&] { return in.readFloat(r.y); })
         .field([&] { return in.readFloat(r.d); })
         .field([&] { return in.readChar(r.f); })
-        .require([&] { return placeable(r.x, r.y, r.d); })
+        .require([&] { return placeable(r.x, r.y, r.d) && onTheSky(r.ra, r.dec); })
         .status();
 }
 

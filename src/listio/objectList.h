@@ -57,8 +57,8 @@ enum class ReadStatus {
 // Each reader leaves the scanner behind the record it read. On Malformed or
 // Truncated, scanner.line() tells where reading stopped. Besides a field
 // that does not convert, an identifier beyond the int range makes a record
-// malformed, and so do an object's x, y or d that is not finite or a
-// negative d, and a curve value that is not finite.
+// malformed, and so do an object's ra, dec, x, y or d that is not finite or
+// a negative d, and a curve value that is not finite.
 ReadStatus readCatalog(FieldScanner& in, catalog& record);
 ReadStatus readSexagesimal(FieldScanner& in, sexagesimal_cat& record);
 ReadStatus readArc(FieldScanner& in, arc_cat& record);

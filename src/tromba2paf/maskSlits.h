@@ -25,9 +25,9 @@ struct ListRead {
     int line = 0; // where a malformed or cut-short record stands
 };
 
-// Reads slit list text. A malformed record, or a last record cut short by
-// the end of the text (Truncated), stops the read; the records before it
-// are kept.
+// Reads slit list text. A malformed record (a record whose position or slit
+// values are not all finite is one), or a last record cut short by the end
+// of the text (Truncated), stops the read; the records before it are kept.
 ListRead readSlitList(const std::string& text, MaskSlits& mask);
 
 #endif

@@ -243,10 +243,12 @@ TEST(QuiranFoV, FailuresAreReportedWithoutOutput)
         EXPECT_NE(r.err.find("in.lst line"), std::string::npos) << r.err;
         EXPECT_FALSE(fileExists(q.dir / "out.lst"));
     }
-    // Records the optimiser could not place, and identifiers that would be
-    // held at the end of the int range: none passes on down the road.
-    for (const char* record : {"7 150 2 600 1000 -1e30 O", "7 150 2 -inf 1000 5 O",
-             "7 150 2 600 nan 5 O", "3000000000 150 2 600 1000 5 O"}) {
+    // Records the optimiser could not place, identifiers that would be held
+    // at the end of the int range and sky positions that are not finite:
+    // none passes on down the road.
+    for (const char* record :
+        {"7 150 2 600 1000 -1e30 O", "7 150 2 -inf 1000 5 O", "7 150 2 600 nan 5 O",
+            "3000000000 150 2 600 1000 5 O", "7 nan 2 600 1000 5 O", "7 150 -inf 600 1000 5 O"}) {
         Installation q;
         writeText(q.dir / "in.lst", std::string("1 1 1 10 10 1 a\n") + record + "\n");
         const RunResult r = q.run({q.dir / "in.lst", q.dir / "out.lst", "1"});

@@ -72,6 +72,10 @@ INSTANTIATE_TEST_SUITE_P(Reader, ObjectListErrors,
         BadInput{"1 1 1 1 1 1 a\n7 150 2 600 nan 5 O\n", ReadStatus::Malformed, 2},
         BadInput{"1 1 1 1 1 1 a\n7 150 2 600 1000 inf\nA\n", ReadStatus::Malformed, 3},
         BadInput{"1 1 1 1 1 1 a\n7 150 2 600 1000 1e39 O\n", ReadStatus::Malformed, 2},
+        // sky positions that would reach slit lists and masks as nan or inf
+        BadInput{"1 1 1 1 1 1 a\n7 nan 2 600 1000 5 O\n", ReadStatus::Malformed, 2},
+        BadInput{"1 1 1 1 1 1 a\n7 150 -inf 600 1000 5 O\n", ReadStatus::Malformed, 2},
+        BadInput{"1 1 1 1 1 1 a\n7 150 1e400 600 1000 5 O\n", ReadStatus::Malformed, 2},
         // identifiers that would be held at the end of the int range
         BadInput{"1 1 1 1 1 1 a\n3000000000 1 1 1 1 1 a\n", ReadStatus::Malformed, 2},
         BadInput{"1 1 1 1 1 1 a\n-2147483649 1 1 1 1 1 a\n", ReadStatus::Malformed, 2},

@@ -423,6 +423,9 @@ const BadInput kBadInputs[] = {
         false, nothing, 10, "quiran_tromba: objects.txt:2: malformed record\n"},
     {"HalfExtentNotANumber", "1 1 2 100 500 5 R\n7 150 2 600 1000\nnan A\n", "objects.txt",
         "out/field", false, nothing, 10, "quiran_tromba: objects.txt:3: malformed record\n"},
+    // A sky position that is not finite would be written into the slit list.
+    {"SkyPositionNotFinite", "1 1 2 100 500 5 R\n7 150 nan 600 1000 5 O\n", "objects.txt",
+        "out/field", false, nothing, 10, "quiran_tromba: objects.txt:2: malformed record\n"},
     // Held at the end of the int range, these two would become one object.
     {"IdentifierBeyondTheIntRange", "3000000000 1 2 100 500 5 o\n3000000001 1 2 200 500 5 o\n",
         "objects.txt", "out/field", false, nothing, 10,

@@ -536,8 +536,8 @@ TEST(Tromba2paf, NumericArgumentsMustBeFinite)
 }
 
 // Slit and curve records that would give a wrong mask: identifiers held at
-// the end of the int range would join the wrong curve, a curve value that
-// is not finite would be written as such.
+// the end of the int range would join the wrong curve, a slit or curve value
+// that is not finite would be written as such.
 TEST(Tromba2paf, RecordsThatWouldGiveAWrongMaskEndWith254)
 {
     struct Case {
@@ -549,9 +549,16 @@ TEST(Tromba2paf, RecordsThatWouldGiveAWrongMaskEndWith254)
     };
     std::string bigSlit = kSlitList;
     replace(bigSlit, "301\t", "3000000000\t");
+    std::string nanDec = kSlitList;
+    replace(nanDec, "-2.03125", "nan");
+    std::string infSlitWidth = kSlitList;
+    replace(infSlitWidth, "14.37\t    2.00\t    1.50", "inf\t    2.00\t    1.50");
     const Case cases[] = {
         {"slit identifier beyond the int range", bigSlit, kCurves, true,
             "ERROR @DAT@ line 4: malformed record\n"},
+        {"slit Dec not a number", nanDec, kCurves, true, "ERROR @DAT@ line 3: malformed record\n"},
+        {"slit width not finite", infSlitWidth, kCurves, true,
+            "ERROR @DAT@ line 2: malformed record\n"},
         {"curve identifier beyond the int range", kSlitList,
             "3000000301 2 -12.25 20 30 1470.5 1 2 3 1290\n", false,
             "ERROR @ARC@ line 1: malformed record\n"},
