@@ -110,8 +110,38 @@ ProgramFailure identifierFailure(
             + " is beyond the int range");
 }
 
+// A position must come from digits: WCSTools reads text such as "nan",
+// "inf" or a word as 0, a place on the sky nobody gave.
+bool hasDigit(const std::string& token)
+{
+    for (char c : token)
+        if (c >= '0' && c <= '9')
+            return true;
+    return false;
+}
+
+// Degrees. A whole-number RA is hours, so RA may pass 360, but not by more
+// than a thousand turns: values like 1e300 only scatter the match.
+bool skyRa(double ra)
+{
+    return std::isfinite(ra) && std::fabs(ra) <= 360.0 * 1000;
+}
+bool skyDec(double dec)
+{
+    return std::isfinite(dec) && std::fabs(dec) <= 90;
+}
+
+ProgramFailure positionFailure(
+    const std::string& file, const CatalogLines& lines, const char* what, const std::string& token)
+{
+    return ProgramFailure(1,
+        file + " line " + std::to_string(lines.line()) + ": malformed record: " + what + " " + token
+            + " is not a position on the sky");
+}
+
 // False for a line that adds no object; throws for an identifier that does
-// not fit.
+// not fit, and for a line that would add an object whose RA or Dec is no
+// position on the sky.
 bool parseAstroLine(const std::string& file, const CatalogLines& lines, const std::string& line,
     int crosspos, AstroLine& out)
 {
@@ -125,10 +155,17 @@ bool parseAstroLine(const std::string& file, const CatalogLines& lines, const st
     ++t;
     if (tok.count() < t)
         return false;
+    const int decToken = t;
     out.dec = parseDec(tok, t);
     if (!tok.has(crosspos) || !tok.isNumber(crosspos))
         return false;
-    return truncatedInt(tokenValue(tok.get(crosspos)), out.cross);
+    if (!truncatedInt(tokenValue(tok.get(crosspos)), out.cross))
+        return false;
+    if (!hasDigit(tok.get(2)) || !skyRa(out.ra))
+        throw positionFailure(file, lines, "RA", tok.get(2));
+    if (!hasDigit(tok.get(decToken)) || !skyDec(out.dec))
+        throw positionFailure(file, lines, "Dec", tok.get(decToken));
+    return true;
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 // standard input.  Lines that do not parse are skipped.  Lines of a named
 // file left unread by the line budget are counted on standard error.
 // ReadAstro throws ProgramFailure, naming file and line, for an identifier
-// beyond the int range.
+// beyond the int range, and for a line that would add an object whose RA or
+// Dec is no position on the sky (not from digits, not finite, a Dec beyond
+// 90 degrees, an RA beyond a thousand turns).
 #ifndef QUIRAN_CROSS_CATALOG_READERS_H
 #define QUIRAN_CROSS_CATALOG_READERS_H
 

@@ -60,6 +60,8 @@ const AstroCase astroCases[] = {
     {"-4.9 10:00:00 02:00:00 -2.7", 4, -4, 150.0, 2.0, -2},
     // every separator, and quoted text as one token
     {"\"8\",10:00:00|02:00:00\t'1'", 4, 8, 150.0, 2.0, 1},
+    // the poles and an RA of many hours are still positions
+    {"2 1000 00 00 -90 00 00 1", 8, 2, 15000.0, -90.0, 1},
     // a carriage return before the line feed does not hide a number
     {"5 10:00:00 02:00:00 1\r", 4, 5, 150.0, 2.0, 1},
 };
@@ -85,6 +87,7 @@ TEST(ReadAstro, LinesThatDoNotParseAreSkipped)
         "star 10:00:00 02:00:00 1", // identifier is no number
         "10:30 10:00:00 02:00:00 1", // colon text is no identifier
         "6 10 30 00", // no token left for the Dec
+        "7 10:00:00 nan abc", // dropped for its flag before its Dec is judged
         "",
     };
     for (const char* line : dropped) {

@@ -512,23 +512,43 @@ TEST(QuiranCross, NumericArgumentsMustBeFinite)
 }
 
 // An identifier beyond the int range would be held at its end, merged with
-// its neighbour or dropped from an output that lists every object.
-TEST(QuiranCross, IdentifierBeyondTheIntRangeIsAMalformedRecord)
+// its neighbour or dropped from an output that lists every object; an RA or
+// Dec that is no position on the sky gave "-nan" or scattered lines.
+TEST(QuiranCross, MalformedRecordsEndTheRun)
 {
-    for (const char* id : {"3000000000", "-2147483649", "1e10"}) {
-        SCOPED_TRACE(id);
+    struct Case {
+        const char* line; // appended to the catalogue as its line 14
+        const char* say; // after "malformed record: "
+    };
+    const Case cases[] = {
+        {"3000000000 150.000000000000 2.500000000000 1",
+            "identifier 3000000000 is beyond the int range"},
+        {"-2147483649 150.000000000000 2.500000000000 1",
+            "identifier -2147483649 is beyond the int range"},
+        {"1e10 150.000000000000 2.500000000000 1", "identifier 1e10 is beyond the int range"},
+        // WCSTools reads text without digits as 0
+        {"14 150.000000000000 nan 1", "Dec nan is not a position on the sky"},
+        {"14 150.000000000000 garbled 1", "Dec garbled is not a position on the sky"},
+        {"14 inf 2.500000000000 1", "RA inf is not a position on the sky"},
+        {"14 150.000000000000 -1e300 1", "Dec -1e300 is not a position on the sky"},
+        {"14 150.000000000000 1e400 1", "Dec 1e400 is not a position on the sky"},
+        {"14 150.000000000000 95.0 1", "Dec 95.0 is not a position on the sky"},
+        {"14 -1e300 2.500000000000 1", "RA -1e300 is not a position on the sky"},
+        // whole hours with minutes too large to be finite
+        {"14 10 1e400 2.500000000000 1", "RA 10 is not a position on the sky"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
         CrossField f;
         f.writeImage();
         f.writeStars(fieldStars);
-        writeText(
-            f.path("astro.cat"), f.read("astro.cat") + id + " 150.000000000000 2.500000000000 1\n");
+        writeText(f.path("astro.cat"), f.read("astro.cat") + c.line + "\n");
         f.writeObjects(fieldObjects);
         const RunResult r = f.run("2", "3", "2", "1");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, banner);
         EXPECT_EQ(r.err,
-            "Error-Cross: " + f.path("astro.cat") + " line 14: malformed record: identifier " + id
-                + " is beyond the int range\n");
+            "Error-Cross: " + f.path("astro.cat") + " line 14: malformed record: " + c.say + "\n");
         EXPECT_TRUE(f.outputs().empty());
     }
 }
