@@ -132,6 +132,20 @@ int HTTP::request(const char* url, int redirects, bool authRetry)
     return requestHttp(url, redirects, authRetry);
 }
 
+// Splits the request URL u (url as the caller gave it, for messages) into
+// its parts; 0, or 1 after a report.
+static int splitRequestUrl(const char* url, const std::string& u, HttpUrl& parts)
+{
+    if (hasControlChar(u))
+        return error("control character in URL: ", showControlChars(u).c_str());
+    UrlParse parsed = parseHttpUrl(u, parts);
+    if (parsed == UrlParse::tooLong)
+        return error("URL too long: ", url);
+    if (parsed != UrlParse::ok)
+        return error("bad URL format: ", u.c_str());
+    return 0;
+}
+
 int HTTP::requestHttp(const char* url, int redirects, bool authRetry)
 {
     if (std::strlen(url) > kUrlMax)
@@ -140,15 +154,9 @@ int HTTP::requestHttp(const char* url, int redirects, bool authRetry)
     trace("url: %s\n", u.c_str());
     if (u.size() > kReplacedUrlMax)
         return error("URL too long: ", url);
-    if (hasControlChar(u))
-        return error("control character in URL: ", showControlChars(u).c_str());
-
     HttpUrl parts;
-    UrlParse parsed = parseHttpUrl(u, parts);
-    if (parsed == UrlParse::tooLong)
-        return error("URL too long: ", url);
-    if (parsed != UrlParse::ok)
-        return error("bad URL format: ", u.c_str());
+    if (splitRequestUrl(url, u, parts) != 0)
+        return 1;
 
     std::string target;
     if (connectFor(parts.host, parts.port, u, parts.path, target) != 0)
@@ -184,15 +192,9 @@ int HTTP::postRequest(const char* url, const char* data, int redirects)
     if (std::strlen(url) > kUrlMax)
         return error("URL too long: ", url);
     std::string u = url;
-    if (hasControlChar(u))
-        return error("control character in URL: ", showControlChars(u).c_str());
-
     HttpUrl parts;
-    UrlParse parsed = parseHttpUrl(u, parts);
-    if (parsed == UrlParse::tooLong)
-        return error("URL too long: ", url);
-    if (parsed != UrlParse::ok)
-        return error("bad URL format: ", url);
+    if (splitRequestUrl(url, u, parts) != 0)
+        return 1;
 
     std::string target;
     if (connectFor(parts.host, parts.port, u, parts.path, target) != 0)
