@@ -7,7 +7,7 @@ namespace {
 
 // Most pixels a stream may claim here. A few bytes can describe a large
 // all-zero image, and the memory writer grows its buffer a fixed step at a
-// time (pending/hcompress/slowMemoryOutput): a megapixel output then takes
+// time (corpus/hcompress/slowMemoryOutput): a megapixel output then takes
 // seconds of copying under the sanitizers and stalls the search.
 const uint64_t kMostPixels = 1u << 16;
 
