@@ -59,12 +59,7 @@ HMS::HMS(double val)
 }
 
 HMS::HMS(const char* text, int hflag, int* dflag)
-    : hours_(0)
-    , min_(0)
-    , sec_(0.0)
-    , val_(HUGE_VAL)
-    , show_sign_(0)
-    , sign_('+')
+    : HMS()
 {
     if (text == nullptr) {
         val_ = 0.0;
