@@ -1,6 +1,8 @@
 // Small string, file and socket helpers.
 #include "util.h"
 
+#include "fdIo.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -115,41 +117,20 @@ bool isRetryable(int err)
     return err == EINTR || err == EAGAIN || err == EWOULDBLOCK;
 }
 
-// The loop shared by the unbuffered reads and writes: transfer(done, left)
-// moves at most left bytes at offset done. Interrupted calls are retried in
-// place; a failure is handed back even after bytes moved; 0 ends early.
-template <typename Transfer>
-int transferAll(int n, Transfer transfer)
-{
-    int done = 0;
-    while (done < n) {
-        ssize_t r = transfer(done, n - done);
-        if (r < 0) {
-            if (r == -1 && isRetryable(errno))
-                continue;
-            return static_cast<int>(r);
-        }
-        if (r == 0)
-            break;
-        done += static_cast<int>(r);
-    }
-    return done;
-}
-
 }  // namespace
 
 int readUnbufferedBytes(int fd, char* buf, int n)
 {
-    return transferAll(n, [fd, buf](int done, int left) {
-        return read(fd, buf + done, static_cast<size_t>(left));
-    });
+    if (n <= 0)
+        return 0;
+    return static_cast<int>(readFull(fd, buf, static_cast<size_t>(n)));
 }
 
 int writeUnbufferedBytes(int fd, const char* data, int n)
 {
-    return transferAll(n, [fd, data](int done, int left) {
-        return write(fd, data + done, static_cast<size_t>(left));
-    });
+    if (n <= 0)
+        return 0;
+    return writeAll(fd, data, static_cast<size_t>(n)) ? n : -1;
 }
 
 int readUnbufferedLine(int fd, char* buf, int size)
