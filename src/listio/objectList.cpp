@@ -157,3 +157,9 @@ const char* readStatusText(ReadStatus status)
     }
     return "unknown read status";
 }
+
+ProgramFailure readFailure(const std::string& path, const FieldScanner& in, ReadStatus status)
+{
+    return ProgramFailure(
+        1, path + " line " + std::to_string(in.line()) + ": " + readStatusText(status));
+}

@@ -5,6 +5,7 @@
 #define QUIRAN_OBJECT_LIST_H
 
 #include "FieldScanner.h"
+#include "ProgramFailure.h"
 
 #include <cstdio>
 #include <string>
@@ -71,5 +72,8 @@ int writeSlit(FILE* out, const output_cat& record);
 
 // A short description of a failed read, e.g. "malformed record".
 const char* readStatusText(ReadStatus status);
+
+// Status 1, "<path> line <n>: <what went wrong>".
+ProgramFailure readFailure(const std::string& path, const FieldScanner& in, ReadStatus status);
 
 #endif

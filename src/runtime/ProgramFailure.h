@@ -4,8 +4,6 @@
 #ifndef QUIRAN_PROGRAM_FAILURE_H
 #define QUIRAN_PROGRAM_FAILURE_H
 
-#include "objectList.h"
-
 #include <stdexcept>
 #include <string>
 
@@ -27,8 +25,5 @@ std::string withSystemReason(const std::string& what, int savedErrno);
 
 // Status 1, "cannot <how> <path>: <system reason>".
 ProgramFailure fileFailure(const std::string& how, const std::string& path, int savedErrno);
-
-// Status 1, "<path> line <n>: <what went wrong>".
-ProgramFailure readFailure(const std::string& path, const FieldScanner& in, ReadStatus status);
 
 #endif

@@ -13,9 +13,3 @@ ProgramFailure fileFailure(const std::string& how, const std::string& path, int 
 {
     return ProgramFailure(1, withSystemReason("cannot " + how + " " + path, savedErrno));
 }
-
-ProgramFailure readFailure(const std::string& path, const FieldScanner& in, ReadStatus status)
-{
-    return ProgramFailure(
-        1, path + " line " + std::to_string(in.line()) + ": " + readStatusText(status));
-}
