@@ -3,10 +3,10 @@
 
 #include <strings.h>
 
-#include <cstdio>
 #include <utility>
 
 #include "error.h"
+#include "scanNumber.h"
 #include "util.h"
 
 namespace {
@@ -54,11 +54,6 @@ int checkConditions(int n, char** cols, char** mins, char** maxs)
             return error("incomplete search condition arguments", "", EINVAL_CODE);
     }
     return 0;
-}
-
-bool readNumber(const char* text, double& value)
-{
-    return std::sscanf(text, "%lf", &value) == 1;
 }
 
 } // namespace
@@ -245,7 +240,7 @@ int AstroQuery::condition(int n, char** cols, char** mins, char** maxs, int free
     for (int i = 0; i < n; ++i) {
         double lo, hi;
         if (strcasecmp(cols[i], "mag") == 0 && mins != nullptr && maxs != nullptr
-            && readNumber(mins[i], lo) && readNumber(maxs[i], hi))
+            && scanDouble(mins[i], lo) && scanDouble(maxs[i], hi))
             mag(lo, hi);
     }
     numSearchCols_ = n;

@@ -69,11 +69,6 @@ void keepDetached(CatalogInfoEntry* e)
     detached->push_back(e);
 }
 
-bool startsWith(const char* text, const char* prefix)
-{
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
 bool isListed(const CatalogInfoEntry* list, const CatalogInfoEntry* e)
 {
     for (const CatalogInfoEntry* p = list; p != nullptr; p = p->next()) {

@@ -3,7 +3,6 @@
 #include "QueryResult.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <sstream>
@@ -12,6 +11,7 @@
 
 #include "CatalogInfo.h"
 #include "error.h"
+#include "scanNumber.h"
 
 namespace {
 
@@ -42,19 +42,14 @@ private:
     ErrorHandler previous_;
 };
 
-bool readNumber(const char* text, double& value)
-{
-    return text != nullptr && std::sscanf(text, "%lf", &value) == 1;
-}
-
 // One range condition on a field; a null bound is open. Numbers compare by
 // value when the field and every given bound read as numbers, else the
 // texts compare byte-wise. A NaN passes.
 bool inRange(const char* field, const char* lower, const char* upper)
 {
     double v, lo = 0.0, hi = 0.0;
-    bool numeric = readNumber(field, v) && (lower == nullptr || readNumber(lower, lo))
-        && (upper == nullptr || readNumber(upper, hi));
+    bool numeric = scanDouble(field, v) && (lower == nullptr || scanDouble(lower, lo))
+        && (upper == nullptr || scanDouble(upper, hi));
     if (numeric)
         return !((lower != nullptr && v < lo) || (upper != nullptr && v > hi));
     return !((lower != nullptr && std::strcmp(field, lower) < 0)

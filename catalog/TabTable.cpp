@@ -19,24 +19,6 @@
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Skips leading white space and cuts trailing white space in place.
-char* trim(char* text)
-{
-    if (*text == '\0')
-        return text;
-    while (isBlank(*text))
-        ++text;
-    char* end = text + std::strlen(text);
-    while (end > text && isBlank(end[-1]))
-        *--end = '\0';
-    return text;
-}
-
 bool isEndOfData(const char* line)
 {
     return std::strncmp(line, "[EOD]", 5) == 0;
@@ -179,7 +161,7 @@ int TabTable::scanTable(int maxRows, char*& rowStart)
         char* sep = sep_ != '\0' ? std::strchr(name, sep_) : nullptr;
         if (sep != nullptr)
             *sep = '\0';
-        names.push_back(trim(name));
+        names.push_back(stripWhiteSpace(name));
         if (sep == nullptr)
             break;
         name = sep + 1;
@@ -254,10 +236,10 @@ int TabTable::splitList(char* line, char** fields)
         char* sep = sep_ != '\0' ? std::strchr(rest, sep_) : nullptr;
         if (sep != nullptr) {
             *sep = '\0';
-            fields[i] = trim(rest);
+            fields[i] = stripWhiteSpace(rest);
             rest = sep + 1;
         } else {
-            fields[i] = trim(rest);
+            fields[i] = stripWhiteSpace(rest);
             rest += std::strlen(rest); // every later field is empty
         }
     }

@@ -2,7 +2,6 @@
 // whole files and updates of an entry from a table header.
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <istream>
@@ -10,25 +9,10 @@
 
 #include "CatalogInfo.h"
 #include "error.h"
+#include "scanNumber.h"
+#include "util.h"
 
 namespace {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Removes leading and trailing white space in place; returns the first
-// character kept.
-char* strip(char* text)
-{
-    while (isBlank(*text))
-        ++text;
-    char* end = text + std::strlen(text);
-    while (end > text && isBlank(end[-1]))
-        *--end = '\0';
-    return text;
-}
 
 // Splits at the first ':' and strips both sides; 1 when there is no ':'.
 int split(char* line, char*& keyword, char*& value)
@@ -37,8 +21,8 @@ int split(char* line, char*& keyword, char*& value)
     if (colon == nullptr)
         return 1;
     *colon = '\0';
-    keyword = strip(line);
-    value = strip(colon + 1);
+    keyword = stripWhiteSpace(line);
+    value = stripWhiteSpace(colon + 1);
     return 0;
 }
 
@@ -53,11 +37,6 @@ bool readInt(const char* text, int& out)
         return false;
     out = static_cast<int>(v);
     return true;
-}
-
-bool readDouble(const char* text, double& out)
-{
-    return std::sscanf(text, "%lf", &out) == 1;
 }
 
 struct KeySlot {
@@ -195,7 +174,7 @@ int CatalogInfo::set_entry_value(
             entry->is_tcs(flag);
     } else if (std::strcmp(keyword, "equinox") == 0) {
         double e;
-        if (readDouble(value, e))
+        if (scanDouble(value, e))
             entry->equinox(e);
     }
     return 0;

@@ -30,11 +30,6 @@ bool is(const char* a, const char* b)
     return std::strcmp(a, b) == 0;
 }
 
-bool startsWith(const char* text, const char* prefix)
-{
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
 bool looksLikeFits(const char* file)
 {
     int fd = ::open(file, O_RDONLY | O_CLOEXEC);

@@ -8,9 +8,16 @@
  * texts (a null text is copied as empty). Release it once with delete[]. */
 char** copyArray(int n, const char* const* texts);
 
+/* True for white space as the C locale has it: blank, tab, line feed,
+ * vertical tab, form feed, carriage return. Other locales add none. */
+bool isBlank(char c);
+
 /* Skips leading white space and overwrites trailing white space with
  * terminators; returns a pointer into text. */
 char* stripWhiteSpace(char* text);
+
+/* True when text begins with prefix (always for an empty prefix). */
+bool startsWith(const char* text, const char* prefix);
 
 /* The text after the first '.' of the last path component, or "". */
 const char* fileSuffix(const char* path);

@@ -28,11 +28,6 @@ const char* const default_user_agent_ = "Lumexa/1.0";
 // Header lines are read into this many bytes with the terminator.
 const int kHeaderLineSize = 1024;
 
-bool startsWith(const char* text, const char* prefix)
-{
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
 // connect(), finishing a connection that a signal interrupted.
 int connectSocket(int fd, const sockaddr_in& addr)
 {

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -60,10 +59,10 @@ int runShell(const char* command, int fd)
 int HTTP::openUrlFile(const char* url)
 {
     const char* p = url + 5;
-    while (std::isspace(static_cast<unsigned char>(*p)))
+    while (isBlank(*p))
         ++p;
     size_t len = 0;
-    while (p[len] != '\0' && !std::isspace(static_cast<unsigned char>(p[len])))
+    while (p[len] != '\0' && !isBlank(p[len]))
         ++len;
     if (len == 0)
         return error("can't parse URL: ", url);

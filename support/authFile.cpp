@@ -18,11 +18,6 @@ namespace {
 
 const size_t kLineMax = 1023;
 
-bool startsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 // The file a rewrite must replace: the target of a symbolic link, so that
 // the link stays.
 std::string fileToReplace(const std::string& path)
@@ -47,7 +42,7 @@ bool keptLines(const std::string& path, const std::string& key, std::vector<std:
     }
     std::string line;
     while (std::getline(in, line))
-        if (!startsWith(line, key))
+        if (!startsWith(line.c_str(), key.c_str()))
             lines.push_back(line);
     if (in.bad()) {
         sys_error("can't read auth file ", path.c_str());
@@ -79,7 +74,7 @@ bool lookupAuthFile(const std::string& path, const std::string& key, std::string
     while (std::getline(in, line)) {
         if (line.size() > kLineMax)
             return false;
-        if (startsWith(line, key)) {
+        if (startsWith(line.c_str(), key.c_str())) {
             credential = line.substr(key.size());
             return true;
         }

@@ -1,6 +1,8 @@
 // Taking "http:" URLs apart, and reading header values, for the HTTP client.
 #include "httpUrl.h"
 
+#include "util.h"
+
 #include <strings.h>
 
 #include <cctype>
@@ -14,7 +16,7 @@ std::string replaceBlanks(const char* url)
 {
     std::string out;
     for (const char* p = url; *p != '\0'; ++p) {
-        if (std::isspace(static_cast<unsigned char>(*p)))
+        if (isBlank(*p))
             out += "%20";
         else
             out += *p;
@@ -28,11 +30,6 @@ bool isControl(char c)
 {
     unsigned char u = static_cast<unsigned char>(c);
     return u < 0x20 || u == 0x7f;
-}
-
-bool isBlank(char c)
-{
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
 // Digits only, as a port number; false when empty or out of range.

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -38,14 +37,24 @@ char** copyArray(int n, const char* const* texts)
     return block;
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 char* stripWhiteSpace(char* text)
 {
-    while (std::isspace(static_cast<unsigned char>(*text)))
+    while (isBlank(*text))
         ++text;
     char* end = text + std::strlen(text);
-    while (end > text && std::isspace(static_cast<unsigned char>(end[-1])))
+    while (end > text && isBlank(end[-1]))
         *--end = '\0';
     return text;
+}
+
+bool startsWith(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 const char* fileSuffix(const char* path)
@@ -95,7 +104,7 @@ int fileAbsPath(const char* path, char* buf, int size, int& changed)
     if (path[0] == '/')
         return 0;
     if (size <= 0) {
-        errno = ERANGE;  // what getcwd says of a buffer too small
+        errno = ERANGE; // what getcwd says of a buffer too small
         return sys_error("getcwd");
     }
     if (getcwd(buf, static_cast<size_t>(size)) == nullptr)
@@ -117,7 +126,7 @@ bool isRetryable(int err)
     return err == EINTR || err == EAGAIN || err == EWOULDBLOCK;
 }
 
-}  // namespace
+} // namespace
 
 int readUnbufferedBytes(int fd, char* buf, int n)
 {
@@ -164,7 +173,7 @@ int writeUnbufferedLine(int fd, const char* text)
 {
     int written = writeUnbufferedBytes(fd, text, static_cast<int>(std::strlen(text)));
     if (written < 0)
-        return written;  // a failure must not be summed away
+        return written; // a failure must not be summed away
     int newline = writeUnbufferedBytes(fd, "\n", 1);
     if (newline < 0)
         return newline;
@@ -188,7 +197,7 @@ bool isPort(int port)
     return port >= 0 && port <= 65535;
 }
 
-}  // namespace
+} // namespace
 
 int localSockConnect(int& fd, int port)
 {
