@@ -1,17 +1,8 @@
 #include "crossArgs.h"
 
-#include "ProgramFailure.h"
-#include "truncation.h"
+#include "numericArgument.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <limits>
-
-int truncatedArgument(const char* text)
-{
-    return truncSaturatingNanZero(std::strtod(text, nullptr));
-}
 
 namespace {
 
@@ -20,38 +11,24 @@ const char* const argumentNames[] = {"", "astronomer's catalogue name", "teluna 
     "number of parameters to fit", "sigma clipping to be applyed on residual rms",
     "number of matching & fitting iterations", "CROSS flag position in catalog", "verbose (0|1)"};
 
-// Argument n as a decimal number; infinity or not-a-number is refused (an
-// iteration count of inf would never end).
-double finiteArgument(char* const* argv, int n)
-{
-    const double value = std::strtod(argv[n], nullptr);
-    if (!std::isfinite(value))
-        throw ProgramFailure(1,
-            "PAR " + std::to_string(n) + " (" + argumentNames[n]
-                + ") is not a finite number: " + argv[n]);
-    return value;
-}
-
-int truncatedFiniteArgument(char* const* argv, int n)
-{
-    return truncSaturatingNanZero(finiteArgument(argv, n));
-}
-
 } // namespace
 
-CrossArgs takeArguments(char* const* argv)
+CrossArgs takeArguments(char** argv)
 {
+    // Infinity or not-a-number is refused: an iteration count of inf would
+    // never end.
+    const NumericArguments numbers{argv, argumentNames, NumberText::standard, 1, ""};
     CrossArgs args;
     args.astrocat = argv[1];
     args.telunacat = argv[2];
     args.telunaima = argv[3];
     args.outputcat = argv[4];
-    args.tolerance = finiteArgument(argv, 5);
-    args.fitplate = truncatedFiniteArgument(argv, 6);
-    args.sigma = finiteArgument(argv, 7);
-    args.niter = truncatedFiniteArgument(argv, 8);
-    args.crosspos = truncatedFiniteArgument(argv, 9);
-    args.verbose = truncatedFiniteArgument(argv, 10);
+    args.tolerance = numbers.finite(5);
+    args.fitplate = numbers.truncated(6);
+    args.sigma = numbers.finite(7);
+    args.niter = numbers.truncated(8);
+    args.crosspos = numbers.truncated(9);
+    args.verbose = numbers.truncated(10);
     return args;
 }
 

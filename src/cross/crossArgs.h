@@ -21,12 +21,9 @@ const int crossArgCount = 10;
 
 // Takes the ten arguments that follow the program name. Throws
 // ProgramFailure when a numeric one is infinite or not a number.
-CrossArgs takeArguments(char* const* argv);
+CrossArgs takeArguments(char** argv);
 
 // The usage block, on standard output.
 void printUsage();
-
-// Decimal number truncated toward zero, held within the int range.
-int truncatedArgument(const char* text);
 
 #endif

@@ -23,6 +23,10 @@ private:
 // "what: <the system's text for savedErrno>", or what alone when it is 0.
 std::string withSystemReason(const std::string& what, int savedErrno);
 
+// A failure whose message has already been written: programMain adds no
+// report of its own (its text is empty).
+ProgramFailure failureAlreadyReported(int status);
+
 // Status 1, "cannot <how> <path>: <system reason>".
 ProgramFailure fileFailure(const std::string& how, const std::string& path, int savedErrno);
 

@@ -51,7 +51,7 @@ int programMain(const char* program, const ProgramBody& body, int argc, char** a
         failed = &failure;
         status = 1;
     }
-    if (failed != nullptr) {
+    if (failed != nullptr && failed->what()[0] != '\0') {
         if (report)
             report(*failed);
         else

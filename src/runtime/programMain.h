@@ -1,6 +1,7 @@
 // The one way every program of the suite ends. programMain runs the
 // program's body and then:
-// - a ProgramFailure it raised is reported once and gives its status;
+// - a ProgramFailure it raised is reported once and gives its status (one
+//   whose text is empty has been reported where it was found);
 // - standard output is flushed and closed, and a write that failed there
 //   is a failure too (status 1), unless the run had failed already;
 // - a file size limit shows as a failed write (the program is not killed),

@@ -4,15 +4,16 @@
 #include "ProgramFailure.h"
 #include "configKey.h"
 #include "installation.h"
+#include "numericArgument.h"
 
-#include <cctype>
 #include <cerrno>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <memory>
 
 namespace {
+
+const char* const argumentNames[]
+    = {"", "", "", "slit width", "spectrum length", "lower spectrum loss", "higher spectrum loss",
+        "minimum sky region", "number of masks", "quadrant number"};
 
 // A negative length makes no mask: boxes and slits would overlap.
 int readLength(std::FILE* file, const std::string& path, const char* key)
@@ -25,14 +26,6 @@ int readLength(std::FILE* file, const std::string& path, const char* key)
             std::string(key) + " in " + path + " is " + std::to_string(value)
                 + "; it must be 0 or more");
     return value;
-}
-
-size_t digitsAt(const char* text, size_t pos)
-{
-    size_t n = 0;
-    while (std::isdigit(static_cast<unsigned char>(text[pos + n])))
-        ++n;
-    return n;
 }
 
 } // namespace
@@ -52,63 +45,18 @@ void readConfiguration(const char* quiranRoot, RunParams& run)
     run.DSPECT = readLength(file.get(), path, "DSPECT");
 }
 
-double decimalArgument(const char* text)
-{
-    size_t start = 0;
-    while (std::isspace(static_cast<unsigned char>(text[start])))
-        ++start;
-    size_t end = start;
-    if (text[end] == '+' || text[end] == '-')
-        ++end;
-    const size_t whole = digitsAt(text, end);
-    end += whole;
-    size_t fraction = 0;
-    if (text[end] == '.') {
-        fraction = digitsAt(text, end + 1);
-        if (whole > 0 || fraction > 0)
-            end += 1 + fraction;
-    }
-    if (whole == 0 && fraction == 0)
-        return 0;
-    if (text[end] == 'e' || text[end] == 'E') {
-        size_t mark = end + 1;
-        if (text[mark] == '+' || text[mark] == '-')
-            ++mark;
-        const size_t exponent = digitsAt(text, mark);
-        if (exponent > 0)
-            end = mark + exponent;
-    }
-    const std::string number(text + start, text + end);
-    return std::strtod(number.c_str(), nullptr);
-}
-
-namespace {
-
-// Argument n (3 to 9) as a decimal number. One too large to be finite
-// (1e999) is refused rather than held at the end of the int range.
-double finiteArgument(char** argv, int n)
-{
-    static const char* const names[]
-        = {"", "", "", "slit width", "spectrum length", "lower spectrum loss",
-            "higher spectrum loss", "minimum sky region", "number of masks", "quadrant number"};
-    const double value = decimalArgument(argv[n]);
-    if (!std::isfinite(value) || (n == 3 && !std::isfinite(static_cast<float>(value))))
-        throw ProgramFailure(1,
-            "PAR " + std::to_string(n) + " (" + names[n] + ") is not a finite number: " + argv[n]);
-    return value;
-}
-
-} // namespace
-
 void readArguments(char** argv, RunParams& run)
 {
-    run.wSlit = static_cast<float>(finiteArgument(argv, 3));
-    run.ySlit = truncSaturatingNanZero(finiteArgument(argv, 4) + run.DSPECT + run.wSlit);
-    run.ExtraLArea = truncSaturatingNanZero(finiteArgument(argv, 5) + 828);
-    run.ExtraHArea = truncSaturatingNanZero(finiteArgument(argv, 6) + 828);
-    run.sky = truncSaturatingNanZero(finiteArgument(argv, 7) + 0.5 + (run.DSLIT / 2));
-    run.nExp = truncSaturatingNanZero(finiteArgument(argv, 8));
-    run.nQuad = truncSaturatingNanZero(finiteArgument(argv, 9));
+    // A number too large to be finite (1e999) is refused rather than held at
+    // the end of the int range; text that is no number reads as 0.
+    const NumericArguments numbers{argv, argumentNames, NumberText::decimal, 1, ""};
+    run.wSlit = numbers.finiteFloat(3);
+    run.ySlit = truncSaturatingNanZero(numbers.finite(4) + run.DSPECT + run.wSlit);
+    run.ExtraLArea = truncSaturatingNanZero(numbers.finite(5) + 828);
+    run.ExtraHArea = truncSaturatingNanZero(numbers.finite(6) + 828);
+    run.sky = truncSaturatingNanZero(numbers.finite(7) + 0.5 + (run.DSLIT / 2));
+    run.nExp = numbers.truncated(8);
+    run.nQuad = numbers.truncated(9);
     run.option = argv[10][0];
 }
 

@@ -16,15 +16,11 @@ const int kTrombaArguments = 10;
 // unset or empty, the file cannot be opened or read, or a value is negative.
 void readConfiguration(const char* quiranRoot, RunParams& run);
 
-// A command-line number: the leading decimal real number of text (blanks,
-// sign, digits, fraction, exponent); text that is not one reads as 0 and
-// text behind it is ignored.
-double decimalArgument(const char* text);
-
 // Fills the run parameters from argv[3..10] (argv holds kTrombaArguments + 1
-// entries); REFDIM, DSLIT and DSPECT must already be set. Throws
-// ProgramFailure for a number too large to be finite (the slit width in
-// single precision).
+// entries); REFDIM, DSLIT and DSPECT must already be set. Numbers are
+// decimal: text that is not one reads as 0, text behind one is ignored.
+// Throws ProgramFailure for a number too large to be finite (the slit width
+// in single precision).
 void readArguments(char** argv, RunParams& run);
 
 // Throws ProgramFailure when the slit pitch ySlit is below one pixel: slits

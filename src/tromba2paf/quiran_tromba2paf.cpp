@@ -20,14 +20,13 @@
 #include "maskFiles.h"
 #include "maskNames.h"
 #include "maskSlits.h"
+#include "numericArgument.h"
 #include "programMain.h"
 #include "shutterBands.h"
 #include "tromba2pafStatus.h"
 
 #include <climits>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,30 +47,13 @@ File openForReading(const std::string& path)
     return File(std::fopen(path.c_str(), "r"), std::fclose);
 }
 
-// Standard decimal conversion; infinity and not-a-number are refused (an
-// infinite mask count would never end, an infinite length would be written).
-double finiteArgument(const char* text, const char* what)
-{
-    const double value = std::strtod(text, nullptr);
-    if (!std::isfinite(value))
-        throw ProgramFailure(
-            kStatusStopped, std::string("ERROR ") + what + " is not a finite number: " + text);
-    return value;
-}
-
-float finiteFloatArgument(const char* text, const char* what)
-{
-    const float value = static_cast<float>(finiteArgument(text, what));
-    if (!std::isfinite(value))
-        throw ProgramFailure(
-            kStatusStopped, std::string("ERROR ") + what + " is beyond single precision: " + text);
-    return value;
-}
+const char* const argumentNames[]
+    = {"", "", "", "number of masks", "", "spectrum length", "sky region"};
 
 // Truncated toward zero; below 1 means no mask.
-int maskCount(const char* text)
+int maskCount(const NumericArguments& numbers)
 {
-    const double value = finiteArgument(text, "the number of masks");
+    const double value = numbers.finite(3);
     if (!(value >= 1))
         return 0;
     if (value >= static_cast<double>(INT_MAX))
@@ -88,15 +70,19 @@ struct Arguments {
     float skyregion = 0; // pixels
 };
 
+// Standard decimal conversion; infinity and not-a-number are refused (an
+// infinite mask count would never end, an infinite length would be written).
 Arguments takeArguments(char** argv)
 {
+    const NumericArguments numbers{
+        argv, argumentNames, NumberText::standard, kStatusStopped, "ERROR "};
     Arguments a;
     a.inrootf = argv[1];
     a.outrootf = argv[2];
-    a.nexp = maskCount(argv[3]);
+    a.nexp = maskCount(numbers);
     a.grism = argv[4];
-    a.spectlen = finiteFloatArgument(argv[5], "the spectrum length");
-    a.skyregion = finiteFloatArgument(argv[6], "the sky region");
+    a.spectlen = numbers.finiteFloat(5);
+    a.skyregion = numbers.finiteFloat(6);
     return a;
 }
 

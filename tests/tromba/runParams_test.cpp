@@ -5,42 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cmath>
 #include <sys/stat.h>
 
 namespace {
-
-struct NumberCase {
-    const char* text;
-    double value;
-};
-
-const NumberCase kNumbers[] = {
-    {"12.5", 12.5},
-    {"abc", 0},
-    {"3xyz", 3},
-    {"  -2.5e1z", -25},
-    {"1e", 1},
-    {"1e+", 1},
-    {".5", 0.5},
-    {"5.", 5},
-    {".", 0},
-    {"-", 0},
-    {"", 0},
-    {"+7", 7},
-    {"1.5E+2", 150},
-    {"0x10", 0},
-    {"inf", 0},
-    {"nan", 0},
-    {"1e400", HUGE_VAL},
-};
-
-TEST(DecimalArgument, ReadsTheLeadingDecimalNumber)
-{
-    for (const NumberCase& c : kNumbers)
-        EXPECT_EQ(decimalArgument(c.text), c.value) << '"' << c.text << '"';
-}
 
 RunParams argumentsOf(std::vector<std::string> args, int DSLIT, int DSPECT)
 {

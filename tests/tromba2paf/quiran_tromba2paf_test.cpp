@@ -515,12 +515,12 @@ TEST(Tromba2paf, NumericArgumentsMustBeFinite)
         const char* logLine;
     };
     const Case cases[] = {
-        {3, "inf", "ERROR the number of masks is not a finite number: inf"},
-        {3, "nan", "ERROR the number of masks is not a finite number: nan"},
-        {5, "-infinity", "ERROR the spectrum length is not a finite number: -infinity"},
-        {5, "1e999", "ERROR the spectrum length is not a finite number: 1e999"},
-        {5, "1e39", "ERROR the spectrum length is beyond single precision: 1e39"},
-        {6, "NAN", "ERROR the sky region is not a finite number: NAN"},
+        {3, "inf", "ERROR PAR 3 (number of masks) is not a finite number: inf"},
+        {3, "nan", "ERROR PAR 3 (number of masks) is not a finite number: nan"},
+        {5, "-infinity", "ERROR PAR 5 (spectrum length) is not a finite number: -infinity"},
+        {5, "1e999", "ERROR PAR 5 (spectrum length) is not a finite number: 1e999"},
+        {5, "1e39", "ERROR PAR 5 (spectrum length) is not a finite number: 1e39"},
+        {6, "NAN", "ERROR PAR 6 (sky region) is not a finite number: NAN"},
     };
     for (const Case& c : cases) {
         Field field;
