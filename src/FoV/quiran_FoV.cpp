@@ -8,14 +8,12 @@
 #include "fovConfig.h"
 #include "fovTest.h"
 #include "installation.h"
+#include "numericArgument.h"
 #include "objectList.h"
 #include "programMain.h"
-#include "truncation.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,12 +23,7 @@ static const char quiranFoVIdent[] __attribute__((used))
 
 namespace {
 
-// The quadrant argument as a decimal integer: leading digits count, the rest
-// is ignored, and text that is no number gives 0.
-int quadrantArgument(const char* text)
-{
-    return saturatedInt(std::strtol(text, nullptr, 10));
-}
+const char* const argumentNames[] = {"", "", "", "quadrant number"};
 
 // The usable field of every quadrant; a missing key reads as 0 (with a
 // warning when the quadrant run needs it), but a file that cannot be read is
@@ -56,13 +49,22 @@ FovConfig readGlobalConfig(int quadrant)
 
 int runFoV(int argc, char** argv)
 {
-    const FovConfig config = readGlobalConfig(argc == 4 ? quadrantArgument(argv[3]) : 0);
+    // The configuration is read before the argument count is tested; its
+    // warnings name the keys of the quadrant asked for, if any.
+    double asked = 0;
+    if (argc == 4)
+        readFiniteNumber(argv[3], NumberText::integer, asked);
+    const FovConfig config = readGlobalConfig(static_cast<int>(asked));
     if (argc != 4) {
         std::printf("WRONG INPUT COMMAND LINE: EXIT\n");
         return 1;
     }
     const std::string inPath = argv[1], outPath = argv[2];
-    const int quadrant = quadrantArgument(argv[3]);
+    // A decimal integer: leading digits count, the rest is ignored. Text that
+    // does not begin with a digit (after an optional sign) is refused: read
+    // as 0 it would quietly filter every object out.
+    const NumericArguments numbers{argv, argumentNames, NumberText::integer, 1, ""};
+    const int quadrant = numbers.truncated(3);
 
     std::string text;
     if (!readWholeFile(inPath, text))

@@ -170,11 +170,13 @@ bool parseAstroLine(const std::string& file, const CatalogLines& lines, const st
 
 } // namespace
 
-int ReadTeluna(
-    const std::string& file, std::vector<double>& sx, std::vector<double>& sy, int verbose)
+int ReadTeluna(const std::string& file, std::vector<double>& sx, std::vector<double>& sy,
+    int verbose, bool* readable)
 {
     sx.clear();
     sy.clear();
+    if (readable)
+        *readable = false;
     CatalogLines lines;
     if (!lines.open(file))
         return 0;
@@ -185,6 +187,8 @@ int ReadTeluna(
         sy.clear();
         return 0;
     }
+    if (readable)
+        *readable = true;
     std::string line;
     while (lines.next(line)) {
         const LineTokens tok(line);
@@ -202,12 +206,14 @@ int ReadTeluna(
 }
 
 int ReadAstro(const std::string& file, std::vector<int>& gnum, std::vector<double>& gra,
-    std::vector<double>& gdec, std::vector<int>& gcross, int crosspos, int verbose)
+    std::vector<double>& gdec, std::vector<int>& gcross, int crosspos, int verbose, bool* readable)
 {
     gnum.clear();
     gra.clear();
     gdec.clear();
     gcross.clear();
+    if (readable)
+        *readable = false;
     CatalogLines lines;
     if (!lines.open(file))
         return 0;
@@ -222,6 +228,8 @@ int ReadAstro(const std::string& file, std::vector<int>& gnum, std::vector<doubl
         gcross.clear();
         return 0;
     }
+    if (readable)
+        *readable = true;
     std::string line;
     AstroLine parsed{};
     while (lines.next(line)) {

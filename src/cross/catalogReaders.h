@@ -7,7 +7,9 @@
 // cross flag in token crosspos.
 //
 // Both return the number of objects read and fill the tables in reading
-// order; 0 (tables empty) when the file cannot be opened.  "stdin" reads
+// order; 0 (tables empty) when the file cannot be opened or the tables not
+// allocated, after the message: readable, when given, tells that case from
+// an empty catalogue.  "stdin" reads
 // standard input.  Lines that do not parse are skipped.  Lines of a named
 // file left unread by the line budget are counted on standard error.
 // ReadAstro throws ProgramFailure, naming file and line, for an identifier
@@ -20,10 +22,11 @@
 #include <string>
 #include <vector>
 
-int ReadTeluna(
-    const std::string& file, std::vector<double>& sx, std::vector<double>& sy, int verbose);
+int ReadTeluna(const std::string& file, std::vector<double>& sx, std::vector<double>& sy,
+    int verbose, bool* readable = nullptr);
 
 int ReadAstro(const std::string& file, std::vector<int>& gnum, std::vector<double>& gra,
-    std::vector<double>& gdec, std::vector<int>& gcross, int crosspos, int verbose);
+    std::vector<double>& gdec, std::vector<int>& gcross, int crosspos, int verbose,
+    bool* readable = nullptr);
 
 #endif

@@ -131,11 +131,18 @@ int runCross(const CrossArgs& args)
             1, "No usable world coordinate system in FITS image " + args.telunaima);
     const double tolerance = args.tolerance / image.secpix(); // pixels
 
+    // A catalogue that cannot be read is a failure, not an empty catalogue:
+    // its reader has said why.
+    bool readable = false;
     std::vector<double> sx, sy;
-    const int ns = ReadTeluna(args.telunacat, sx, sy, args.verbose);
+    const int ns = ReadTeluna(args.telunacat, sx, sy, args.verbose, &readable);
+    if (!readable)
+        throw failureAlreadyReported(1);
     std::vector<int> gnum, gcross;
     std::vector<double> gra, gdec;
-    ReadAstro(args.astrocat, gnum, gra, gdec, gcross, args.crosspos, args.verbose);
+    ReadAstro(args.astrocat, gnum, gra, gdec, gcross, args.crosspos, args.verbose, &readable);
+    if (!readable)
+        throw failureAlreadyReported(1);
     if (args.telunacat == "stdin" || args.astrocat == "stdin")
         reportUnreadStandardInput();
 

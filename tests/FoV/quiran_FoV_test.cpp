@@ -133,7 +133,7 @@ TEST(QuiranFoV, QuadrantArgumentReadsLeadingDigits)
 
 TEST(QuiranFoV, QuadrantOutsideOneToFourGivesEmptyList)
 {
-    for (const char* quadrant : {"5", "0", "-1", "abc"}) {
+    for (const char* quadrant : {"5", "0", "-1"}) {
         Installation q;
         writeText(q.dir / "in.lst", kQuadrant1List);
         const RunResult r = q.run({q.dir / "in.lst", q.dir / "out.lst", quadrant});

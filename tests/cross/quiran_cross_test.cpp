@@ -346,25 +346,25 @@ TEST(QuiranCross, ObjectExactlyAtTheToleranceDoesNotMatch)
     }
 }
 
-TEST(QuiranCross, EmptyOrMissingCatalogueMatchesNothing)
+// A catalogue that cannot be opened is a failure (see the case folders).
+TEST(QuiranCross, EmptyCatalogueMatchesNothing)
 {
     struct Case {
         const char* name;
-        const char* teluna; // null: no file
+        const char* teluna;
         int ncross;
     };
     // ncross reads 0 whenever the instrument catalogue is empty
-    const Case cases[] = {{"empty", "", 0}, {"missing", nullptr, 0}, {"far away", "5 195\n", 11}};
+    const Case cases[] = {{"empty", "", 0}, {"far away", "5 195\n", 11}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CrossField f;
         f.writeImage();
         f.writeStars(fieldStars);
-        if (c.teluna)
-            writeText(f.path("teluna.cat"), c.teluna);
+        writeText(f.path("teluna.cat"), c.teluna);
         const RunResult r = f.run("2", "3", "2", "1");
         EXPECT_EQ(r.status, 0);
-        const int nref = c.teluna && *c.teluna ? 1 : 0;
+        const int nref = *c.teluna ? 1 : 0;
         EXPECT_EQ(r.out,
             f.counts(nref, c.ncross) + "Error-Cross: No matches between " + f.path("astro.cat")
                 + " and " + f.path("teluna.cat") + ":\n");
