@@ -65,6 +65,36 @@ TEST(StripWhiteSpace, TrimsBothEndsInPlace)
     }
 }
 
+// The C locale's white space, whatever locale a caller has set: the
+// catalogue's tables and configuration must read the same everywhere.
+TEST(IsBlank, TheSixCharactersOfTheCLocale)
+{
+    for (int c = -128; c < 128; ++c) {
+        const char ch = static_cast<char>(c);
+        EXPECT_EQ(isBlank(ch), std::strchr(" \t\n\v\f\r", ch) != nullptr && ch != '\0') << c;
+    }
+}
+
+TEST(StartsWith, WholePrefixOnly)
+{
+    struct Case {
+        const char* text;
+        const char* prefix;
+        bool starts;
+    } cases[] = {
+        {"http://host/", "http:", true},
+        {"http:", "http:", true},
+        {"http", "http:", false},
+        {"HTTP:", "http:", false},
+        {"", "", true},
+        {"file:", "", true},
+        {"", "x", false},
+        {" http:", "http:", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(startsWith(c.text, c.prefix), c.starts) << c.text << " / " << c.prefix;
+}
+
 TEST(PathParts, SuffixAndBasename)
 {
     struct Case {
