@@ -43,7 +43,8 @@ struct NumericArguments {
     float finiteFloat(int n) const;
     // finite(n) truncated toward zero, held within the int range.
     int truncated(int n) const;
-    // The failure that refuses argument n.
+
+private:
     ProgramFailure refused(int n) const;
 };
 
