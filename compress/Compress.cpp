@@ -147,6 +147,44 @@ int convert_into(const char* inFile, int fdOut, const char* outFile, const char*
     return convert_streamed(inFile, fdOut, outFile, type, compressFlag);
 }
 
+void close_keeping_errno(int fd)
+{
+    int saved = errno;
+    close(fd);
+    errno = saved;
+}
+
+// Opens outFile for writing, empty, unless it is inFile under another name
+// (or the same): truncating it would destroy the input before it is read.
+// The descriptor, or -1 after the report.
+int open_output(const char* inFile, const char* outFile)
+{
+    int fdOut = open(outFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fdOut < 0) {
+        sys_error("can't create output file: ", outFile);
+        return -1;
+    }
+    struct stat in;
+    struct stat out;
+    if (fstat(fdOut, &out) != 0) {
+        close_keeping_errno(fdOut);
+        sys_error("can't create output file: ", outFile);
+        return -1;
+    }
+    if (stat(inFile, &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+        close(fdOut);
+        error("input and output are the same file: ", outFile, EINVAL);
+        return -1;
+    }
+    // Devices and pipes have nothing to truncate.
+    if (S_ISREG(out.st_mode) && ftruncate(fdOut, 0) != 0) {
+        close_keeping_errno(fdOut);
+        sys_error("can't create output file: ", outFile);
+        return -1;
+    }
+    return fdOut;
+}
+
 mode_t output_mode()
 {
     mode_t mask = umask(0);
@@ -174,9 +212,9 @@ int Compress::compress(
         return bad_type(type);
     if (type == COMPRESS_NONE)
         return 0;
-    int fdOut = open(outFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fdOut = open_output(inFile, outFile);
     if (fdOut < 0)
-        return sys_error("can't create output file: ", outFile);
+        return 1;
     return convert_into(inFile, fdOut, outFile, types_[type], compressFlag, mmapFlag);
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gzipCrc.h"
+
 namespace {
 
 const int32_t kWindowSize = 32768;
@@ -13,37 +15,6 @@ const int kMaxLitLen = 288;
 const int kMaxDist = 32;
 const int kEndOfBlock = 256;
 
-// ---- Running CRC-32 ----
-
-uint32_t crc_32_tab[256];
-bool crc_ready = false;
-uint32_t crc = 0xFFFFFFFFu;
-
-void make_crc_table()
-{
-    for (uint32_t n = 0; n < 256; n++) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; k++)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        crc_32_tab[n] = c;
-    }
-    crc_ready = true;
-}
-
-// ---- State of one decompression ----
-
-struct Inflater {
-    char_in in;
-    char_out out;
-    uint64_t bb; // bit buffer, next bit lowest
-    int bk; // bits in bb
-    int in_failure; // code of the read that ended the input, 0 while there is more
-    unsigned char* window;
-    int32_t outcnt;
-    uint64_t bytes_out; // bytes handed to char_out
-};
-Inflater z;
-
 // A canonical Huffman code: a lookup of kFastBits bits for short codes and
 // counts and sorted symbols for the rest.
 struct Huffman {
@@ -51,9 +22,29 @@ struct Huffman {
     uint16_t count[kMaxBits + 1];
     uint16_t symbol[kMaxLitLen];
 };
-Huffman lencode;
-Huffman distcode;
-Huffman lencodes_code;
+
+// Everything one decompression works with; inflate_start resets it.
+struct GzipState {
+    char_in in;
+    char_out out;
+    // Input of the library's own readers, looked at in place: bytes before
+    // `next` are used, those before `taken` are consumed from the reader.
+    const unsigned char* next;
+    const unsigned char* end;
+    const unsigned char* taken;
+    bool viewable; // false: `in` is the caller's own, asked a byte per call
+    uint64_t bb; // bit buffer, next bit lowest
+    int bk; // bits in bb
+    int in_failure; // code of the read that ended the input, 0 while there is more
+    unsigned char* window;
+    int32_t outcnt;
+    uint64_t bytes_out; // bytes handed to char_out
+    uint32_t crc; // CRC-32 of the bytes handed to char_out
+    Huffman lencode;
+    Huffman distcode;
+    Huffman lencodes_code;
+};
+GzipState g;
 
 const uint16_t kLengthBase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43,
     51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
@@ -72,49 +63,117 @@ int fail(int code)
     return code;
 }
 
+// Marks the bytes looked at so far as consumed from the reader.
+void sync_input()
+{
+    if (g.next != g.taken)
+        press_in_take(g.in, static_cast<int32_t>(g.next - g.taken));
+    g.taken = g.next;
+}
+
+// Looks at the reader's next bytes: their count, a negative code, or 0 when
+// the reader must be asked through calls.
+int32_t refill()
+{
+    sync_input();
+    if (!g.viewable)
+        return 0;
+    const char* data = nullptr;
+    int32_t n = press_in_peek(g.in, &data);
+    if (n == 0)
+        g.viewable = false;
+    if (n <= 0)
+        return n;
+    g.next = reinterpret_cast<const unsigned char*>(data);
+    g.taken = g.next;
+    g.end = g.next + n;
+    return n;
+}
+
+// Up to n input bytes into dst: the count (at least 1) or a negative code.
+int32_t take_bytes(unsigned char* dst, int32_t n)
+{
+    if (g.next == g.end) {
+        int32_t available = refill();
+        if (available < 0)
+            return available;
+        if (available == 0)
+            return g.in(reinterpret_cast<char*>(dst), n);
+    }
+    int32_t take = static_cast<int32_t>(g.end - g.next);
+    take = take < n ? take : n;
+    memcpy(dst, g.next, static_cast<size_t>(take));
+    g.next += take;
+    return take;
+}
+
+inline uint64_t little_endian64(const unsigned char* p)
+{
+    uint64_t v = 0;
+    for (int k = 7; k >= 0; k--)
+        v = (v << 8) | p[k];
+    return v;
+}
+
 // Loads bytes until bb holds `want` bits or the input ends.
 inline void fill(int want)
 {
-    while (z.bk < want && z.in_failure == 0) {
+    if (g.end - g.next >= 8) {
+        // As many whole bytes as fit, in one step.
+        int n = (63 - g.bk) >> 3;
+        uint64_t v = little_endian64(g.next) & ((uint64_t(1) << (8 * n)) - 1);
+        g.bb |= v << g.bk;
+        g.bk += 8 * n;
+        g.next += n;
+        return;
+    }
+    while (g.bk < want && g.in_failure == 0) {
         int b = get_byte();
         if (b < 0) {
-            z.in_failure = b;
+            g.in_failure = b;
             return;
         }
-        z.bb |= static_cast<uint64_t>(b) << z.bk;
-        z.bk += 8;
+        g.bb |= static_cast<uint64_t>(b) << g.bk;
+        g.bk += 8;
     }
 }
 
 // The next n bits (n <= 16), or a negative code when the input ended.
 inline int bits(int n)
 {
-    if (z.bk < n) {
+    if (g.bk < n) {
         fill(n);
-        if (z.bk < n)
-            return z.in_failure;
+        if (g.bk < n)
+            return g.in_failure;
     }
-    int v = static_cast<int>(z.bb & ((1u << n) - 1));
-    z.bb >>= n;
-    z.bk -= n;
+    int v = static_cast<int>(g.bb & ((1u << n) - 1));
+    g.bb >>= n;
+    g.bk -= n;
     return v;
+}
+
+// Drops the bits left of a partly used byte.
+void align_to_byte()
+{
+    g.bb >>= g.bk & 7;
+    g.bk -= g.bk & 7;
 }
 
 int flush_window()
 {
-    if (z.outcnt == 0)
+    if (g.outcnt == 0)
         return 0;
-    int result = z.out(reinterpret_cast<const char*>(z.window), z.outcnt);
-    updcrc(z.window, static_cast<uint32_t>(z.outcnt));
-    z.bytes_out += static_cast<uint64_t>(z.outcnt);
-    z.outcnt = 0;
+    int result = g.out(reinterpret_cast<const char*>(g.window), g.outcnt);
+    updcrc(g.window, static_cast<uint32_t>(g.outcnt));
+    g.bytes_out += static_cast<uint64_t>(g.outcnt);
+    g.outcnt = 0;
     return result < 0 ? result : 0;
 }
 
 inline int put_byte(unsigned char b)
 {
-    z.window[z.outcnt++] = b;
-    if (z.outcnt == kWindowSize)
+    g.window[g.outcnt++] = b;
+    if (g.outcnt == kWindowSize)
         return flush_window();
     return 0;
 }
@@ -171,13 +230,13 @@ int decode_slow(const Huffman& h)
     int first = 0;
     int index = 0;
     for (int len = 1; len <= kMaxBits; len++) {
-        if (len > z.bk)
-            return z.in_failure != 0 ? z.in_failure : fail(PR_E_DATA);
-        code |= static_cast<int>((z.bb >> (len - 1)) & 1u);
+        if (len > g.bk)
+            return g.in_failure != 0 ? g.in_failure : fail(PR_E_DATA);
+        code |= static_cast<int>((g.bb >> (len - 1)) & 1u);
         int count = h.count[len];
         if (code - count < first) {
-            z.bb >>= len;
-            z.bk -= len;
+            g.bb >>= len;
+            g.bk -= len;
             return h.symbol[index + (code - first)];
         }
         index += count;
@@ -190,13 +249,13 @@ int decode_slow(const Huffman& h)
 
 inline int decode(const Huffman& h)
 {
-    if (z.bk < kMaxBits)
+    if (g.bk < kMaxBits)
         fill(kMaxBits);
-    uint16_t entry = h.fast[z.bb & ((1u << kFastBits) - 1)];
+    uint16_t entry = h.fast[g.bb & ((1u << kFastBits) - 1)];
     int len = entry >> 9;
-    if (len != 0 && len <= z.bk) {
-        z.bb >>= len;
-        z.bk -= len;
+    if (len != 0 && len <= g.bk) {
+        g.bb >>= len;
+        g.bk -= len;
         return entry & 0x1FF;
     }
     return decode_slow(h);
@@ -204,24 +263,24 @@ inline int decode(const Huffman& h)
 
 int copy_match(int length, uint32_t dist)
 {
-    if (dist > z.bytes_out + static_cast<uint64_t>(z.outcnt))
+    if (dist > g.bytes_out + static_cast<uint64_t>(g.outcnt))
         return fail(PR_E_DATA);
-    int32_t from = (z.outcnt - static_cast<int32_t>(dist)) & (kWindowSize - 1);
+    int32_t from = (g.outcnt - static_cast<int32_t>(dist)) & (kWindowSize - 1);
     while (length > 0) {
         int32_t run = length;
-        run = run < kWindowSize - z.outcnt ? run : kWindowSize - z.outcnt;
+        run = run < kWindowSize - g.outcnt ? run : kWindowSize - g.outcnt;
         run = run < kWindowSize - from ? run : kWindowSize - from;
         if (static_cast<uint32_t>(run) <= dist) {
-            memmove(z.window + z.outcnt, z.window + from, static_cast<size_t>(run));
-            z.outcnt += run;
+            memmove(g.window + g.outcnt, g.window + from, static_cast<size_t>(run));
+            g.outcnt += run;
         } else {
             // Overlapping copy repeats the bytes just written.
             for (int32_t k = 0; k < run; k++)
-                z.window[z.outcnt++] = z.window[from + k];
+                g.window[g.outcnt++] = g.window[from + k];
         }
         from = (from + run) & (kWindowSize - 1);
         length -= run;
-        if (z.outcnt == kWindowSize) {
+        if (g.outcnt == kWindowSize) {
             int result = flush_window();
             if (result < 0)
                 return result;
@@ -269,8 +328,7 @@ int inflate_codes(const Huffman& lens, const Huffman& dists)
 int inflate_stored()
 {
     // The length fields start at the next byte boundary.
-    z.bb >>= z.bk & 7;
-    z.bk -= z.bk & 7;
+    align_to_byte();
     int len = bits(16);
     if (len < 0)
         return len;
@@ -280,21 +338,20 @@ int inflate_stored()
     if (len != (~nlen & 0xFFFF))
         return fail(PR_E_DATA);
     // Whole bytes read ahead come first, then exactly what is left.
-    while (len > 0 && z.bk >= 8) {
+    while (len > 0 && g.bk >= 8) {
         int result = put_byte(static_cast<unsigned char>(bits(8)));
         if (result < 0)
             return result;
         len--;
     }
     while (len > 0) {
-        int32_t room = kWindowSize - z.outcnt;
-        int32_t want = len < room ? len : room;
-        int32_t got = z.in(reinterpret_cast<char*>(z.window + z.outcnt), want);
+        int32_t room = kWindowSize - g.outcnt;
+        int32_t got = take_bytes(g.window + g.outcnt, len < room ? len : room);
         if (got < 0)
             return got;
-        z.outcnt += got;
+        g.outcnt += got;
         len -= got;
-        if (z.outcnt == kWindowSize) {
+        if (g.outcnt == kWindowSize) {
             int result = flush_window();
             if (result < 0)
                 return result;
@@ -354,13 +411,13 @@ int inflate_dynamic()
             return len;
         lengths[kCodeLengthOrder[k]] = static_cast<uint8_t>(len);
     }
-    int result = build(lencodes_code, lengths, 19, PR_E_INC_LIT);
+    int result = build(g.lencodes_code, lengths, 19, PR_E_INC_LIT);
     if (result < 0)
         return result;
 
     int index = 0;
     while (index < nlen + ndist) {
-        int sym = decode(lencodes_code);
+        int sym = decode(g.lencodes_code);
         if (sym < 0)
             return sym;
         if (sym < 16) {
@@ -394,63 +451,70 @@ int inflate_dynamic()
             lengths[index++] = static_cast<uint8_t>(len);
     }
 
-    result = build(lencode, lengths, nlen, PR_E_INC_LIT);
+    result = build(g.lencode, lengths, nlen, PR_E_INC_LIT);
     if (result < 0)
         return result;
     // One distance code of zero bits: the block holds literals only.
     bool no_distances = true;
     for (int k = 0; k < ndist; k++)
         no_distances = no_distances && lengths[nlen + k] == 0;
-    result = build(distcode, lengths + nlen, ndist, no_distances ? 0 : PR_E_INC_LIT);
+    result = build(g.distcode, lengths + nlen, ndist, no_distances ? 0 : PR_E_INC_LIT);
     if (result < 0)
         return result;
-    return inflate_codes(lencode, distcode);
+    return inflate_codes(g.lencode, g.distcode);
 }
 
 } // namespace
 
 uint32_t updcrc(const unsigned char* buf, uint32_t n)
 {
-    if (!crc_ready)
-        make_crc_table();
-    if (buf == nullptr) {
-        crc = 0xFFFFFFFFu;
-        return 0;
-    }
-    uint32_t c = crc;
-    for (uint32_t k = 0; k < n; k++)
-        c = crc_32_tab[(c ^ buf[k]) & 0xFF] ^ (c >> 8);
-    crc = c;
-    return c ^ 0xFFFFFFFFu;
+    if (buf == nullptr)
+        g.crc = 0;
+    else
+        g.crc = crc32Extend(g.crc, buf, n);
+    return g.crc;
 }
 
 int inflate_start(char_in in, char_out out)
 {
-    z.in = in;
-    z.out = out;
-    z.bb = 0;
-    z.bk = 0;
-    z.in_failure = 0;
-    z.outcnt = 0;
-    z.bytes_out = 0;
-    updcrc(nullptr, 0);
-    z.window = static_cast<unsigned char*>(malloc(kWindowSize));
-    if (z.window == nullptr)
+    g.in = in;
+    g.out = out;
+    g.next = nullptr;
+    g.end = nullptr;
+    g.taken = nullptr;
+    g.viewable = true;
+    g.bb = 0;
+    g.bk = 0;
+    g.in_failure = 0;
+    g.outcnt = 0;
+    g.bytes_out = 0;
+    g.crc = 0;
+    g.window = static_cast<unsigned char*>(malloc(kWindowSize));
+    if (g.window == nullptr)
         return fail(PR_E_MEMORY);
     return 0;
 }
 
 void inflate_end()
 {
-    free(z.window);
-    z.window = nullptr;
+    sync_input();
+    free(g.window);
+    g.window = nullptr;
 }
 
 int get_byte()
 {
-    unsigned char b;
-    int32_t got = z.in(reinterpret_cast<char*>(&b), 1);
-    return got < 0 ? got : b;
+    if (g.next == g.end) {
+        int32_t available = refill();
+        if (available < 0)
+            return available;
+        if (available == 0) {
+            unsigned char b;
+            int32_t got = g.in(reinterpret_cast<char*>(&b), 1);
+            return got < 0 ? got : b;
+        }
+    }
+    return *g.next++;
 }
 
 int gzip_inflate()
@@ -483,21 +547,20 @@ int gzip_inflate()
 int inflate_next_byte()
 {
     // Bits left of a partly used byte belong to the DEFLATE data.
-    z.bb >>= z.bk & 7;
-    z.bk -= z.bk & 7;
-    if (z.bk >= 8)
+    align_to_byte();
+    if (g.bk >= 8)
         return bits(8);
-    if (z.in_failure != 0)
-        return z.in_failure;
+    if (g.in_failure != 0)
+        return g.in_failure;
     return get_byte();
 }
 
 uint32_t inflate_crc()
 {
-    return crc ^ 0xFFFFFFFFu;
+    return g.crc;
 }
 
 uint32_t inflate_length()
 {
-    return static_cast<uint32_t>(z.bytes_out + static_cast<uint64_t>(z.outcnt));
+    return static_cast<uint32_t>(g.bytes_out + static_cast<uint64_t>(g.outcnt));
 }

@@ -1,5 +1,6 @@
 /* DEFLATE decoder (RFC 1951) of the gzip method, with its bit reader,
- * sliding window and running CRC-32. One decompression at a time.
+ * sliding window and running CRC-32, all in one state record. One
+ * decompression at a time.
  */
 #ifndef QUIRAN_COMPRESS_GZIP_INFLATE_H
 #define QUIRAN_COMPRESS_GZIP_INFLATE_H
@@ -11,11 +12,12 @@
 /* Sets the callbacks, empties the bit buffer, allocates the window and
  * resets the byte count and CRC; 0 or PR_E_MEMORY. */
 int inflate_start(char_in in, char_out out);
-/* Releases the window. */
+/* Consumes from the reader exactly the bytes used and releases the
+ * window. */
 void inflate_end();
 
-/* The next input byte (0..255) through one char_in call, or a negative
- * code. */
+/* The next input byte (0..255) or a negative code. The library's own
+ * readers are read in place; any other char_in gets one call per byte. */
 int get_byte();
 
 /* Inflates blocks up to the one marked last and hands the window on;

@@ -34,13 +34,24 @@ struct PressState {
 extern PressState local_press;
 
 /* Readers and writers over local_press. press_file_in_start sets the
- * input descriptor and drops what the reader had read ahead; the reader
- * may read past what a method takes. */
+ * input descriptor; the reader reads ahead in blocks, and
+ * press_file_in_end moves a seekable descriptor back to just after the
+ * last byte handed out (what was read ahead from a pipe stays consumed). */
 void press_file_in_start(int fd);
+void press_file_in_end();
 int32_t press_file_in(char* buf, int32_t n);
 int32_t press_buffer_in(char* buf, int32_t n);
 int32_t press_file_out(const char* buf, int32_t n);
 int32_t press_buffer_out(const char* buf, int32_t n);
+
+/* Lets a method read the input of the library's own readers without a call
+ * per byte. press_in_peek points *data at the bytes `in` holds (reading a
+ * new block when it holds none) and returns their count, PR_E_EOI at the
+ * end, another negative code on a read error, or 0 when `in` is not one of
+ * the library's readers (then ask it through calls). press_in_take
+ * consumes the first n of them. */
+int32_t press_in_peek(char_in in, const char** data);
+void press_in_take(char_in in, int32_t n);
 
 /* Methods; each returns 0 or a negative code. */
 int none_comp(char_in in, char_out out);

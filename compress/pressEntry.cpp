@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fdIo.h"
+
 namespace {
 
 typedef int (*Dispatch)(char_in, char_out, const char*);
@@ -84,18 +86,12 @@ int gzip_fsize(int fd, int* size)
         return PR_E_IO;
     }
     unsigned char tail[4];
-    size_t done = 0;
-    while (done < sizeof tail) {
-        ssize_t got = read(fd, tail + done, sizeof tail - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            if (got == 0)
-                errno = EIO;
-            pr_format_message(PR_SYS_ERROR, "read");
-            return PR_E_IO;
-        }
-        done += static_cast<size_t>(got);
+    ssize_t got = readFull(fd, tail, sizeof tail);
+    if (got != static_cast<ssize_t>(sizeof tail)) {
+        if (got >= 0)
+            errno = EIO;
+        pr_format_message(PR_SYS_ERROR, "read");
+        return PR_E_IO;
     }
     *size = little_endian32(tail);
     return 0;
@@ -105,7 +101,9 @@ int from_file(Dispatch dispatch, int fd_in, int fd_out, const char* type)
 {
     press_file_in_start(fd_in);
     local_press.out_fd = fd_out;
-    return dispatch(press_file_in, press_file_out, type);
+    int result = dispatch(press_file_in, press_file_out, type);
+    press_file_in_end();
+    return result;
 }
 
 int from_memory(Dispatch dispatch, const char* in, int in_size, int fd_out, const char* type)
@@ -118,7 +116,9 @@ int from_memory(Dispatch dispatch, const char* in, int in_size, int fd_out, cons
 int file_to_memory(Dispatch dispatch, int fd_in, char** out, int* size, const char* type)
 {
     press_file_in_start(fd_in);
-    return to_buffer(dispatch, press_file_in, *size, out, size, type);
+    int result = to_buffer(dispatch, press_file_in, *size, out, size, type);
+    press_file_in_end();
+    return result;
 }
 
 int memory_to_memory(Dispatch dispatch, const char* in, int in_size, int32_t hint, char** out,

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fdIo.h"
+
 extern "C" {
 
 PressState local_press = {
@@ -40,7 +42,9 @@ char read_block[kReadBlock];
 int32_t read_pos = 0;
 int32_t read_len = 0;
 
-// One read of whatever is available; 0 at end of file, -1 on error.
+// One read of whatever has arrived: a pipe or socket whose writer waits
+// for an answer never fills a whole block, so this does not wait for one
+// as readFull would. 0 at end of file, -1 on error.
 ssize_t fill_read_block()
 {
     ssize_t got;
@@ -50,6 +54,26 @@ ssize_t fill_read_block()
     read_pos = 0;
     read_len = got > 0 ? static_cast<int32_t>(got) : 0;
     return got;
+}
+
+// Bytes in the block, reading a new one when it is used up: the count,
+// PR_E_EOI at the end of the input or PR_E_IO on a read error.
+int32_t file_available()
+{
+    if (read_pos < read_len)
+        return read_len - read_pos;
+    ssize_t got = fill_read_block();
+    if (got < 0) {
+        pr_format_message(PR_SYS_ERROR, "input file");
+        return PR_E_IO;
+    }
+    return got == 0 ? PR_E_EOI : read_len;
+}
+
+int32_t buffer_available()
+{
+    const PressState& s = local_press;
+    return s.in_pos < s.in_size ? s.in_size - s.in_pos : PR_E_EOI;
 }
 
 } // namespace
@@ -63,20 +87,29 @@ void press_file_in_start(int fd)
     read_len = 0;
 }
 
+void press_file_in_end()
+{
+    off_t unused = read_len - read_pos;
+    read_pos = 0;
+    read_len = 0;
+    if (unused == 0)
+        return;
+    // A pipe or socket cannot give bytes back: they stay consumed.
+    int saved = errno;
+    lseek(local_press.in_fd, -unused, SEEK_CUR);
+    errno = saved;
+}
+
 int32_t press_file_in(char* buf, int32_t n)
 {
     int32_t done = 0;
     while (done < n) {
-        if (read_pos == read_len) {
-            ssize_t got = fill_read_block();
-            if (got < 0) {
-                pr_format_message(PR_SYS_ERROR, "input file");
-                return PR_E_IO;
-            }
-            if (got == 0)
-                break;
-        }
-        int32_t take = std::min(n - done, read_len - read_pos);
+        int32_t available = file_available();
+        if (available == PR_E_EOI)
+            break;
+        if (available < 0)
+            return available;
+        int32_t take = std::min(n - done, available);
         memcpy(buf + done, read_block + read_pos, static_cast<size_t>(take));
         read_pos += take;
         done += take;
@@ -84,12 +117,35 @@ int32_t press_file_in(char* buf, int32_t n)
     return done > 0 ? done : PR_E_EOI;
 }
 
+int32_t press_in_peek(char_in in, const char** data)
+{
+    if (in == press_file_in) {
+        int32_t available = file_available();
+        *data = read_block + read_pos;
+        return available;
+    }
+    if (in == press_buffer_in) {
+        *data = local_press.in_buf + local_press.in_pos;
+        return buffer_available();
+    }
+    return 0;
+}
+
+void press_in_take(char_in in, int32_t n)
+{
+    if (in == press_file_in)
+        read_pos += n;
+    else if (in == press_buffer_in)
+        local_press.in_pos += n;
+}
+
 int32_t press_buffer_in(char* buf, int32_t n)
 {
     PressState& s = local_press;
-    if (s.in_pos >= s.in_size || n <= 0)
+    int32_t available = buffer_available();
+    if (available < 0 || n <= 0)
         return PR_E_EOI;
-    int32_t take = std::min(n, s.in_size - s.in_pos);
+    int32_t take = std::min(n, available);
     memcpy(buf, s.in_buf + s.in_pos, static_cast<size_t>(take));
     s.in_pos += take;
     return take;
@@ -97,18 +153,9 @@ int32_t press_buffer_in(char* buf, int32_t n)
 
 int32_t press_file_out(const char* buf, int32_t n)
 {
-    int32_t done = 0;
-    while (done < n) {
-        ssize_t put = write(local_press.out_fd, buf + done, static_cast<size_t>(n - done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            if (put == 0)
-                errno = EIO;
-            pr_format_message(PR_SYS_ERROR, "output file");
-            return PR_E_IO;
-        }
-        done += static_cast<int32_t>(put);
+    if (n > 0 && !writeAll(local_press.out_fd, buf, static_cast<size_t>(n))) {
+        pr_format_message(PR_SYS_ERROR, "output file");
+        return PR_E_IO;
     }
     return 0;
 }

@@ -20,22 +20,16 @@ const unsigned char kMagic[2] = {0x1F, 0x9D};
 const unsigned char kBlockMode = 0x80;
 const unsigned char kBitsMask = 0x1F;
 
-// Tables shared by the coder and the decoder: one conversion runs at a time.
 // The coder's hash table: each key beside its code, so that a probe
 // touches one cache line.
 struct Slot {
     int32_t key; // (byte << 16) + prefix code; -1 when empty
     uint32_t code;
 };
-Slot htab[kHashSize];
 // Every key entered since the last clear, one bit per possible key. Once
 // the dictionary is full most bytes miss, and the bit answers without a
 // long probe through a table that is 95% full.
 const int32_t kKeyBits = 1 << 24;
-uint64_t entered[kKeyBits / 64];
-uint16_t prefix_of[kMaxMaxCode];
-unsigned char suffix_of[kMaxMaxCode];
-unsigned char de_stack[kStackSize];
 
 // Output bytes gathered into large writes.
 struct OutBlock {
@@ -77,7 +71,6 @@ struct OutBlock {
         return result < 0 ? result : 0;
     }
 };
-OutBlock out_block;
 
 int32_t max_code_of(int32_t bits)
 {
@@ -99,29 +92,55 @@ struct Coder {
     int32_t maxcode;
     bool clear_flg;
 };
-Coder coder;
+
+struct Decoder {
+    unsigned char group[16 + 2];
+    int32_t offset; // bit position in group
+    int32_t size; // usable bits in group
+    int32_t n_bits;
+    int32_t maxbits;
+    int32_t maxcode;
+    int32_t maxmaxcode;
+    int32_t free_ent;
+    bool clear_flg;
+};
+
+// Everything one conversion works with, coder and decoder alike (one
+// conversion runs at a time); reset() starts each call from it.
+struct UcmpState {
+    Slot htab[kHashSize];
+    uint64_t entered[kKeyBits / 64];
+    uint16_t prefix_of[kMaxMaxCode];
+    unsigned char suffix_of[kMaxMaxCode];
+    unsigned char de_stack[kStackSize];
+    unsigned char in_block[kBlock];
+    OutBlock out_block;
+    Coder coder;
+    Decoder dec;
+};
+UcmpState ux;
 
 void cl_hash(int32_t n)
 {
-    memset(htab, 0xFF, sizeof(Slot) * static_cast<size_t>(n));
-    memset(entered, 0, sizeof entered);
+    memset(ux.htab, 0xFF, sizeof(Slot) * static_cast<size_t>(n));
+    memset(ux.entered, 0, sizeof ux.entered);
 }
 
 bool was_entered(int32_t key)
 {
-    return (entered[key >> 6] >> (key & 63)) & 1u;
+    return (ux.entered[key >> 6] >> (key & 63)) & 1u;
 }
 
 // Places one code in the group, or flushes the group for code -1.
 int32_t output(int32_t code)
 {
-    Coder& c = coder;
+    Coder& c = ux.coder;
     if (code < 0) {
         if (c.offset > 0) {
             int32_t n = (c.offset + 7) / 8;
             c.bytes_out += n;
             c.offset = 0;
-            return out_block.put(c.group, n);
+            return ux.out_block.put(c.group, n);
         }
         return 0;
     }
@@ -148,7 +167,7 @@ int32_t output(int32_t code)
     if (c.offset == c.n_bits * 8) {
         c.bytes_out += c.n_bits;
         c.offset = 0;
-        int32_t result = out_block.put(c.group, c.n_bits);
+        int32_t result = ux.out_block.put(c.group, c.n_bits);
         if (result < 0)
             return result;
     }
@@ -157,7 +176,7 @@ int32_t output(int32_t code)
         // The reader drops the rest of the group at every width change.
         if (c.offset > 0) {
             c.offset = 0;
-            int32_t result = out_block.put(c.group, c.n_bits);
+            int32_t result = ux.out_block.put(c.group, c.n_bits);
             if (result < 0)
                 return result;
         }
@@ -176,7 +195,7 @@ int32_t output(int32_t code)
 // Clears the dictionary when the compression ratio stopped improving.
 int32_t cl_block()
 {
-    Coder& c = coder;
+    Coder& c = ux.coder;
     c.checkpoint = c.in_count + kCheckGap;
     int64_t r;
     if (c.in_count > 0x7FFFFF) {
@@ -196,9 +215,14 @@ int32_t cl_block()
     return output(kClear);
 }
 
-void start_coder()
+// Starts a call: the scalars of coder and decoder as a call begins with
+// them. The tables are emptied where the method says (the coder's before
+// its second byte, the decoder's single-byte codes after the flags).
+void reset(char_out out)
 {
-    Coder& c = coder;
+    ux.out_block.out = out;
+    ux.out_block.len = 0;
+    Coder& c = ux.coder;
     memset(c.group, 0, sizeof c.group);
     c.offset = 0;
     c.bytes_out = 3;
@@ -210,12 +234,22 @@ void start_coder()
     c.n_bits = 9;
     c.maxcode = max_code_of(9);
     c.free_ent = kFirst;
+    Decoder& d = ux.dec;
+    memset(d.group, 0, sizeof d.group);
+    d.offset = 0;
+    d.size = 0;
+    d.n_bits = 9;
+    d.maxbits = kMaxBits;
+    d.maxcode = max_code_of(9);
+    d.maxmaxcode = kMaxMaxCode;
+    d.free_ent = kFirst;
+    d.clear_flg = false;
 }
 
 // Finds the code of (ent, byte) or enters it; returns the new prefix code.
 inline int32_t step(int32_t ent, int32_t byte, int32_t& result)
 {
-    Coder& c = coder;
+    Coder& c = ux.coder;
     c.in_count++;
     int32_t key = (byte << 16) + ent;
     int32_t i = (byte << 8) ^ ent;
@@ -226,24 +260,24 @@ inline int32_t step(int32_t ent, int32_t byte, int32_t& result)
             result = cl_block();
         return byte;
     }
-    if (htab[i].key == key)
-        return static_cast<int32_t>(htab[i].code);
-    if (htab[i].key >= 0) {
+    if (ux.htab[i].key == key)
+        return static_cast<int32_t>(ux.htab[i].code);
+    if (ux.htab[i].key >= 0) {
         int32_t disp = i == 0 ? 1 : kHashSize - i;
         do {
             i -= disp;
             if (i < 0)
                 i += kHashSize;
-            if (htab[i].key == key)
-                return static_cast<int32_t>(htab[i].code);
-        } while (htab[i].key > 0);
+            if (ux.htab[i].key == key)
+                return static_cast<int32_t>(ux.htab[i].code);
+        } while (ux.htab[i].key > 0);
     }
     result = output(ent);
     c.out_count++;
     if (c.free_ent < kMaxMaxCode) {
-        htab[i].code = static_cast<uint32_t>(c.free_ent++);
-        htab[i].key = key;
-        entered[key >> 6] |= uint64_t(1) << (key & 63);
+        ux.htab[i].code = static_cast<uint32_t>(c.free_ent++);
+        ux.htab[i].key = key;
+        ux.entered[key >> 6] |= uint64_t(1) << (key & 63);
     } else if (c.in_count >= c.checkpoint && result >= 0) {
         result = cl_block();
     }
@@ -252,23 +286,10 @@ inline int32_t step(int32_t ent, int32_t byte, int32_t& result)
 
 // ---- Decoder ----
 
-struct Decoder {
-    unsigned char group[16 + 2];
-    int32_t offset; // bit position in group
-    int32_t size; // usable bits in group
-    int32_t n_bits;
-    int32_t maxbits;
-    int32_t maxcode;
-    int32_t maxmaxcode;
-    int32_t free_ent;
-    bool clear_flg;
-};
-Decoder dec;
-
 // Next code, or PR_E_EOI at the end of the codes (or a failed read).
 int32_t getcode(char_in in, int32_t& failure)
 {
-    Decoder& d = dec;
+    Decoder& d = ux.dec;
     if (d.clear_flg || d.offset >= d.size || d.free_ent > d.maxcode) {
         if (d.free_ent > d.maxcode) {
             d.n_bits++;
@@ -317,30 +338,24 @@ int32_t read_header(char_in in)
     got = in(reinterpret_cast<char*>(&flags), 1);
     if (got < 0)
         return got;
-    Decoder& d = dec;
+    Decoder& d = ux.dec;
     d.maxbits = flags & kBitsMask;
     if (d.maxbits > kMaxBits) {
         pr_format_message(PR_E_BITS, kMaxBits);
         return PR_E_BITS;
     }
     d.maxmaxcode = 1 << d.maxbits;
-    d.n_bits = 9;
-    d.maxcode = max_code_of(9);
     for (int32_t code = 0; code < 256; code++) {
-        prefix_of[code] = 0;
-        suffix_of[code] = static_cast<unsigned char>(code);
+        ux.prefix_of[code] = 0;
+        ux.suffix_of[code] = static_cast<unsigned char>(code);
     }
     d.free_ent = (flags & kBlockMode) ? kFirst : 256;
-    d.clear_flg = false;
-    memset(d.group, 0, sizeof d.group);
-    d.offset = 0;
-    d.size = 0;
     return (flags & kBlockMode) ? 1 : 0;
 }
 
 int32_t decode(char_in in, bool block_mode)
 {
-    Decoder& d = dec;
+    Decoder& d = ux.dec;
     int32_t failure = 0;
     int32_t code = getcode(in, failure);
     if (code == PR_E_EOI)
@@ -350,14 +365,14 @@ int32_t decode(char_in in, bool block_mode)
         return corrupt();
     int32_t oldcode = code;
     unsigned char finchar = static_cast<unsigned char>(code);
-    int32_t result = out_block.put(&finchar, 1);
+    int32_t result = ux.out_block.put(&finchar, 1);
     if (result < 0)
         return result;
 
     while ((code = getcode(in, failure)) != PR_E_EOI) {
         if (code == kClear && block_mode) {
             for (int32_t c = 0; c < 256; c++)
-                prefix_of[c] = 0;
+                ux.prefix_of[c] = 0;
             d.clear_flg = true;
             d.free_ent = kClear;
             if ((code = getcode(in, failure)) == PR_E_EOI)
@@ -368,27 +383,27 @@ int32_t decode(char_in in, bool block_mode)
         int32_t incode = code;
         int32_t depth = 0;
         if (code == d.free_ent) {
-            de_stack[depth++] = finchar;
+            ux.de_stack[depth++] = finchar;
             code = oldcode;
         }
         while (code > 255) {
             if (depth == kStackSize)
                 return corrupt();
-            de_stack[depth++] = suffix_of[code];
-            code = prefix_of[code];
+            ux.de_stack[depth++] = ux.suffix_of[code];
+            code = ux.prefix_of[code];
         }
         if (depth == kStackSize)
             return corrupt();
-        finchar = suffix_of[code];
-        de_stack[depth++] = finchar;
+        finchar = ux.suffix_of[code];
+        ux.de_stack[depth++] = finchar;
 
-        result = out_block.put_reversed(de_stack, depth);
+        result = ux.out_block.put_reversed(ux.de_stack, depth);
         if (result < 0)
             return result;
 
         if (d.free_ent < d.maxmaxcode) {
-            prefix_of[d.free_ent] = static_cast<uint16_t>(oldcode);
-            suffix_of[d.free_ent] = finchar;
+            ux.prefix_of[d.free_ent] = static_cast<uint16_t>(oldcode);
+            ux.suffix_of[d.free_ent] = finchar;
             d.free_ent++;
         }
         oldcode = incode;
@@ -402,8 +417,7 @@ extern "C" {
 
 int ux_comp(char_in in, char_out out)
 {
-    out_block.out = out;
-    out_block.len = 0;
+    reset(out);
     int32_t result = out(reinterpret_cast<const char*>(kMagic), 2);
     if (result < 0)
         return result;
@@ -411,9 +425,7 @@ int ux_comp(char_in in, char_out out)
     result = out(&flags, 1);
     if (result < 0)
         return result;
-    start_coder();
-
-    static unsigned char block[kBlock];
+    unsigned char* block = ux.in_block;
     int32_t got = in(reinterpret_cast<char*>(block), kBlock);
     if (got < 0)
         return got;
@@ -434,24 +446,23 @@ int ux_comp(char_in in, char_out out)
         pos = 0;
     }
     result = output(ent);
-    coder.out_count++;
+    ux.coder.out_count++;
     if (result >= 0)
         result = output(-1);
     if (result >= 0)
-        result = out_block.flush();
+        result = ux.out_block.flush();
     return result < 0 ? result : 0;
 }
 
 int ux_uncomp(char_in in, char_out out)
 {
-    out_block.out = out;
-    out_block.len = 0;
+    reset(out);
     int32_t mode = read_header(in);
     if (mode < 0)
         return mode;
     int32_t result = decode(in, mode == 1);
     // What was decoded before a failure is still handed on.
-    int32_t flushed = out_block.flush();
+    int32_t flushed = ux.out_block.flush();
     if (result < 0)
         return result;
     return flushed < 0 ? flushed : 0;

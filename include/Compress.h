@@ -30,7 +30,9 @@ public:
     int compress(int fdIn, int fdOut, CompressType type, int compressFlag);
 
     /* One file into another (created with mode 0666 before the umask),
-     * reading the input through a whole-file map when mmapFlag is set. */
+     * reading the input through a whole-file map when mmapFlag is set. Two
+     * names of one file (the same name, a symbolic or a hard link) are
+     * refused before anything is written. */
     int compress(
         const char* inFile, const char* outFile, CompressType type, int compressFlag, int mmapFlag);
 

@@ -11,6 +11,13 @@
  * hint; on success *out is a new buffer from malloc (release it with free)
  * and *size its length; on failure neither is changed.
  *
+ * Descriptor forms read from the input's position. A seekable input is left
+ * right after the last byte the method used (what the reader took ahead is
+ * given back), so a record that follows a gzip member can be read next. On
+ * a pipe or socket the reader takes ahead whatever has arrived, up to
+ * 64 KiB beyond that byte, and it stays consumed; read such a record from
+ * a buffer (the memory forms) instead.
+ *
  * Not thread safe: options, coder state and pr_msg are process-wide, so one
  * conversion runs at a time and a callback must not start another.
  */

@@ -1,6 +1,7 @@
 // Times the Unix compress method both ways against the `compress` program
 // and the gzip decoder against `gzip -dc`, file to file, on a generated
-// text corpus and a random one, and prints the compression ratios.
+// text corpus and a random one, and prints each time as a ratio to the
+// tool's measured in the same run, and the compression ratios.
 //
 // Corpus size in MB: first argument, else BENCH_COMPRESS_MB, else 64.
 // Runs per figure (best kept): BENCH_COMPRESS_RUNS, else 3.
@@ -125,12 +126,21 @@ double tool(const std::vector<const char*>& argv, const std::string& in, const s
     return took;
 }
 
-template <typename Run> double best(int runs, Run run)
+struct Pair {
+    double mine;
+    double theirs;
+};
+
+// Best of `runs` of each, ours and the tool's taking turns so that both
+// meet the same load on a shared machine.
+template <typename Ours, typename Tool> Pair best(int runs, Ours ours, Tool tool)
 {
-    double fastest = 1e30;
+    Pair fastest = {1e30, 1e30};
     for (int k = 0; k < runs; k++) {
-        double took = run();
-        fastest = took < fastest ? took : fastest;
+        double mine = ours();
+        double theirs = tool();
+        fastest.mine = mine < fastest.mine ? mine : fastest.mine;
+        fastest.theirs = theirs < fastest.theirs ? theirs : fastest.theirs;
     }
     return fastest;
 }
@@ -141,10 +151,10 @@ bool sameFiles(const std::string& a, const std::string& b)
     return system(command.c_str()) == 0;
 }
 
-void line(const char* what, double mine, double theirs, double mb)
+void line(const char* what, Pair t, double mb)
 {
-    printf("  %-22s ours %7.3f s (%6.1f MB/s)   tool %7.3f s (%6.1f MB/s)   ratio %.2fx\n", what,
-        mine, mb / mine, theirs, mb / theirs, mine / theirs);
+    printf("  %-16s ours %7.3f s (%6.1f MB/s)   tool %7.3f s (%6.1f MB/s)   ours/tool %.2fx\n",
+        what, t.mine, mb / t.mine, t.theirs, mb / t.theirs, t.mine / t.theirs);
 }
 
 void benchCorpus(const char* name, const std::string& data, int runs)
@@ -154,25 +164,28 @@ void benchCorpus(const char* name, const std::string& data, int runs)
     writeFile(plain, data);
     printf("%s corpus, %.0f MB\n", name, mb);
 
-    double ucmpOurs = best(runs, [&] { return ours(press_f2f, "UCMP", plain, path("ours.Z")); });
-    double ucmpTool = best(runs, [&] { return tool({"compress", "-c"}, plain, path("tool.Z")); });
-    line("UCMP compress", ucmpOurs, ucmpTool, mb);
+    Pair ucmp = best(
+        runs, [&] { return ours(press_f2f, "UCMP", plain, path("ours.Z")); },
+        [&] {
+            return tool({"compress", "-c"}, plain, path("tool.Z"));
+        });
+    line("UCMP compress", ucmp, mb);
 
-    double unOurs
-        = best(runs, [&] { return ours(unpress_f2f, "UCMP", path("tool.Z"), path("back")); });
-    double unTool = best(runs, [&] {
-        return tool({"compress", "-dc"}, path("tool.Z"), path("back.tool"));
-    });
-    line("UCMP decompress", unOurs, unTool, mb);
+    Pair un = best(
+        runs, [&] { return ours(unpress_f2f, "UCMP", path("tool.Z"), path("back")); },
+        [&] {
+            return tool({"compress", "-dc"}, path("tool.Z"), path("back.tool"));
+        });
+    line("UCMP decompress", un, mb);
     bool ucmpOk = sameFiles(path("back"), plain) && sameFiles(path("back.tool"), plain);
 
     tool({"gzip", "-6", "-c"}, plain, path("data.gz"));
-    double gzOurs
-        = best(runs, [&] { return ours(unpress_f2f, "GZIP", path("data.gz"), path("back")); });
-    double gzTool = best(runs, [&] {
-        return tool({"gzip", "-dc"}, path("data.gz"), path("back.tool"));
-    });
-    line("GZIP inflate", gzOurs, gzTool, mb);
+    Pair gz = best(
+        runs, [&] { return ours(unpress_f2f, "GZIP", path("data.gz"), path("back")); },
+        [&] {
+            return tool({"gzip", "-dc"}, path("data.gz"), path("back.tool"));
+        });
+    line("GZIP decompress", gz, mb);
     bool gzipOk = sameFiles(path("back"), plain);
 
     double size = static_cast<double>(data.size());

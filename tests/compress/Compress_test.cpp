@@ -151,6 +151,41 @@ TEST_F(CompressClass, MissingInputLeavesAnEmptyOutputWithoutTheMap)
     EXPECT_EQ(modeOf(dir / "out") & 0111, 0u);
 }
 
+TEST_F(CompressClass, OneFileUnderTwoNamesIsRefusedAndLeftAsItWas)
+{
+    std::string data = textData(400000);
+    writeText(dir / "f", data);
+    ASSERT_EQ(symlink("f", (dir / "link").c_str()), 0);
+    ASSERT_EQ(link((dir / "f").c_str(), (dir / "hard").c_str()), 0);
+    const char* const outputs[] = {"f", "link", "hard"};
+    for (const char* name : outputs) {
+        for (int compressFlag : {1, 0}) {
+            for (int mmapFlag : {0, 1}) {
+                SCOPED_TRACE(std::string(name) + " compress " + std::to_string(compressFlag)
+                    + " map " + std::to_string(mmapFlag));
+                reports.clear();
+                std::string out = dir / name;
+                EXPECT_EQ(c.compress((dir / "f").c_str(), out.c_str(), Compress::COMPRESS_GZIP,
+                              compressFlag, mmapFlag),
+                    1);
+                EXPECT_TRUE(readText(dir / "f") == data);
+                ASSERT_EQ(reports.size(), 1u);
+                EXPECT_EQ(reports[0], "input and output are the same file: " + out);
+            }
+        }
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"f", "hard", "link"}));
+}
+
+TEST_F(CompressClass, FilePairReplacesAnOlderLongerOutput)
+{
+    writeText(dir / "in", "short");
+    writeText(dir / "out", textData(100000));
+    ASSERT_EQ(
+        c.compress((dir / "in").c_str(), (dir / "out").c_str(), Compress::COMPRESS_UNIX, 1, 0), 0);
+    EXPECT_EQ(unpressMemory("UCMP", readText(dir / "out")).data, "short");
+}
+
 TEST_F(CompressClass, UncreatableOutputIsReported)
 {
     writeText(dir / "in", "data");

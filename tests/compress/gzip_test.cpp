@@ -1,7 +1,12 @@
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -384,6 +389,148 @@ TEST_F(Gzip, HostileStreamsNeverCrashTheDecoder)
         }
         Converted out = unpressStream("GZIP", bad);
         EXPECT_LE(out.code, 0);
+    }
+}
+
+// Host processes that leave no child for the library to collect.
+void ignoreChildren()
+{
+    signal(SIGCHLD, SIG_IGN);
+}
+
+void reapAll(int)
+{
+    int saved = errno;
+    while (waitpid(-1, nullptr, WNOHANG) > 0) { }
+    errno = saved;
+}
+
+void reapChildren()
+{
+    struct sigaction reaper = {};
+    reaper.sa_handler = reapAll;
+    sigemptyset(&reaper.sa_mask);
+    sigaction(SIGCHLD, &reaper, nullptr);
+}
+
+// In a process of its own set up by `prepare`, compresses twenty inputs
+// into files of dir; the process's status counts the failed calls.
+int compressInHostProcess(void (*prepare)(), const ScratchDir& dir, int calls)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        prepare();
+        int failures = 0;
+        for (int k = 0; k < calls; k++) {
+            Converted packed = pressMemory("GZIP", textData(20000 + 7919 * k));
+            if (packed.code != 0) {
+                fprintf(stderr, "call %d: %d\n%s\n", k, packed.code, pr_msg);
+                failures++;
+            }
+            writeText(dir / ("out" + std::to_string(k)), packed.data);
+        }
+        _exit(failures);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(Gzip, CompressionWorksInProcessesThatCollectTheirOwnChildren)
+{
+    REQUIRE_TOOL("gzip");
+    const int kCalls = 20;
+    const struct {
+        const char* name;
+        void (*prepare)();
+    } hosts[] = {{"SIGCHLD ignored", ignoreChildren}, {"SIGCHLD handler reaps", reapChildren}};
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.name);
+        ScratchDir dir;
+        EXPECT_EQ(compressInHostProcess(host.prepare, dir, kCalls), 0);
+        for (int k = 0; k < kCalls; k++) {
+            RunResult back = runTool("gzip", {"-d"}, readText(dir / ("out" + std::to_string(k))));
+            EXPECT_EQ(back.status, 0) << k << ": " << back.err;
+            EXPECT_TRUE(back.out == textData(20000 + 7919 * k)) << k;
+        }
+    }
+}
+
+TEST_F(Gzip, DecodingFromAFileLeavesItRightAfterTheMember)
+{
+    REQUIRE_TOOL("gzip");
+    // Text gives Huffman blocks; random data stored blocks, read straight
+    // into the window across the reader's blocks.
+    const Sample members[] = {{"text", textData(3000)}, {"random", randomData(150000, 9)}};
+    const std::string before(100, 'p');
+    const std::string after = "next record\n" + randomData(100000, 3);
+    for (const Sample& m : members) {
+        for (bool toMemory : {false, true}) {
+            SCOPED_TRACE(std::string(m.name) + (toMemory ? " to memory" : " to a file"));
+            Member packed = gzipMember(m.data);
+            std::string member = packed.head + packed.body;
+            ScratchDir dir;
+            writeText(dir / "in", before + member + after);
+            int in = open((dir / "in").c_str(), O_RDONLY);
+            ASSERT_GE(in, 0);
+            ASSERT_EQ(lseek(in, static_cast<off_t>(before.size()), SEEK_SET), 100);
+            std::string out;
+            if (toMemory) {
+                char* buf = nullptr;
+                int size = 0;
+                ASSERT_EQ(unpress_f2m(in, &buf, &size, "GZIP"), 0) << messages();
+                out.assign(buf, static_cast<size_t>(size));
+                free(buf);
+            } else {
+                int fdOut = open((dir / "out").c_str(), O_WRONLY | O_CREAT, 0600);
+                ASSERT_EQ(unpress_f2f(in, fdOut, "GZIP"), 0) << messages();
+                close(fdOut);
+                out = readText(dir / "out");
+            }
+            EXPECT_TRUE(out == m.data);
+            EXPECT_EQ(lseek(in, 0, SEEK_CUR), static_cast<off_t>(before.size() + member.size()));
+            std::string rest(after.size() + 1, '\0');
+            EXPECT_EQ(read(in, &rest[0], rest.size()), static_cast<ssize_t>(after.size()));
+            rest.resize(after.size());
+            EXPECT_TRUE(rest == after);
+            close(in);
+        }
+    }
+}
+
+// Hands out one byte per call, as a caller's own reader may.
+const std::string* trickle_input;
+size_t trickle_pos;
+int32_t trickle(char* buf, int32_t n)
+{
+    if (trickle_pos == trickle_input->size())
+        return PR_E_EOI;
+    if (n > 0)
+        buf[0] = (*trickle_input)[trickle_pos++];
+    return 1;
+}
+
+std::string* trickle_output;
+int32_t keep(const char* buf, int32_t n)
+{
+    trickle_output->append(buf, static_cast<size_t>(n));
+    return 0;
+}
+
+TEST_F(Gzip, ACallersOwnReaderIsAskedAByteAtATimeAndNotPastTheMember)
+{
+    REQUIRE_TOOL("gzip");
+    for (const Sample& s : standardSamples(300000)) {
+        SCOPED_TRACE(s.name);
+        Member m = gzipMember(s.data);
+        std::string stream = m.head + m.body + "after";
+        std::string out;
+        trickle_input = &stream;
+        trickle_pos = 0;
+        trickle_output = &out;
+        EXPECT_EQ(unpress(trickle, keep, "GZIP"), 0) << messages();
+        EXPECT_TRUE(out == s.data);
+        EXPECT_EQ(trickle_pos, m.head.size() + m.body.size());
     }
 }
 
