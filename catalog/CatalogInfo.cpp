@@ -14,6 +14,7 @@
 
 #include "HTTP.h"
 #include "error.h"
+#include "urlKind.h"
 #include "util.h"
 
 // Installation settings, given by the build.
@@ -30,28 +31,7 @@ const char* catlib_config_url_ = QUIRAN_CATLIB_CONFIG_URL;
 
 CatalogInfoEntry* CatalogInfo::entries_ = nullptr;
 
-const char* CatalogInfo::config_info_
-    = "serv_type: catalog\n"
-      "long_name: " QUIRAN_GSC_LONG_NAME "\n"
-      "short_name: " QUIRAN_GSC_SHORT_NAME "\n"
-      "url: " QUIRAN_GSC_SERVER "?%ra%dec&obj=%id&r=%r1,%r2&m=%m1,%m2&n=%n&f=8&s=R&F=*\n"
-      "symbol: mag circle 15-$mag\n"
-      "search_cols: mag \"Brightest (min)\" \"Faintest (max)\"\n"
-      "\n"
-      "serv_type: imagesvr\n"
-      "long_name: " QUIRAN_DSS_LONG_NAME "\n"
-      "short_name: " QUIRAN_DSS_SHORT_NAME "\n"
-      "url: " QUIRAN_DSS_SERVER "?ra=%ra&dec=%dec&mime-type=%mime-type&x=%w&y=%h\n"
-      "\n"
-      "serv_type: namesvr\n"
-      "long_name: SIMBAD Names\n"
-      "short_name: " QUIRAN_SIMBAD_SHORT_NAME "\n"
-      "url: " QUIRAN_SIMBAD_SERVER "?&o=%id\n"
-      "\n"
-      "serv_type: directory\n"
-      "long_name: " QUIRAN_CATLIB_LIST_LONG_NAME "\n"
-      "short_name: " QUIRAN_CATLIB_LIST_SHORT_NAME "\n"
-      "url: " QUIRAN_CATLIB_CONFIG_URL "\n";
+const char* CatalogInfo::config_info_ = nullptr;
 
 namespace {
 
@@ -69,9 +49,42 @@ void keepDetached(CatalogInfoEntry* e)
     detached->push_back(e);
 }
 
-bool startsWith(const char* text, const char* prefix)
+// A server address of the installation, or the mark of one left unset.
+std::string address(const char* setting)
 {
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+    return *setting != '\0' ? setting : kNoServerUrl;
+}
+
+std::string builtInText()
+{
+    return std::string("serv_type: catalog\n"
+                       "long_name: " QUIRAN_GSC_LONG_NAME "\n"
+                       "short_name: " QUIRAN_GSC_SHORT_NAME "\n"
+                       "url: ")
+        + address(QUIRAN_GSC_SERVER)
+        + "?%ra%dec&obj=%id&r=%r1,%r2&m=%m1,%m2&n=%n&f=8&s=R&F=*\n"
+          "symbol: mag circle 15-$mag\n"
+          "search_cols: mag \"Brightest (min)\" \"Faintest (max)\"\n"
+          "\n"
+          "serv_type: imagesvr\n"
+          "long_name: " QUIRAN_DSS_LONG_NAME "\n"
+          "short_name: " QUIRAN_DSS_SHORT_NAME "\n"
+          "url: "
+        + address(QUIRAN_DSS_SERVER)
+        + "?ra=%ra&dec=%dec&mime-type=%mime-type&x=%w&y=%h\n"
+          "\n"
+          "serv_type: namesvr\n"
+          "long_name: SIMBAD Names\n"
+          "short_name: " QUIRAN_SIMBAD_SHORT_NAME "\n"
+          "url: "
+        + address(QUIRAN_SIMBAD_SERVER)
+        + "?&o=%id\n"
+          "\n"
+          "serv_type: directory\n"
+          "long_name: " QUIRAN_CATLIB_LIST_LONG_NAME "\n"
+          "short_name: " QUIRAN_CATLIB_LIST_SHORT_NAME "\n"
+          "url: "
+        + address(QUIRAN_CATLIB_CONFIG_URL) + "\n";
 }
 
 bool isListed(const CatalogInfoEntry* list, const CatalogInfoEntry* e)
@@ -122,33 +135,37 @@ int CatalogInfo::loadChildren(CatalogInfoEntry* entry, bool isRoot)
     const char* url = entry->url();
     if (url == nullptr)
         return error("no url for catalog directory: ", entry->longName() ? entry->longName() : "");
-
-    // Only a configuration read from local files all the way down may name
-    // a command to run.
-    bool trusted = isRoot || entry->localOrigin();
-    if (!trusted && !startsWith(url, "http:") && !startsWith(url, "file:"))
-        return error("invalid HTTP URL: ", url);
+    // The root's sources are the user's and the installation's own.
+    if (!isRoot && checkEntryUrl(entry, url) != 0)
+        return 1;
 
     HTTP http;
     int nlines = 0;
     char* text = http.get(url, nlines, 1);
     if (text == nullptr)
         return 1;
-    if (http.contentType() != nullptr && std::strcmp(http.contentType(), "text/html") == 0)
+    if (isHtmlType(http.contentType()))
         return HTTP::html_error(text);
 
     std::istringstream in(text);
     CatalogInfoEntry* list = load(in, url);
-    delete entry->link();
+    // Catalogues opened on the old children may still use them.
+    if (entry->link() != nullptr)
+        keepDetached(entry->link());
     entry->link(list);
     if (list == nullptr)
         return 1;
 
-    if (trusted && startsWith(url, "file:")) {
-        for (CatalogInfoEntry* e = list; e != nullptr; e = e->next())
-            e->localOrigin(true);
-        HTTP::allowUrlExec_ = 1;
+    // Only a chain of local files gives commands; any other link takes
+    // local files away as well.
+    bool local = (isRoot || entry->localOrigin()) && isFileUrl(url);
+    bool remote = entry->remoteOrigin() || !isFileUrl(url);
+    for (CatalogInfoEntry* e = list; e != nullptr; e = e->next()) {
+        e->localOrigin(local);
+        e->remoteOrigin(remote);
     }
+    if (local)
+        HTTP::allowUrlExec_ = 1;
     return 0;
 }
 
@@ -175,6 +192,8 @@ CatalogInfoEntry* CatalogInfo::loadRootConfig()
     }
 
     root->url("default");
+    static const std::string text = builtInText();
+    config_info_ = text.c_str();
     std::istringstream in(config_info_);
     CatalogInfoEntry* list = load(in, "internal");
     if (list == nullptr) {
@@ -188,7 +207,9 @@ CatalogInfoEntry* CatalogInfo::loadRootConfig()
 
 int CatalogInfo::load()
 {
-    delete entries_;
+    // Catalogues opened on entries of the old tree may still use them.
+    if (entries_ != nullptr)
+        keepDetached(entries_);
     entries_ = nullptr;
     keptEntries.clear();
 
@@ -258,6 +279,15 @@ CatalogInfoEntry* CatalogInfo::lookup(const char* name)
 
 CatalogInfoEntry* CatalogInfo::lookupFile(const char* path)
 {
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        sys_error("can't open file: ", path);
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error("can't open file: ", (std::string(path) + ": not a regular file").c_str());
+        return nullptr;
+    }
     std::ifstream in(path);
     if (!in) {
         sys_error("can't open file: ", path);

@@ -10,6 +10,7 @@
 
 #include "Mem.h"
 #include "error.h"
+#include "urlKind.h"
 
 namespace {
 
@@ -35,6 +36,12 @@ LocalCatalog::LocalCatalog(CatalogInfoEntry* entry)
     , filename_(entry->url() != nullptr ? entry->url() : "")
     , timestamp_(0)
 {
+    // A table path from a configuration read over the network names no
+    // local file.
+    if (entry->remoteOrigin()) {
+        status_ = refuseLocalFile(entry, "local table refused: ", filename_.c_str());
+        return;
+    }
     status_ = getInfo();
 }
 
@@ -66,9 +73,9 @@ int LocalCatalog::getInfo()
     if (table->init(text, 0, 1) != 0)
         return 1;
 
-    std::unique_ptr<QueryResult> old = replaceInfo(std::move(table));
-    if (old->numCols() > 0)
-        superseded_.push_back(std::move(old));
+    // Column names handed out are copies of the catalogue's own, so the
+    // previous description can go now.
+    replaceInfo(std::move(table));
     // Set only now: a failed reload is tried again at the next question.
     timestamp_ = st.st_mtime;
     return 0;
