@@ -382,16 +382,17 @@ TEST_F(CatalogDirectory, RemoteConfigurationRunsNothing)
     ErrorRecorder errors;
     CatalogInfoEntry* cmdDir = CatalogInfo::lookup("cmddir");
     EXPECT_EQ(CatalogInfo::load(cmdDir), 1);
-    EXPECT_EQ(std::string(last_error()), "invalid HTTP URL: touch " + ran1);
+    EXPECT_EQ(std::string(last_error()),
+        "invalid HTTP URL: touch " + ran1
+            + " ('Cmd Dir' was not read from a local configuration file)");
 
+    // Nor may it read a local configuration, which could switch commands on.
     CatalogInfoEntry* localDir = CatalogInfo::lookup("localdir");
-    ASSERT_EQ(CatalogInfo::load(localDir), 0);
-    for (const CatalogInfoEntry* e = localDir->link(); e != nullptr; e = e->next())
-        EXPECT_FALSE(e->localOrigin()) << e->shortName();
-    CatalogInfoEntry* nested = CatalogInfo::lookup(localDir, "nested");
-    ASSERT_NE(nested, nullptr);
-    EXPECT_EQ(CatalogInfo::load(nested), 1);
-    EXPECT_EQ(std::string(last_error()), "invalid HTTP URL: touch " + ran2);
+    EXPECT_EQ(CatalogInfo::load(localDir), 1);
+    EXPECT_EQ(localDir->link(), nullptr);
+    EXPECT_EQ(std::string(last_error()),
+        "local file refused: file:" + local
+            + " ('Local Dir' comes from a configuration not read from a local file)");
 
     EXPECT_FALSE(exists(ran1));
     EXPECT_FALSE(exists(ran2));
@@ -408,13 +409,11 @@ TEST_F(CatalogDirectory, LocalFileOfARemoteConfigurationDoesNotSwitchCommandsOn)
             + "\n");
     EnvSetting source("CATLIB_CONFIG", server.url("/catlib.cfg").c_str());
     ASSERT_EQ(CatalogInfo::load(), 0);
-    ASSERT_EQ(CatalogInfo::load(CatalogInfo::lookup("localdir")), 0);
+    ErrorRecorder errors;
+    EXPECT_EQ(CatalogInfo::load(CatalogInfo::lookup("localdir")), 1);
     EXPECT_EQ(HTTP::allowUrlExec_, 0);
 }
 
-// Only a chain of local files gives the mark: a marked directory may run
-// its command, but what it yields, like what an http directory yields, is
-// unmarked.
 TEST_F(CatalogDirectory, MarkFollowsTheWholeChainOfLoads)
 {
     PathReplies replies;
