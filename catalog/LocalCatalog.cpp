@@ -36,12 +36,6 @@ LocalCatalog::LocalCatalog(CatalogInfoEntry* entry)
     , filename_(entry->url() != nullptr ? entry->url() : "")
     , timestamp_(0)
 {
-    // A table path from a configuration read over the network names no
-    // local file.
-    if (entry->remoteOrigin()) {
-        status_ = refuseLocalFile(entry, "local table refused: ", filename_.c_str());
-        return;
-    }
     status_ = getInfo();
 }
 
@@ -49,6 +43,10 @@ LocalCatalog::~LocalCatalog() = default;
 
 int LocalCatalog::getInfo()
 {
+    // A table path from a configuration read through a server or a command
+    // names no local file.
+    if (entry_->remoteOrigin())
+        return refuseLocalFile(entry_, "local table refused: ", filename_.c_str());
     struct stat st;
     if (stat(filename_.c_str(), &st) != 0)
         return sys_error("can't access file: ", filename_.c_str());

@@ -14,6 +14,7 @@
 #include "HTTP.h"
 #include "LoopbackServer.h"
 #include "PathReplies.h"
+#include "astroCatalog.h"
 #include "catconfig_helpers.h"
 #include "programRun.h"
 
@@ -455,18 +456,65 @@ TEST_F(CatalogDirectory, MarkFollowsTheWholeChainOfLoads)
 
 TEST_F(CatalogDirectory, AnHtmlPageIsAnErrorAndTheNextSourceIsTried)
 {
-    PathReplies replies;
-    LoopbackServer server(replies.handler());
-    replies.reply("/catlib.cfg",
-        "HTTP/1.0 500 Oops\r\nContent-type: text/html\r\n\r\n<h1>Server Error</h1>\r\nsorry\n");
-    std::string lumexa = dir_.write("lumexa.cfg", twoCatalogs);
-    EnvSetting source("CATLIB_CONFIG", server.url("/catlib.cfg").c_str());
-    EnvSetting next("LUMEXA_CONFIG", ("file:" + lumexa).c_str());
+    // The media type counts, whatever its parameters and letter case.
+    for (const char* type : {"text/html", "Text/HTML; charset=utf-8"}) {
+        PathReplies replies;
+        LoopbackServer server(replies.handler());
+        replies.reply("/catlib.cfg",
+            std::string("HTTP/1.0 500 Oops\r\nContent-type: ") + type
+                + "\r\n\r\n<h1>Server Error</h1>\r\nsorry\n");
+        std::string lumexa = dir_.write("lumexa.cfg", twoCatalogs);
+        EnvSetting source("CATLIB_CONFIG", server.url("/catlib.cfg").c_str());
+        EnvSetting next("LUMEXA_CONFIG", ("file:" + lumexa).c_str());
+        ErrorRecorder errors;
+        ASSERT_EQ(CatalogInfo::load(), 0) << type;
+        ASSERT_EQ(errors.messages().size(), 1u) << type;
+        EXPECT_EQ(errors.messages()[0], "HTTP error: Server Error\nsorry\n");
+        EXPECT_EQ(std::string(CatalogInfo::root()->url()), "file:" + lumexa);
+    }
+}
+
+// An installation that sets no root address: the source is skipped without
+// a connection or a word, and the built-in entries whose servers it did not
+// set say so when asked.
+TEST_F(CatalogDirectory, UnsetRootAddressIsSkippedSilently)
+{
+    catlib_config_url_ = "";
     ErrorRecorder errors;
     ASSERT_EQ(CatalogInfo::load(), 0);
-    ASSERT_EQ(errors.messages().size(), 1u);
-    EXPECT_EQ(errors.messages()[0], "HTTP error: Server Error\nsorry\n");
-    EXPECT_EQ(std::string(CatalogInfo::root()->url()), "file:" + lumexa);
+    EXPECT_TRUE(errors.messages().empty()) << errors.last();
+    EXPECT_STREQ(CatalogInfo::root()->url(), "default");
+    EXPECT_EQ(topLevelNames().size(), 4u) << "no catalogue list entry is added";
+
+    const CatalogInfoEntry* gsc = CatalogInfo::first();
+    AcHandle h = acOpen(gsc->shortName());
+    ASSERT_NE(h, nullptr);
+    AcResult r = nullptr;
+    int numFound = 0;
+    EXPECT_EQ(
+        acCatalogSearch(h, 0, nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr, &numFound, &r), 1);
+    EXPECT_EQ(numFound, -1);
+    acClose(h);
+    EXPECT_EQ(std::string(last_error()),
+        std::string("no server is configured for '") + gsc->longName() + "'");
+    CatalogInfoEntry* list
+        = CatalogInfo::lookup(CatalogInfo::first()->next()->next()->next()->shortName());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(CatalogInfo::load(list), 1);
+    EXPECT_EQ(std::string(last_error()),
+        std::string("no server is configured for '") + list->longName() + "'");
+    EXPECT_EQ(errors.messages().size(), 2u);
+}
+
+TEST_F(CatalogDirectory, LookupFileTakesRegularFilesOnly)
+{
+    ErrorRecorder errors;
+    ASSERT_EQ(CatalogInfo::load(), 0);
+    size_t before = topLevelNames().size();
+    EXPECT_EQ(CatalogInfo::lookupFile(dir_.path().c_str()), nullptr);
+    EXPECT_EQ(
+        std::string(last_error()), "can't open file: " + dir_.path() + ": not a regular file");
+    EXPECT_EQ(topLevelNames().size(), before);
 }
 
 } // namespace
