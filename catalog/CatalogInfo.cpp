@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include "HTTP.h"
@@ -114,11 +115,64 @@ CatalogInfoEntry* childNamed(const CatalogInfoEntry* dir, const char* name)
     return nullptr;
 }
 
-CatalogInfoEntry* findSameName(CatalogInfoEntry* list, const CatalogInfoEntry& e)
+// The entries of one list by long and short name, for finding in constant
+// time the first entry, in list order, that has a given entry's long name
+// or short name. Entries renamed since they were added are added again.
+class NameIndex {
+public:
+    void add(CatalogInfoEntry* e)
+    {
+        order_.emplace(e, order_.size());
+        if (e->longName() != nullptr)
+            byLong_[e->longName()].push_back(e);
+        if (e->shortName() != nullptr)
+            byShort_[e->shortName()].push_back(e);
+    }
+
+    CatalogInfoEntry* find(const CatalogInfoEntry& e) const
+    {
+        CatalogInfoEntry* best = nullptr;
+        consider(byLong_, e.longName(), &CatalogInfoEntry::longName, best);
+        consider(byShort_, e.shortName(), &CatalogInfoEntry::shortName, best);
+        return best;
+    }
+
+private:
+    using Names = std::unordered_map<std::string, std::vector<CatalogInfoEntry*>>;
+
+    void consider(const Names& names, const char* name,
+        const char* (CatalogInfoEntry::*current)() const, CatalogInfoEntry*& best) const
+    {
+        if (name == nullptr)
+            return;
+        auto it = names.find(name);
+        if (it == names.end())
+            return;
+        for (CatalogInfoEntry* c : it->second) {
+            const char* now = (c->*current)();
+            if (now == nullptr || std::strcmp(now, name) != 0)
+                continue;
+            if (best == nullptr || order_.at(c) < order_.at(best))
+                best = c;
+        }
+    }
+
+    Names byLong_;
+    Names byShort_;
+    std::unordered_map<const CatalogInfoEntry*, size_t> order_;
+};
+
+// The directory whose child list starts with head, searched from dir down.
+CatalogInfoEntry* directoryHolding(const CatalogInfoEntry* head, CatalogInfoEntry* dir)
 {
-    for (CatalogInfoEntry* p = list; p != nullptr; p = p->next()) {
-        if (p->sameName(e))
-            return p;
+    if (dir->link() == head)
+        return dir;
+    for (CatalogInfoEntry* c = dir->link(); c != nullptr; c = c->next()) {
+        if (c->link() != nullptr) {
+            CatalogInfoEntry* found = directoryHolding(head, c);
+            if (found != nullptr)
+                return found;
+        }
     }
     return nullptr;
 }
@@ -350,15 +404,22 @@ int CatalogInfo::remove(CatalogInfoEntry* entry)
 
 int CatalogInfo::reload(CatalogInfoEntry* oldList, CatalogInfoEntry* newList)
 {
+    NameIndex old;
+    CatalogInfoEntry* tail = nullptr;
+    for (CatalogInfoEntry* o = oldList; o != nullptr; o = o->next()) {
+        old.add(o);
+        tail = o;
+    }
     for (CatalogInfoEntry* n = newList; n != nullptr; n = n->next()) {
-        CatalogInfoEntry* o = findSameName(oldList, *n);
+        CatalogInfoEntry* o = old.find(*n);
         if (o == nullptr) {
             if (oldList == nullptr)
                 continue;
+            // No entry has its names, so append() would link it at the end.
             CatalogInfoEntry* copy = new CatalogInfoEntry(*n);
-            oldList->append(copy);
-            if (!isListed(oldList, copy))
-                delete copy;
+            tail->next(copy);
+            tail = copy;
+            old.add(copy);
             continue;
         }
         if (o->link() != nullptr && isDirectory(*n)) {
@@ -366,14 +427,31 @@ int CatalogInfo::reload(CatalogInfoEntry* oldList, CatalogInfoEntry* newList)
                 return 1;
         }
         *o = *n;
+        old.add(o);
     }
 
+    NameIndex fresh;
+    for (CatalogInfoEntry* n = newList; n != nullptr; n = n->next())
+        fresh.add(n);
+    CatalogInfoEntry* dir
+        = entries_ != nullptr && oldList != nullptr ? directoryHolding(oldList, entries_) : nullptr;
+    CatalogInfoEntry* prev = nullptr;
     CatalogInfoEntry* o = oldList;
     while (o != nullptr) {
         CatalogInfoEntry* after = o->next();
-        if (findSameName(newList, *o) == nullptr && keptEntries.count(o) == 0 && entries_ != nullptr
-            && unlink(o, entries_))
+        bool leaves = fresh.find(*o) == nullptr && keptEntries.count(o) == 0;
+        if (leaves && dir != nullptr) {
+            if (prev != nullptr)
+                prev->next(after);
+            else
+                dir->link(after);
+            o->next(nullptr);
             keepDetached(o);
+        } else if (leaves && entries_ != nullptr && unlink(o, entries_)) {
+            keepDetached(o); // a list that is no directory's child list
+        } else {
+            prev = o;
+        }
         o = after;
     }
     return 0;

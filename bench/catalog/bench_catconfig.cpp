@@ -1,6 +1,6 @@
 // Times the loading of generated catalogue configurations of 10,000 and
-// 40,000 entries (parsed from memory, and loaded as the root configuration
-// through a "file:" URL), and measures the heap held by a local catalogue
+// 40,000 entries (parsed from memory, loaded as the root configuration
+// through a "file:" URL, and merged by a reload), and measures the heap held by a local catalogue
 // after its table file changed and was read again 20 times, as a multiple
 // of what one reading holds. Each time is the best of three runs.
 #include <malloc.h>
@@ -40,14 +40,14 @@ std::string makeScratchDir()
 }
 
 // n catalogue entries; the addresses are never contacted.
-std::string configText(int n)
+std::string configText(int n, const std::string& prefix = "Generated")
 {
     std::string text;
     for (int i = 0; i < n; ++i) {
         std::string k = std::to_string(i);
-        text += "serv_type: catalog\nlong_name: Generated Catalog " + k + "\nshort_name: gen" + k
-            + "\nurl: http://127.0.0.1:9/cat" + k + "?ra=%ra&dec=%dec&r=%r2&n=%n\n"
-            + "symbol: mag circle 15-$mag\n\n";
+        text += "serv_type: catalog\nlong_name: " + prefix + " Catalog " + k
+            + "\nshort_name: " + prefix + k + "\nurl: http://127.0.0.1:9/cat" + k
+            + "?ra=%ra&dec=%dec&r=%r2&n=%n\n" + "symbol: mag circle 15-$mag\n\n";
     }
     return text;
 }
@@ -81,8 +81,15 @@ void timeLoading(const std::string& dir, int n)
         if (CatalogInfo::load() != 0)
             std::exit(1);
     });
-    std::printf("config of %d entries (%.1f MB): parse %.3f s, root load %.3f s\n", n,
-        text.size() / 1e6, parse, root);
+    // Every other reload meets a configuration whose names all changed.
+    int round = 0;
+    double reload = best([&] {
+        std::ofstream(path) << (++round % 2 ? configText(n, "Renamed") : text);
+        if (CatalogInfo::reload() != 0)
+            std::exit(1);
+    });
+    std::printf("config of %d entries (%.1f MB): parse %.3f s, root load %.3f s, reload %.3f s\n",
+        n, text.size() / 1e6, parse, root, reload);
 }
 
 std::string tableText(int variant)

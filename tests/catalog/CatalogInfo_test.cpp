@@ -349,6 +349,30 @@ TEST_F(CatalogDirectory, ReloadMergesAndKeepsTheListAndTableEntries)
     EXPECT_EQ(second->next(), nullptr);
 }
 
+TEST_F(CatalogDirectory, ReloadDropsLeadingEntriesAndMatchesByEitherName)
+{
+    std::string cfg = dir_.write("local.cfg",
+        "serv_type: catalog\nlong_name: A\nshort_name: a\nurl: http://h/a\n"
+        "serv_type: catalog\nlong_name: B\nshort_name: b\nurl: http://h/b\n"
+        "serv_type: catalog\nlong_name: C\nshort_name: c\nurl: http://h/c\n");
+    EnvSetting source("CATLIB_CONFIG", ("file:" + cfg).c_str());
+    ASSERT_EQ(CatalogInfo::load(), 0);
+    CatalogInfoEntry* a = CatalogInfo::lookup("a");
+    CatalogInfoEntry* c = CatalogInfo::lookup("c");
+
+    dir_.write("local.cfg",
+        "serv_type: catalog\nlong_name: C renamed\nshort_name: c\nurl: http://h/c2\n"
+        "serv_type: catalog\nlong_name: D\nshort_name: d\nurl: http://h/d\n");
+    ASSERT_EQ(CatalogInfo::reload(), 0);
+
+    const char* listName = builtInListEntry()->shortName();
+    EXPECT_EQ(topLevelNames(), (std::vector<std::string>{"c", listName, "d"}));
+    EXPECT_EQ(CatalogInfo::first(), c);
+    EXPECT_STREQ(c->longName(), "C renamed");
+    EXPECT_STREQ(a->longName(), "A") << "a dropped entry stays readable";
+    EXPECT_EQ(a->next(), nullptr);
+}
+
 // A configuration fetched over the network may name commands and local
 // files; none of its entries, nor anything loaded below them, may run one,
 // even after a local configuration has switched command URLs on.
