@@ -8,6 +8,8 @@
 #include "CatalogInfo.h"
 #include "LocalCatalog.h"
 #include "error.h"
+#include "urlKind.h"
+#include "util.h"
 
 namespace {
 
@@ -24,11 +26,6 @@ const char* text(const char* s)
     return s != nullptr ? s : "";
 }
 
-bool isHtml(const char* contentType)
-{
-    return std::strcmp(contentType, "text/html") == 0;
-}
-
 } // namespace
 
 AstroCatalog::AstroCatalog(CatalogInfoEntry* entry)
@@ -37,6 +34,8 @@ AstroCatalog::AstroCatalog(CatalogInfoEntry* entry)
     , entry_(entry)
     , tmpOwned_(false)
     , info_(new QueryResult)
+    , names_(nullptr)
+    , numNames_(0)
 {
     newTempFile();
 }
@@ -44,6 +43,9 @@ AstroCatalog::AstroCatalog(CatalogInfoEntry* entry)
 AstroCatalog::~AstroCatalog()
 {
     tmpfile(nullptr);
+    delete[] names_;
+    for (char** names : oldNames_)
+        delete[] names;
 }
 
 AstroCatalog* AstroCatalog::open(const char* name)
@@ -123,12 +125,15 @@ int AstroCatalog::numCols()
 
 char** AstroCatalog::colNames()
 {
-    return checkInfo() != 0 ? nullptr : info_->colNames();
+    return checkInfo() != 0 ? nullptr : handedNames();
 }
 
 const char* AstroCatalog::colName(int col)
 {
-    return checkInfo() != 0 ? nullptr : info_->colName(col);
+    if (checkInfo() != 0)
+        return nullptr;
+    char** names = handedNames();
+    return col >= 0 && col < info_->numCols() ? names[col] : nullptr;
 }
 
 int AstroCatalog::colIndex(const char* name)
@@ -143,17 +148,40 @@ int AstroCatalog::getDescription(int& numCols, char**& colNames)
     if (checkInfo() != 0)
         return error("couldn't get catalog info");
     numCols = info_->numCols();
-    colNames = info_->colNames();
+    colNames = handedNames();
     return 0;
 }
 
-int AstroCatalog::refusedCommand(const char* urlTemplate, const char* url) const
+namespace {
+
+bool sameNames(char** a, char** b, int n)
 {
-    bool command
-        = std::strncmp(urlTemplate, "http:", 5) != 0 && std::strncmp(urlTemplate, "file:", 5) != 0;
-    if (!command || entry_->localOrigin())
-        return 0;
-    return error("invalid HTTP URL: ", url);
+    for (int i = 0; i < n; ++i) {
+        if (std::strcmp(a[i], b[i]) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+char** AstroCatalog::handedNames()
+{
+    int n = info_->numCols();
+    if (names_ != nullptr && numNames_ == n && sameNames(names_, info_->colNames(), n))
+        return names_;
+    // Names handed out before stay valid; a description read again with
+    // the same names hands out the same block.
+    if (names_ != nullptr)
+        oldNames_.push_back(names_);
+    names_ = copyArray(n, info_->colNames());
+    numNames_ = n;
+    return names_;
+}
+
+int AstroCatalog::refusedUrl(const char* urlTemplate, const char* url) const
+{
+    return checkEntryUrl(entry_, url, urlTemplate);
 }
 
 int AstroCatalog::query(const AstroQuery& q, const char* filename, QueryResult& result)
@@ -172,19 +200,19 @@ int AstroCatalog::query(const AstroQuery& q, const char* filename, QueryResult& 
             return -1;
         reply = nullptr;
         contentType = "";
-        if (refusedCommand(t, url) == 0) {
+        if (refusedUrl(t, url) == 0) {
             int nlines = 0;
             reply = http_.get(url, nlines, 1);
             contentType = text(http_.contentType());
         }
-        if (reply != nullptr && !isHtml(contentType))
+        if (reply != nullptr && !isHtmlType(contentType))
             break;
         if (http_.realm() != nullptr)
             break;
     }
     if (reply == nullptr)
         return -1;
-    if (isHtml(contentType)) {
+    if (isHtmlType(contentType)) {
         HTTP::html_error(reply);
         return -1;
     }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AstroQuery.h"
 #include "CatalogInfoEntry.h"
@@ -106,9 +107,10 @@ protected:
     // Reports the operation as not allowed for the entry's type; 1.
     static int wrongServType(const CatalogInfoEntry* e);
 
-    // True when a template names a command (neither "http:" nor "file:"),
-    // and the entry may not run commands: reported as an invalid URL.
-    int refusedCommand(const char* urlTemplate, const char* url) const;
+    // 1 after a report when the entry may not fetch url, expanded from
+    // urlTemplate: a command or local file that its configuration may not
+    // reach, or a server the installation did not set.
+    int refusedUrl(const char* urlTemplate, const char* url) const;
 
     const QueryResult& info() const { return *info_; }
     QueryResult& info() { return *info_; }
@@ -128,6 +130,14 @@ private:
     std::string tmpfile_; // empty: none
     bool tmpOwned_; // the file of that name was created by this catalogue
     std::unique_ptr<QueryResult> info_; // never null
+
+    // The column names handed out: a copy of the description's, so that
+    // they outlive a description read again. Blocks replaced by other
+    // names are kept, the description itself is not.
+    char** handedNames();
+    char** names_; // copyArray block, or null
+    int numNames_;
+    std::vector<char**> oldNames_;
 
     static int count_;
 };

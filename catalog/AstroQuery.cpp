@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <cmath>
 #include <utility>
 
 #include "error.h"
@@ -164,8 +165,16 @@ int AstroQuery::pos(const WorldOrImageCoords& p1, const WorldOrImageCoords& p2)
 {
     if (p1.status() != 0 || p2.status() != 0)
         return error("invalid position argument", last_error(), EINVAL_CODE);
+    bool world = p1.isWcs() && p2.isWcs();
+    // Corners without a value would give a box of NaN and an endless
+    // radius, which drops every row without a word.
+    if (world && (p1.wc().isNull() || p2.wc().isNull()))
+        return error("invalid position argument: ", "unset world position", EINVAL_CODE);
+    if (!world && (p1.ic().isNull() || p2.ic().isNull()))
+        return error("invalid position argument: ",
+            "world and image positions mixed, and an image position is unset", EINVAL_CODE);
     radius1_ = 0.0;
-    if (p1.isWcs() && p2.isWcs())
+    if (world)
         pos_ = WorldCoords::center(p1.wc(), p2.wc(), radius2_, width_, height_);
     else
         pos_ = ImageCoords::center(p1.ic(), p2.ic(), radius2_, width_, height_);
@@ -174,6 +183,8 @@ int AstroQuery::pos(const WorldOrImageCoords& p1, const WorldOrImageCoords& p2)
 
 int AstroQuery::radius(double r1, double r2)
 {
+    if (std::isnan(r1) || std::isnan(r2))
+        return error("radius argument is not a number", "", EINVAL_CODE);
     if (r1 < 0.0 || r2 < 0.0)
         return error("negative radius argument", "", EINVAL_CODE);
     radius1_ = r1 < r2 ? r1 : r2;
@@ -183,6 +194,8 @@ int AstroQuery::radius(double r1, double r2)
 
 int AstroQuery::radius(double r)
 {
+    if (std::isnan(r))
+        return error("radius argument is not a number", "", EINVAL_CODE);
     if (r < 0.0)
         return error("negative radius", "", EINVAL_CODE);
     if (pos_.isNull())
@@ -194,6 +207,8 @@ int AstroQuery::radius(double r)
 
 int AstroQuery::mag(double m1, double m2)
 {
+    if (std::isnan(m1) || std::isnan(m2))
+        return error("magnitude argument is not a number", "", EINVAL_CODE);
     mag1_ = m1 < m2 ? m1 : m2;
     mag2_ = m1 < m2 ? m2 : m1;
     return 0;
@@ -201,6 +216,8 @@ int AstroQuery::mag(double m1, double m2)
 
 int AstroQuery::mag(double m)
 {
+    if (std::isnan(m))
+        return error("magnitude argument is not a number", "", EINVAL_CODE);
     mag1_ = 0.0;
     mag2_ = m;
     return 0;
@@ -208,6 +225,8 @@ int AstroQuery::mag(double m)
 
 int AstroQuery::dim(double w, double h)
 {
+    if (std::isnan(w) || std::isnan(h))
+        return error("width or height for query is not a number", "", EINVAL_CODE);
     if (w < 0.0 || h < 0.0)
         return error("negative width or height for query", "", EINVAL_CODE);
     width_ = w;
@@ -240,7 +259,8 @@ int AstroQuery::condition(int n, char** cols, char** mins, char** maxs, int free
     for (int i = 0; i < n; ++i) {
         double lo, hi;
         if (strcasecmp(cols[i], "mag") == 0 && mins != nullptr && maxs != nullptr
-            && scanDouble(mins[i], lo) && scanDouble(maxs[i], hi))
+            && scanDouble(mins[i], lo) && scanDouble(maxs[i], hi) && !std::isnan(lo)
+            && !std::isnan(hi))
             mag(lo, hi);
     }
     numSearchCols_ = n;

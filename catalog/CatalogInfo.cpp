@@ -10,10 +10,12 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include "HTTP.h"
 #include "error.h"
+#include "urlKind.h"
 #include "util.h"
 
 // Installation settings, given by the build.
@@ -30,28 +32,7 @@ const char* catlib_config_url_ = QUIRAN_CATLIB_CONFIG_URL;
 
 CatalogInfoEntry* CatalogInfo::entries_ = nullptr;
 
-const char* CatalogInfo::config_info_
-    = "serv_type: catalog\n"
-      "long_name: " QUIRAN_GSC_LONG_NAME "\n"
-      "short_name: " QUIRAN_GSC_SHORT_NAME "\n"
-      "url: " QUIRAN_GSC_SERVER "?%ra%dec&obj=%id&r=%r1,%r2&m=%m1,%m2&n=%n&f=8&s=R&F=*\n"
-      "symbol: mag circle 15-$mag\n"
-      "search_cols: mag \"Brightest (min)\" \"Faintest (max)\"\n"
-      "\n"
-      "serv_type: imagesvr\n"
-      "long_name: " QUIRAN_DSS_LONG_NAME "\n"
-      "short_name: " QUIRAN_DSS_SHORT_NAME "\n"
-      "url: " QUIRAN_DSS_SERVER "?ra=%ra&dec=%dec&mime-type=%mime-type&x=%w&y=%h\n"
-      "\n"
-      "serv_type: namesvr\n"
-      "long_name: SIMBAD Names\n"
-      "short_name: " QUIRAN_SIMBAD_SHORT_NAME "\n"
-      "url: " QUIRAN_SIMBAD_SERVER "?&o=%id\n"
-      "\n"
-      "serv_type: directory\n"
-      "long_name: " QUIRAN_CATLIB_LIST_LONG_NAME "\n"
-      "short_name: " QUIRAN_CATLIB_LIST_SHORT_NAME "\n"
-      "url: " QUIRAN_CATLIB_CONFIG_URL "\n";
+const char* CatalogInfo::config_info_ = nullptr;
 
 namespace {
 
@@ -67,6 +48,44 @@ void keepDetached(CatalogInfoEntry* e)
 {
     static std::vector<CatalogInfoEntry*>* detached = new std::vector<CatalogInfoEntry*>;
     detached->push_back(e);
+}
+
+// A server address of the installation, or the mark of one left unset.
+std::string address(const char* setting)
+{
+    return *setting != '\0' ? setting : kNoServerUrl;
+}
+
+std::string builtInText()
+{
+    return std::string("serv_type: catalog\n"
+                       "long_name: " QUIRAN_GSC_LONG_NAME "\n"
+                       "short_name: " QUIRAN_GSC_SHORT_NAME "\n"
+                       "url: ")
+        + address(QUIRAN_GSC_SERVER)
+        + "?%ra%dec&obj=%id&r=%r1,%r2&m=%m1,%m2&n=%n&f=8&s=R&F=*\n"
+          "symbol: mag circle 15-$mag\n"
+          "search_cols: mag \"Brightest (min)\" \"Faintest (max)\"\n"
+          "\n"
+          "serv_type: imagesvr\n"
+          "long_name: " QUIRAN_DSS_LONG_NAME "\n"
+          "short_name: " QUIRAN_DSS_SHORT_NAME "\n"
+          "url: "
+        + address(QUIRAN_DSS_SERVER)
+        + "?ra=%ra&dec=%dec&mime-type=%mime-type&x=%w&y=%h\n"
+          "\n"
+          "serv_type: namesvr\n"
+          "long_name: SIMBAD Names\n"
+          "short_name: " QUIRAN_SIMBAD_SHORT_NAME "\n"
+          "url: "
+        + address(QUIRAN_SIMBAD_SERVER)
+        + "?&o=%id\n"
+          "\n"
+          "serv_type: directory\n"
+          "long_name: " QUIRAN_CATLIB_LIST_LONG_NAME "\n"
+          "short_name: " QUIRAN_CATLIB_LIST_SHORT_NAME "\n"
+          "url: "
+        + address(QUIRAN_CATLIB_CONFIG_URL) + "\n";
 }
 
 bool isListed(const CatalogInfoEntry* list, const CatalogInfoEntry* e)
@@ -96,11 +115,64 @@ CatalogInfoEntry* childNamed(const CatalogInfoEntry* dir, const char* name)
     return nullptr;
 }
 
-CatalogInfoEntry* findSameName(CatalogInfoEntry* list, const CatalogInfoEntry& e)
+// The entries of one list by long and short name, for finding in constant
+// time the first entry, in list order, that has a given entry's long name
+// or short name. Entries renamed since they were added are added again.
+class NameIndex {
+public:
+    void add(CatalogInfoEntry* e)
+    {
+        order_.emplace(e, order_.size());
+        if (e->longName() != nullptr)
+            byLong_[e->longName()].push_back(e);
+        if (e->shortName() != nullptr)
+            byShort_[e->shortName()].push_back(e);
+    }
+
+    CatalogInfoEntry* find(const CatalogInfoEntry& e) const
+    {
+        CatalogInfoEntry* best = nullptr;
+        consider(byLong_, e.longName(), &CatalogInfoEntry::longName, best);
+        consider(byShort_, e.shortName(), &CatalogInfoEntry::shortName, best);
+        return best;
+    }
+
+private:
+    using Names = std::unordered_map<std::string, std::vector<CatalogInfoEntry*>>;
+
+    void consider(const Names& names, const char* name,
+        const char* (CatalogInfoEntry::*current)() const, CatalogInfoEntry*& best) const
+    {
+        if (name == nullptr)
+            return;
+        auto it = names.find(name);
+        if (it == names.end())
+            return;
+        for (CatalogInfoEntry* c : it->second) {
+            const char* now = (c->*current)();
+            if (now == nullptr || std::strcmp(now, name) != 0)
+                continue;
+            if (best == nullptr || order_.at(c) < order_.at(best))
+                best = c;
+        }
+    }
+
+    Names byLong_;
+    Names byShort_;
+    std::unordered_map<const CatalogInfoEntry*, size_t> order_;
+};
+
+// The directory whose child list starts with head, searched from dir down.
+CatalogInfoEntry* directoryHolding(const CatalogInfoEntry* head, CatalogInfoEntry* dir)
 {
-    for (CatalogInfoEntry* p = list; p != nullptr; p = p->next()) {
-        if (p->sameName(e))
-            return p;
+    if (dir->link() == head)
+        return dir;
+    for (CatalogInfoEntry* c = dir->link(); c != nullptr; c = c->next()) {
+        if (c->link() != nullptr) {
+            CatalogInfoEntry* found = directoryHolding(head, c);
+            if (found != nullptr)
+                return found;
+        }
     }
     return nullptr;
 }
@@ -117,33 +189,37 @@ int CatalogInfo::loadChildren(CatalogInfoEntry* entry, bool isRoot)
     const char* url = entry->url();
     if (url == nullptr)
         return error("no url for catalog directory: ", entry->longName() ? entry->longName() : "");
-
-    // Only a configuration read from local files all the way down may name
-    // a command to run.
-    bool trusted = isRoot || entry->localOrigin();
-    if (!trusted && !startsWith(url, "http:") && !startsWith(url, "file:"))
-        return error("invalid HTTP URL: ", url);
+    // The root's sources are the user's and the installation's own.
+    if (!isRoot && checkEntryUrl(entry, url) != 0)
+        return 1;
 
     HTTP http;
     int nlines = 0;
     char* text = http.get(url, nlines, 1);
     if (text == nullptr)
         return 1;
-    if (http.contentType() != nullptr && std::strcmp(http.contentType(), "text/html") == 0)
+    if (isHtmlType(http.contentType()))
         return HTTP::html_error(text);
 
     std::istringstream in(text);
     CatalogInfoEntry* list = load(in, url);
-    delete entry->link();
+    // Catalogues opened on the old children may still use them.
+    if (entry->link() != nullptr)
+        keepDetached(entry->link());
     entry->link(list);
     if (list == nullptr)
         return 1;
 
-    if (trusted && startsWith(url, "file:")) {
-        for (CatalogInfoEntry* e = list; e != nullptr; e = e->next())
-            e->localOrigin(true);
-        HTTP::allowUrlExec_ = 1;
+    // Only a chain of local files gives commands; any other link takes
+    // local files away as well.
+    bool local = (isRoot || entry->localOrigin()) && isFileUrl(url);
+    bool remote = entry->remoteOrigin() || !isFileUrl(url);
+    for (CatalogInfoEntry* e = list; e != nullptr; e = e->next()) {
+        e->localOrigin(local);
+        e->remoteOrigin(remote);
     }
+    if (local)
+        HTTP::allowUrlExec_ = 1;
     return 0;
 }
 
@@ -170,6 +246,8 @@ CatalogInfoEntry* CatalogInfo::loadRootConfig()
     }
 
     root->url("default");
+    static const std::string text = builtInText();
+    config_info_ = text.c_str();
     std::istringstream in(config_info_);
     CatalogInfoEntry* list = load(in, "internal");
     if (list == nullptr) {
@@ -183,7 +261,9 @@ CatalogInfoEntry* CatalogInfo::loadRootConfig()
 
 int CatalogInfo::load()
 {
-    delete entries_;
+    // Catalogues opened on entries of the old tree may still use them.
+    if (entries_ != nullptr)
+        keepDetached(entries_);
     entries_ = nullptr;
     keptEntries.clear();
 
@@ -253,6 +333,15 @@ CatalogInfoEntry* CatalogInfo::lookup(const char* name)
 
 CatalogInfoEntry* CatalogInfo::lookupFile(const char* path)
 {
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        sys_error("can't open file: ", path);
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error("can't open file: ", (std::string(path) + ": not a regular file").c_str());
+        return nullptr;
+    }
     std::ifstream in(path);
     if (!in) {
         sys_error("can't open file: ", path);
@@ -315,15 +404,22 @@ int CatalogInfo::remove(CatalogInfoEntry* entry)
 
 int CatalogInfo::reload(CatalogInfoEntry* oldList, CatalogInfoEntry* newList)
 {
+    NameIndex old;
+    CatalogInfoEntry* tail = nullptr;
+    for (CatalogInfoEntry* o = oldList; o != nullptr; o = o->next()) {
+        old.add(o);
+        tail = o;
+    }
     for (CatalogInfoEntry* n = newList; n != nullptr; n = n->next()) {
-        CatalogInfoEntry* o = findSameName(oldList, *n);
+        CatalogInfoEntry* o = old.find(*n);
         if (o == nullptr) {
             if (oldList == nullptr)
                 continue;
+            // No entry has its names, so append() would link it at the end.
             CatalogInfoEntry* copy = new CatalogInfoEntry(*n);
-            oldList->append(copy);
-            if (!isListed(oldList, copy))
-                delete copy;
+            tail->next(copy);
+            tail = copy;
+            old.add(copy);
             continue;
         }
         if (o->link() != nullptr && isDirectory(*n)) {
@@ -331,14 +427,31 @@ int CatalogInfo::reload(CatalogInfoEntry* oldList, CatalogInfoEntry* newList)
                 return 1;
         }
         *o = *n;
+        old.add(o);
     }
 
+    NameIndex fresh;
+    for (CatalogInfoEntry* n = newList; n != nullptr; n = n->next())
+        fresh.add(n);
+    CatalogInfoEntry* dir
+        = entries_ != nullptr && oldList != nullptr ? directoryHolding(oldList, entries_) : nullptr;
+    CatalogInfoEntry* prev = nullptr;
     CatalogInfoEntry* o = oldList;
     while (o != nullptr) {
         CatalogInfoEntry* after = o->next();
-        if (findSameName(newList, *o) == nullptr && keptEntries.count(o) == 0 && entries_ != nullptr
-            && unlink(o, entries_))
+        bool leaves = fresh.find(*o) == nullptr && keptEntries.count(o) == 0;
+        if (leaves && dir != nullptr) {
+            if (prev != nullptr)
+                prev->next(after);
+            else
+                dir->link(after);
+            o->next(nullptr);
             keepDetached(o);
+        } else if (leaves && entries_ != nullptr && unlink(o, entries_)) {
+            keepDetached(o); // a list that is no directory's child list
+        } else {
+            prev = o;
+        }
         o = after;
     }
     return 0;

@@ -15,6 +15,7 @@ CatalogInfoEntry::CatalogInfoEntry()
     , link_(nullptr)
     , next_(nullptr)
     , localOrigin_(false)
+    , remoteOrigin_(false)
 {
 }
 
@@ -38,6 +39,7 @@ CatalogInfoEntry& CatalogInfoEntry::operator=(const CatalogInfoEntry& other)
     isTcs_ = other.isTcs_;
     equinox_ = other.equinox_;
     localOrigin_ = other.localOrigin_;
+    remoteOrigin_ = other.remoteOrigin_;
     return *this;
 }
 

@@ -10,6 +10,7 @@
 
 #include "Mem.h"
 #include "error.h"
+#include "urlKind.h"
 
 namespace {
 
@@ -42,6 +43,10 @@ LocalCatalog::~LocalCatalog() = default;
 
 int LocalCatalog::getInfo()
 {
+    // A table path from a configuration read through a server or a command
+    // names no local file.
+    if (entry_->remoteOrigin())
+        return refuseLocalFile(entry_, "local table refused: ", filename_.c_str());
     struct stat st;
     if (stat(filename_.c_str(), &st) != 0)
         return sys_error("can't access file: ", filename_.c_str());
@@ -66,9 +71,9 @@ int LocalCatalog::getInfo()
     if (table->init(text, 0, 1) != 0)
         return 1;
 
-    std::unique_ptr<QueryResult> old = replaceInfo(std::move(table));
-    if (old->numCols() > 0)
-        superseded_.push_back(std::move(old));
+    // Column names handed out are copies of the catalogue's own, so the
+    // previous description can go now.
+    replaceInfo(std::move(table));
     // Set only now: a failed reload is tried again at the next question.
     timestamp_ = st.st_mtime;
     return 0;

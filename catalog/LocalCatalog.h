@@ -1,15 +1,13 @@
 // LocalCatalog: a catalogue answered from a tab table file on the local
 // disk. The whole file is the description; it is read again whenever the
-// file's modification time changes. Descriptions replaced by a reload are
-// kept until the catalogue is destroyed, so that column names handed out
-// earlier stay valid.
+// file's modification time changes; the previous description is released
+// then (column names handed out are the catalogue's own copies).
 #ifndef QUIRAN_CATALOG_LOCALCATALOG_H
 #define QUIRAN_CATALOG_LOCALCATALOG_H
 
 #include <ctime>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "AstroCatalog.h"
 
@@ -32,7 +30,6 @@ public:
 private:
     std::string filename_;
     time_t timestamp_;
-    std::vector<std::unique_ptr<QueryResult>> superseded_;
 };
 
 #endif

@@ -208,6 +208,10 @@ int QueryResult::query(const AstroQuery& q, const TabTable& table, const char* f
             return error("no id column");
         status = search(table, col, q.id(), collect);
     } else {
+        // A centre that failed to parse or lies off the sky has been
+        // reported already; searching around it would list rows anyway.
+        if (q.pos().status() != 0)
+            return 1;
         centerPos_ = q.pos();
         status = circularSearch(table, q, collect);
     }

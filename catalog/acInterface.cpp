@@ -174,7 +174,8 @@ const char* acGetImage(AcHandle handle, double ra, double dec, double width, dou
         return nullptr;
     AstroQuery q;
     q.pos(skyPos(ra, dec));
-    q.dim(width, height);
+    // Sent as the caller gave them: the image server judges the size.
+    q.dimAsGiven(width, height);
     AstroCatalog* cat = catalogOf(handle);
     if (cat->getImage(q) != 0)
         return nullptr;

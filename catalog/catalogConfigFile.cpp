@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <istream>
+#include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "CatalogInfo.h"
 #include "error.h"
@@ -113,25 +115,57 @@ bool isColumnKey(const char* keyword)
     return false;
 }
 
-// True when e was linked into the list that starts at head.
-bool listed(const CatalogInfoEntry* head, const CatalogInfoEntry* e)
-{
-    for (const CatalogInfoEntry* p = head; p != nullptr; p = p->next()) {
-        if (p == e)
-            return true;
-    }
-    return false;
-}
+// The list being parsed: its head, its last entry and the names taken, so
+// that each entry is added in constant time.
+class EntryList {
+public:
+    ~EntryList() { delete head_; }
 
-// Adds a finished entry to the list, or drops it when its name is taken.
-void addEntry(CatalogInfoEntry* head, CatalogInfoEntry* e)
-{
-    if (e == head)
-        return;
-    head->append(e);
-    if (!listed(head, e))
-        delete e;
-}
+    CatalogInfoEntry* head() const { return head_; }
+    CatalogInfoEntry* release()
+    {
+        CatalogInfoEntry* h = head_;
+        head_ = nullptr;
+        return h;
+    }
+
+    // Links a finished entry after the last, or drops it when an entry of
+    // the list has its long name or its short name.
+    void add(CatalogInfoEntry* e)
+    {
+        if (e == head_)
+            return;
+        if (head_ == nullptr) {
+            head_ = tail_ = e;
+        } else if (taken(e)) {
+            delete e;
+            return;
+        } else {
+            tail_->next(e);
+            tail_ = e;
+        }
+        remember(e);
+    }
+
+private:
+    bool taken(const CatalogInfoEntry* e) const
+    {
+        return (e->longName() != nullptr && longNames_.count(e->longName()) != 0)
+            || (e->shortName() != nullptr && shortNames_.count(e->shortName()) != 0);
+    }
+    void remember(const CatalogInfoEntry* e)
+    {
+        if (e->longName() != nullptr)
+            longNames_.insert(e->longName());
+        if (e->shortName() != nullptr)
+            shortNames_.insert(e->shortName());
+    }
+
+    CatalogInfoEntry* head_ = nullptr;
+    CatalogInfoEntry* tail_ = nullptr;
+    std::unordered_set<std::string> longNames_;
+    std::unordered_set<std::string> shortNames_;
+};
 
 } // namespace
 
@@ -182,8 +216,8 @@ int CatalogInfo::set_entry_value(
 
 CatalogInfoEntry* CatalogInfo::load(std::istream& in, const char* filename)
 {
-    CatalogInfoEntry* head = nullptr;
-    CatalogInfoEntry* current = nullptr;
+    EntryList list;
+    std::unique_ptr<CatalogInfoEntry> current;
     int count = 0;
     const char* failure = nullptr;
     std::string line;
@@ -198,23 +232,21 @@ CatalogInfoEntry* CatalogInfo::load(std::istream& in, const char* filename)
             break;
         }
         if (std::strcmp(keyword, "serv_type") == 0) {
-            if (current != nullptr) {
+            if (current) {
                 failure = current->check();
                 if (failure != nullptr)
                     break;
-                addEntry(head, current);
+                list.add(current.release());
             }
-            current = new CatalogInfoEntry;
-            if (head == nullptr)
-                head = current;
-        } else if (current == nullptr) {
+            current.reset(new CatalogInfoEntry);
+        } else if (!current) {
             failure = "missing 'serv_type:' keyword";
             break;
         }
-        set_entry_value(current, keyword, value, 0);
+        set_entry_value(current.get(), keyword, value, 0);
     }
 
-    if (failure == nullptr && head == nullptr) {
+    if (failure == nullptr && !current && list.head() == nullptr) {
         error("no entries in config file: ", filename != nullptr ? filename : "", 0);
         return nullptr;
     }
@@ -222,13 +254,10 @@ CatalogInfoEntry* CatalogInfo::load(std::istream& in, const char* filename)
         failure = current->check();
     if (failure != nullptr) {
         cfg_error(filename, count, failure, "");
-        if (current != head)
-            delete current;
-        delete head;
         return nullptr;
     }
-    addEntry(head, current);
-    return head;
+    list.add(current.release());
+    return list.release();
 }
 
 void CatalogInfo::updateConfigEntry(std::istream& in, CatalogInfoEntry* entry)

@@ -16,6 +16,7 @@
 #include "FdOutStream.h"
 #include "Mem.h"
 #include "error.h"
+#include "urlKind.h"
 #include "util.h"
 
 namespace {
@@ -114,6 +115,10 @@ int AstroCatalog::decompressPreview(const char* subtype, bool isImage, const cha
 
 int AstroCatalog::getPreview(const char* url, const char*& ctype)
 {
+    if (url == nullptr)
+        return error("no URL for preview");
+    if (refusedUrl(url, url) != 0)
+        return 1;
     newTempFile();
     int fd = openTempFile();
     if (fd < 0)
@@ -133,7 +138,7 @@ int AstroCatalog::getPreview(const char* url, const char*& ctype)
     }
 
     ctype = http_.contentType() != nullptr ? http_.contentType() : "";
-    if (is(ctype, "text/html")) {
+    if (isHtmlType(ctype)) {
         std::ifstream page(tmpfile_);
         discardTempFile();
         return HTTP::html_error(page);
@@ -189,7 +194,7 @@ int AstroCatalog::getImage(const AstroQuery& q)
             break;
         if (genHttpQuery(url, sizeof url, q, t) != 0)
             return 1;
-        if (refusedCommand(t, url) == 0 && getImage(url) == 0)
+        if (refusedUrl(t, url) == 0 && getImage(url) == 0)
             return 0;
         if (http_.realm() != nullptr)
             return 1;

@@ -66,6 +66,12 @@ public:
     int mag(double m1, double m2);
     int mag(double m);
     int dim(double w, double h);
+    /* Width and height stored as given, without any check. */
+    void dimAsGiven(double w, double h)
+    {
+        width_ = w;
+        height_ = h;
+    }
     int colNames(int n, char** names, int freeFlag);
     int sort(int n, char** names, int freeFlag);
     /* n conditions: column cols[i] between mins[i] and maxs[i]; one of the

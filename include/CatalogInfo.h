@@ -10,14 +10,17 @@
  * serv_type line.
  *
  * Results: 0 success, 1 failure after a report through error.h. Entries
- * returned by lookups belong to the tree and stay valid for the process
- * (a reload unlinks entries but never destroys them); a new load() destroys
- * the old tree.
+ * returned by lookups belong to the tree and stay valid for the process:
+ * a reload unlinks entries, and a new load() of the tree or of a directory
+ * replaces them, but none is ever destroyed, since catalogues opened on
+ * them may still be in use.
  *
- * Command URLs: a directory's children get the local-origin mark only when
- * the directory is the root or itself marked, and its url is a "file:" URL;
- * a directory whose url is neither "http:" nor "file:" is loaded only when
- * it is the root or marked.
+ * Command URLs and local files: a directory's children get the local-origin
+ * mark only when the directory is the root or itself marked, and its url is
+ * a "file:" URL; they get the remote-origin mark when the directory has it
+ * or its url is not a "file:" URL. Below the root, a directory whose url is
+ * a command is loaded only when it is marked local, and one whose url is a
+ * "file:" URL only when it is not marked remote.
  */
 #ifndef QUIRAN_CATALOGINFO_H
 #define QUIRAN_CATALOGINFO_H
@@ -37,12 +40,13 @@ public:
 
     /* --- The catalogue directory --- */
 
-    /* Destroys the tree and builds it again; 0 or 1. */
+    /* Builds the tree again (the old one is kept for the catalogues that
+     * use it); 0 or 1. */
     static int load();
     /* A new root with its children (owned by the caller), or null. */
     static CatalogInfoEntry* loadRootConfig();
     /* Fetches the entry's url and makes its entries the entry's children
-     * (the old children are discarded); 0 or 1. */
+     * (the old children leave the tree but stay alive); 0 or 1. */
     static int load(CatalogInfoEntry* entry);
 
     static CatalogInfoEntry* first();
@@ -55,8 +59,8 @@ public:
     /* The direct child of dir with that long or short name (or dir itself
      * when it is the root and name is its long name), or null. */
     static CatalogInfoEntry* lookup(CatalogInfoEntry* dir, const char* name);
-    /* A local catalogue entry for a table file, columns read from its header
-     * lines; null after a report. */
+    /* A local catalogue entry for a regular table file, columns read from
+     * its header lines; null after a report. */
     static CatalogInfoEntry* lookupFile(const char* path);
 
     /* Appends to the top-level list unless a listed entry has its long or

@@ -14,7 +14,9 @@
  *
  * The local-origin mark says the entry was read from a configuration whose
  * whole chain of loads is local files; only such entries may run command
- * URLs.
+ * URLs. The remote-origin mark says some load of the chain was not a local
+ * file (a server or a command); such entries may read no local file either.
+ * Entries the library makes itself (built-in, table files) carry neither.
  */
 #ifndef QUIRAN_CATALOGINFOENTRY_H
 #define QUIRAN_CATALOGINFOENTRY_H
@@ -46,7 +48,7 @@ public:
     static const int NOT_GIVEN = -99;
 
     CatalogInfoEntry();
-    /* Copies texts, columns, is_tcs, equinox and the mark; no child, no
+    /* Copies texts, columns, is_tcs, equinox and the marks; no child, no
      * sibling. */
     CatalogInfoEntry(const CatalogInfoEntry& other);
     /* The same fields as the copy; keeps this entry's child and sibling. */
@@ -108,6 +110,8 @@ public:
 
     bool localOrigin() const { return localOrigin_; }
     void localOrigin(bool mark) { localOrigin_ = mark; }
+    bool remoteOrigin() const { return remoteOrigin_; }
+    void remoteOrigin(bool mark) { remoteOrigin_ = mark; }
 
     CatalogInfoEntry* link() const { return link_; }
     void link(CatalogInfoEntry* first) { link_ = first; }
@@ -138,6 +142,7 @@ private:
     CatalogInfoEntry* link_;
     CatalogInfoEntry* next_;
     bool localOrigin_;
+    bool remoteOrigin_;
 };
 
 /* The keyword lines of the entry, as read back by the config parser. */

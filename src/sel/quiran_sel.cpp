@@ -34,6 +34,8 @@ void checkArguments(int argc, char** argv)
             "too few arguments: " + std::to_string(given)
                 + " given, at least 7 needed (catalogue, RA, Dec, r1, r2, rows, "
                   "condition count)");
+    if (countArgument(argv[6]) < 0)
+        throw ProgramFailure(1, std::string("row count must be 0 or more: ") + argv[6]);
     const int ncols = countArgument(argv[7]);
     if (ncols < 0 || ncols > kMaxConditions)
         throw ProgramFailure(

@@ -25,8 +25,10 @@ int quiran_sel2(int argc, char** argv)
         throw ProgramFailure(1,
             "too few arguments: " + std::to_string(given)
                 + " given, at least 6 needed (catalogue, RA, Dec, r1, r2, rows)");
-    CatalogHandle cat(argv[1]);
     const int nrows = countArgument(argv[6]);
+    if (nrows < 0)
+        throw ProgramFailure(1, std::string("row count must be 0 or more: ") + argv[6]);
+    CatalogHandle cat(argv[1]);
 
     int numCols = 0;
     char** colNames = nullptr;

@@ -152,12 +152,50 @@ TEST(AstroQuery, CentreOfTwoImagePositionsOrOfAWorldAndAnImagePosition)
     EXPECT_EQ(q.width(), 6.0);
     EXPECT_EQ(q.height(), 8.0);
 
-    // A world and an image position: the image positions of both count,
-    // and the world one has none.
+    // A world and an image position: the image positions of both would
+    // count, and the world one has none: refused, the query kept.
     ErrorRecorder errors;
-    EXPECT_EQ(q.pos(WorldCoords(10.0, 20.0), ImageCoords(6.0, 8.0)), 0);
-    EXPECT_FALSE(q.pos().isWcs());
-    EXPECT_TRUE(q.pos().isNull());
+    EXPECT_EQ(q.pos(WorldCoords(10.0, 20.0), ImageCoords(6.0, 8.0)), 1);
+    EXPECT_EQ(errors.last(),
+        "invalid position argument: world and image positions mixed, and an image position is "
+        "unset");
+    EXPECT_EQ(last_error_code(), 22);
+    EXPECT_EQ(q.pos().ic().x(), 3.0);
+    EXPECT_EQ(q.radius2(), 5.0);
+    EXPECT_EQ(q.width(), 6.0);
+}
+
+// Values that are not numbers would pass every range test and keep every
+// row; they are refused like negative ones.
+TEST(AstroQuery, NotANumberIsRefused)
+{
+    const double nan = std::nan("");
+    AstroQuery q;
+    q.pos(WorldCoords(10.0, 20.0));
+    ASSERT_EQ(q.radius(1.0, 2.0), 0);
+    ASSERT_EQ(q.mag(10.0, 12.0), 0);
+    ErrorRecorder errors;
+    EXPECT_EQ(q.radius(nan, 2.0), 1);
+    EXPECT_EQ(errors.last(), "radius argument is not a number");
+    EXPECT_EQ(q.radius(nan), 1);
+    EXPECT_EQ(q.mag(10.0, nan), 1);
+    EXPECT_EQ(errors.last(), "magnitude argument is not a number");
+    EXPECT_EQ(q.mag(nan), 1);
+    EXPECT_EQ(q.dim(nan, 1.0), 1);
+    EXPECT_EQ(errors.messages().size(), 5u);
+    EXPECT_EQ(q.radius1(), 1.0);
+    EXPECT_EQ(q.radius2(), 2.0);
+    EXPECT_EQ(q.mag1(), 10.0);
+    EXPECT_EQ(q.mag2(), 12.0);
+
+    // A magnitude condition whose bounds read as NaN stays a condition only.
+    errors.messages().clear();
+    char* cols[] = {const_cast<char*>("mag")};
+    char* lo[] = {const_cast<char*>("nan")};
+    char* hi[] = {const_cast<char*>("12")};
+    EXPECT_EQ(q.condition(1, cols, lo, hi, 0), 0);
+    EXPECT_TRUE(errors.messages().empty());
+    EXPECT_EQ(q.mag1(), 10.0);
 }
 
 TEST(AstroQuery, CentreOfTwoWorldPositions)

@@ -14,6 +14,7 @@
 #include "HTTP.h"
 #include "LoopbackServer.h"
 #include "PathReplies.h"
+#include "astroCatalog.h"
 #include "catconfig_helpers.h"
 #include "programRun.h"
 
@@ -348,6 +349,30 @@ TEST_F(CatalogDirectory, ReloadMergesAndKeepsTheListAndTableEntries)
     EXPECT_EQ(second->next(), nullptr);
 }
 
+TEST_F(CatalogDirectory, ReloadDropsLeadingEntriesAndMatchesByEitherName)
+{
+    std::string cfg = dir_.write("local.cfg",
+        "serv_type: catalog\nlong_name: A\nshort_name: a\nurl: http://h/a\n"
+        "serv_type: catalog\nlong_name: B\nshort_name: b\nurl: http://h/b\n"
+        "serv_type: catalog\nlong_name: C\nshort_name: c\nurl: http://h/c\n");
+    EnvSetting source("CATLIB_CONFIG", ("file:" + cfg).c_str());
+    ASSERT_EQ(CatalogInfo::load(), 0);
+    CatalogInfoEntry* a = CatalogInfo::lookup("a");
+    CatalogInfoEntry* c = CatalogInfo::lookup("c");
+
+    dir_.write("local.cfg",
+        "serv_type: catalog\nlong_name: C renamed\nshort_name: c\nurl: http://h/c2\n"
+        "serv_type: catalog\nlong_name: D\nshort_name: d\nurl: http://h/d\n");
+    ASSERT_EQ(CatalogInfo::reload(), 0);
+
+    const char* listName = builtInListEntry()->shortName();
+    EXPECT_EQ(topLevelNames(), (std::vector<std::string>{"c", listName, "d"}));
+    EXPECT_EQ(CatalogInfo::first(), c);
+    EXPECT_STREQ(c->longName(), "C renamed");
+    EXPECT_STREQ(a->longName(), "A") << "a dropped entry stays readable";
+    EXPECT_EQ(a->next(), nullptr);
+}
+
 // A configuration fetched over the network may name commands and local
 // files; none of its entries, nor anything loaded below them, may run one,
 // even after a local configuration has switched command URLs on.
@@ -382,16 +407,17 @@ TEST_F(CatalogDirectory, RemoteConfigurationRunsNothing)
     ErrorRecorder errors;
     CatalogInfoEntry* cmdDir = CatalogInfo::lookup("cmddir");
     EXPECT_EQ(CatalogInfo::load(cmdDir), 1);
-    EXPECT_EQ(std::string(last_error()), "invalid HTTP URL: touch " + ran1);
+    EXPECT_EQ(std::string(last_error()),
+        "invalid HTTP URL: touch " + ran1
+            + " ('Cmd Dir' was not read from a local configuration file)");
 
+    // Nor may it read a local configuration, which could switch commands on.
     CatalogInfoEntry* localDir = CatalogInfo::lookup("localdir");
-    ASSERT_EQ(CatalogInfo::load(localDir), 0);
-    for (const CatalogInfoEntry* e = localDir->link(); e != nullptr; e = e->next())
-        EXPECT_FALSE(e->localOrigin()) << e->shortName();
-    CatalogInfoEntry* nested = CatalogInfo::lookup(localDir, "nested");
-    ASSERT_NE(nested, nullptr);
-    EXPECT_EQ(CatalogInfo::load(nested), 1);
-    EXPECT_EQ(std::string(last_error()), "invalid HTTP URL: touch " + ran2);
+    EXPECT_EQ(CatalogInfo::load(localDir), 1);
+    EXPECT_EQ(localDir->link(), nullptr);
+    EXPECT_EQ(std::string(last_error()),
+        "local file refused: file:" + local
+            + " ('Local Dir' comes from a configuration not read from a local file)");
 
     EXPECT_FALSE(exists(ran1));
     EXPECT_FALSE(exists(ran2));
@@ -408,13 +434,11 @@ TEST_F(CatalogDirectory, LocalFileOfARemoteConfigurationDoesNotSwitchCommandsOn)
             + "\n");
     EnvSetting source("CATLIB_CONFIG", server.url("/catlib.cfg").c_str());
     ASSERT_EQ(CatalogInfo::load(), 0);
-    ASSERT_EQ(CatalogInfo::load(CatalogInfo::lookup("localdir")), 0);
+    ErrorRecorder errors;
+    EXPECT_EQ(CatalogInfo::load(CatalogInfo::lookup("localdir")), 1);
     EXPECT_EQ(HTTP::allowUrlExec_, 0);
 }
 
-// Only a chain of local files gives the mark: a marked directory may run
-// its command, but what it yields, like what an http directory yields, is
-// unmarked.
 TEST_F(CatalogDirectory, MarkFollowsTheWholeChainOfLoads)
 {
     PathReplies replies;
@@ -456,18 +480,65 @@ TEST_F(CatalogDirectory, MarkFollowsTheWholeChainOfLoads)
 
 TEST_F(CatalogDirectory, AnHtmlPageIsAnErrorAndTheNextSourceIsTried)
 {
-    PathReplies replies;
-    LoopbackServer server(replies.handler());
-    replies.reply("/catlib.cfg",
-        "HTTP/1.0 500 Oops\r\nContent-type: text/html\r\n\r\n<h1>Server Error</h1>\r\nsorry\n");
-    std::string lumexa = dir_.write("lumexa.cfg", twoCatalogs);
-    EnvSetting source("CATLIB_CONFIG", server.url("/catlib.cfg").c_str());
-    EnvSetting next("LUMEXA_CONFIG", ("file:" + lumexa).c_str());
+    // The media type counts, whatever its parameters and letter case.
+    for (const char* type : {"text/html", "Text/HTML; charset=utf-8"}) {
+        PathReplies replies;
+        LoopbackServer server(replies.handler());
+        replies.reply("/catlib.cfg",
+            std::string("HTTP/1.0 500 Oops\r\nContent-type: ") + type
+                + "\r\n\r\n<h1>Server Error</h1>\r\nsorry\n");
+        std::string lumexa = dir_.write("lumexa.cfg", twoCatalogs);
+        EnvSetting source("CATLIB_CONFIG", server.url("/catlib.cfg").c_str());
+        EnvSetting next("LUMEXA_CONFIG", ("file:" + lumexa).c_str());
+        ErrorRecorder errors;
+        ASSERT_EQ(CatalogInfo::load(), 0) << type;
+        ASSERT_EQ(errors.messages().size(), 1u) << type;
+        EXPECT_EQ(errors.messages()[0], "HTTP error: Server Error\nsorry\n");
+        EXPECT_EQ(std::string(CatalogInfo::root()->url()), "file:" + lumexa);
+    }
+}
+
+// An installation that sets no root address: the source is skipped without
+// a connection or a word, and the built-in entries whose servers it did not
+// set say so when asked.
+TEST_F(CatalogDirectory, UnsetRootAddressIsSkippedSilently)
+{
+    catlib_config_url_ = "";
     ErrorRecorder errors;
     ASSERT_EQ(CatalogInfo::load(), 0);
-    ASSERT_EQ(errors.messages().size(), 1u);
-    EXPECT_EQ(errors.messages()[0], "HTTP error: Server Error\nsorry\n");
-    EXPECT_EQ(std::string(CatalogInfo::root()->url()), "file:" + lumexa);
+    EXPECT_TRUE(errors.messages().empty()) << errors.last();
+    EXPECT_STREQ(CatalogInfo::root()->url(), "default");
+    EXPECT_EQ(topLevelNames().size(), 4u) << "no catalogue list entry is added";
+
+    const CatalogInfoEntry* gsc = CatalogInfo::first();
+    AcHandle h = acOpen(gsc->shortName());
+    ASSERT_NE(h, nullptr);
+    AcResult r = nullptr;
+    int numFound = 0;
+    EXPECT_EQ(
+        acCatalogSearch(h, 0, nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr, &numFound, &r), 1);
+    EXPECT_EQ(numFound, -1);
+    acClose(h);
+    EXPECT_EQ(std::string(last_error()),
+        std::string("no server is configured for '") + gsc->longName() + "'");
+    CatalogInfoEntry* list
+        = CatalogInfo::lookup(CatalogInfo::first()->next()->next()->next()->shortName());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(CatalogInfo::load(list), 1);
+    EXPECT_EQ(std::string(last_error()),
+        std::string("no server is configured for '") + list->longName() + "'");
+    EXPECT_EQ(errors.messages().size(), 2u);
+}
+
+TEST_F(CatalogDirectory, LookupFileTakesRegularFilesOnly)
+{
+    ErrorRecorder errors;
+    ASSERT_EQ(CatalogInfo::load(), 0);
+    size_t before = topLevelNames().size();
+    EXPECT_EQ(CatalogInfo::lookupFile(dir_.path().c_str()), nullptr);
+    EXPECT_EQ(
+        std::string(last_error()), "can't open file: " + dir_.path() + ": not a regular file");
+    EXPECT_EQ(topLevelNames().size(), before);
 }
 
 } // namespace

@@ -127,6 +127,23 @@ TEST(QueryResult, ARowExactlyAtTheOuterRadiusIsKept)
     EXPECT_NE(std::find(names.begin(), names.end(), "north6"), names.end());
 }
 
+// A centre that did not parse or lies off the sky was reported when it was
+// made; no search runs around it.
+TEST(QueryResult, CentreOffTheSkyIsRefused)
+{
+    TabTable table(starsInDegrees);
+    ErrorRecorder errors;
+    AstroQuery q;
+    q.pos(WorldOrImageCoords(WorldCoords(375.0, -95.0)));
+    ASSERT_EQ(errors.messages().size(), 1u);
+    q.radius(0.0, 5.0);
+    QueryResult r;
+    int more = 7;
+    EXPECT_EQ(r.query(q, table, nullptr, more), 1);
+    EXPECT_EQ(r.numRows(), 0);
+    EXPECT_EQ(errors.messages().size(), 1u) << errors.last();
+}
+
 TEST(QueryResult, TableWithoutMagColumnKeepsEveryRow)
 {
     TabTable table("id\tra\tdec\tMAGNITUDE\n--\t--\t---\t-\n1\t10.0\t20.0\t5\n2\t10.0\t20.0\t30\n");

@@ -81,13 +81,19 @@ TEST_F(CommandCatalogs, RemoteConfigurationCannotRunCommands)
         0);
     EXPECT_EQ(numFound, 3);
     ASSERT_EQ(errors_.messages().size(), 1u);
-    EXPECT_EQ(errors_.last(), "invalid HTTP URL: touch " + marker + " '11' '12:30:00.000'");
+    EXPECT_EQ(errors_.last(),
+        "invalid HTTP URL: touch " + marker
+            + " '11' '12:30:00.000' ('Remote Command' was not read from a local configuration "
+              "file)");
 
     CatalogInfoEntry* only = CatalogInfo::lookup(dir, "onlycmd");
     ASSERT_NE(only, nullptr);
     AstroCatalog onlyCat(only);
     EXPECT_EQ(onlyCat.numCols(), -1);
-    EXPECT_EQ(errors_.last(), "invalid HTTP URL: touch " + marker + " '00:00:00.000'");
+    EXPECT_EQ(errors_.last(),
+        "invalid HTTP URL: touch " + marker
+            + " '00:00:00.000' ('Remote Only Command' was not read from a local configuration "
+              "file)");
 
     struct stat st;
     EXPECT_NE(stat(marker.c_str(), &st), 0);

@@ -90,6 +90,25 @@ TEST_F(Images, FitsImageGoesIntoAPrivateTemporaryFile)
     EXPECT_FALSE(exists(name));
 }
 
+// The sizes go to the server as the caller gave them, without a check of
+// their own: the server judges them.
+TEST_F(Images, SizesAreSentAsGiven)
+{
+    replies_.ok("/img", "Content-type: image/x-fits\r\n", fitsImage());
+    ASSERT_NE(acGetImage(h_, 187.5, -30.0, -2.0, 0.5), nullptr) << errors_.last();
+    EXPECT_TRUE(errors_.messages().empty()) << errors_.last();
+    EXPECT_EQ(server_.targets(),
+        (std::vector<std::string>{"/img?ra=12:30:00.000&dec=-30:00:00.00&w=-2&h=0.5"}));
+}
+
+// An error page is known by its media type whatever its parameters.
+TEST_F(Images, ErrorPageWithACharsetIsAnError)
+{
+    replies_.ok("/img", "Content-type: text/html; charset=UTF-8\r\n", "<h1>No image</h1>\n");
+    EXPECT_EQ(image(), nullptr);
+    EXPECT_EQ(errors_.last(), "HTTP error: No image");
+}
+
 struct Reply {
     const char* what;
     std::string header;

@@ -36,8 +36,13 @@ std::string CaseServer::replyFor(const std::string& request)
     const std::string path = target.substr(0, target.find('?'));
     const std::string name = replyFolder_ + "/" + (path.empty() ? "" : path.substr(1));
     const std::string numbered = name + "." + std::to_string(++requestsOfPath_[path]);
-    const std::string file = fileExists(numbered) ? numbered : name;
-    if (path.size() > 1 && fileExists(file))
-        return "HTTP/1.0 200 OK\r\nContent-type: text/plain\r\n\r\n" + readText(file);
+    if (path.size() <= 1)
+        return kNotFoundReply;
+    for (const std::string& file : {numbered, name}) {
+        if (fileExists(file + ".http"))
+            return readText(file + ".http");
+        if (fileExists(file))
+            return "HTTP/1.0 200 OK\r\nContent-type: text/plain\r\n\r\n" + readText(file);
+    }
     return kNotFoundReply;
 }

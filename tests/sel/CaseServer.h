@@ -5,8 +5,10 @@
 // log file of the case being run. The reply is "200 OK", text/plain, with
 // the body held by the case's server folder under the target's path (the
 // part before '?', without its leading '/'); for the k-th request of a path
-// (k from 1) the file "<path>.<k>" wins when it exists. A path without a
-// file is answered with a 404 page.
+// (k from 1) the file "<path>.<k>" wins when it exists. A file with ".http"
+// added to either name holds the whole reply instead (status line, header
+// and body) and wins over the plain one. A path without a file is answered
+// with a 404 page.
 #ifndef QUIRAN_TESTS_SEL_CASE_SERVER_H
 #define QUIRAN_TESTS_SEL_CASE_SERVER_H
 

@@ -7,17 +7,15 @@
 // - the case server (CaseServer.h): replies from the case's server/
 //   folder, request targets logged to "requests" in the run folder, where
 //   expected/files/requests compares them;
-// - no proxy, and a home folder (the run folder) without an auth file.
+// - no proxy, and a home folder (the run folder) without an auth file;
+// - a case folder holding a file "no-config" runs with neither
+//   CATLIB_CONFIG nor LUMEXA_CONFIG set.
 #include "CaseServer.h"
 #include "caseFolder.h"
 #include "programRun.h"
 #include "textCompare.h"
 
 #include <cstdlib>
-
-namespace {
-
-} // namespace
 
 void prepareCase(const std::string& caseDir, const std::string& runDir)
 {
@@ -28,7 +26,10 @@ void prepareCase(const std::string& caseDir, const std::string& runDir)
     const std::string source = fileExists(config) ? config : std::string(SEL_DEFAULT_CONFIG);
     writeText(config, replaceMarks(readText(source), "@SERVER@", server.address()));
 
-    setenv("CATLIB_CONFIG", ("file:" + config).c_str(), 1);
+    if (fileExists(caseDir + "/no-config"))
+        unsetenv("CATLIB_CONFIG");
+    else
+        setenv("CATLIB_CONFIG", ("file:" + config).c_str(), 1);
     setenv("HOME", runDir.c_str(), 1);
     for (const char* name : {"LUMEXA_CONFIG", "http_proxy", "HTTP_PROXY", "http_noproxy"})
         unsetenv(name);
