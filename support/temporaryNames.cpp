@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <mutex>
 #include <unistd.h>
 #include <vector>
 
@@ -49,24 +48,22 @@ void removeAndEnd(int signal)
     errno = saved;
 }
 
+// Where a signal has its default action (again), the handler takes over.
 void installHandlers()
 {
-    static std::once_flag installed;
-    std::call_once(installed, [] {
-        const std::vector<int> signals = endingSignals();
-        struct sigaction handler { };
-        handler.sa_handler = removeAndEnd;
-        sigemptyset(&handler.sa_mask);
-        for (int signal : signals)
-            sigaddset(&handler.sa_mask, signal);
-        for (int signal : signals) {
-            struct sigaction current { };
-            if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL
-                || (current.sa_flags & SA_SIGINFO) != 0)
-                continue; // ignored or handled by someone else: leave it so
-            sigaction(signal, &handler, nullptr);
-        }
-    });
+    static const std::vector<int> signals = endingSignals();
+    struct sigaction handler { };
+    handler.sa_handler = removeAndEnd;
+    sigemptyset(&handler.sa_mask);
+    for (int signal : signals)
+        sigaddset(&handler.sa_mask, signal);
+    for (int signal : signals) {
+        struct sigaction current { };
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL
+            || (current.sa_flags & SA_SIGINFO) != 0)
+            continue; // ignored or handled by someone else: leave it so
+        sigaction(signal, &handler, nullptr);
+    }
 }
 
 } // namespace

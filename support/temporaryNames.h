@@ -10,7 +10,8 @@
 #include <string>
 
 // Registers path for removal; false when every slot is taken (the caller
-// must then not create the file). Installs the handlers on first use.
+// must then not create the file). Installs the handler for every ending
+// signal that has its default action at the time.
 bool registerTemporary(const std::string& path);
 
 // Forgets path (after it was renamed or removed).
