@@ -29,6 +29,9 @@ std::vector<int> endingSignals()
 // A handful of outputs are open at once (quiran_cross holds three).
 const int kSlots = 16;
 std::atomic<char*> slots[kSlots];
+// The process the names belong to: a child forked without exec shares the
+// handlers and the slots, but its signals must not remove them.
+std::atomic<pid_t> owner{0};
 
 // Only async-signal-safe calls: unlink, then the default action again. A
 // fault re-raised here ends the process when the handler returns.
@@ -36,6 +39,8 @@ void removeAndEnd(int signal)
 {
     const int saved = errno;
     for (std::atomic<char*>& slot : slots) {
+        if (getpid() != owner.load())
+            break; // a forked child's signal
         char* name = slot.exchange(nullptr);
         if (name != nullptr)
             unlink(name);
@@ -70,6 +75,7 @@ void installHandlers()
 
 bool registerTemporary(const std::string& path)
 {
+    owner = getpid();
     installHandlers();
     char* copy = new char[path.size() + 1];
     std::memcpy(copy, path.c_str(), path.size() + 1);

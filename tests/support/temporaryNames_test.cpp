@@ -81,4 +81,28 @@ TEST(TemporaryNames, AnUnregisteredNameIsLeftAlone)
     EXPECT_TRUE(exists(name));
 }
 
+// A child forked without exec (as the gzip coder's) shares the handlers:
+// its ending leaves the parent's names alone.
+TEST(TemporaryNames, AForkedChildsSignalLeavesTheParentsNames)
+{
+    ScratchDir scratch;
+    const std::string name = scratch / "out.tmp2";
+    const pid_t parent = fork();
+    if (parent == 0) {
+        std::fclose(std::fopen(name.c_str(), "w"));
+        registerTemporary(name);
+        const pid_t child = fork();
+        if (child == 0) {
+            raise(SIGTERM);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        _exit(WIFSIGNALED(status) && exists(name) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(parent, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 } // namespace
