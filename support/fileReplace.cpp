@@ -114,6 +114,16 @@ FileReplacement::~FileReplacement()
 bool FileReplacement::open(const std::string& path, mode_t mode)
 {
     discard();
+    if (start(path, mode))
+        return true;
+    const int saved = errno;
+    discard();
+    errno = saved;
+    return false;
+}
+
+bool FileReplacement::start(const std::string& path, mode_t mode)
+{
     mode_ = mode;
     if (!followLinks(path, target_))
         return false;
@@ -133,8 +143,8 @@ bool FileReplacement::open(const std::string& path, mode_t mode)
             return false;
         old_ = {old.st_mode & 07777, old.st_uid, old.st_gid};
     }
-    // Private while it is written, when the result is not world-visible
-    // anyway.
+    // Owner-only while it is written when the mode is set at commit (kept
+    // or given); a new file is created with the mode it keeps.
     const mode_t creation = hadFile_ || mode != kKeepMode ? 0600 : 0666;
     way_ = Way::rename;
     if (createTemporary(folderOf(target_), creation, true))

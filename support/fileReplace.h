@@ -51,6 +51,7 @@ public:
 private:
     enum class Way { none, rename, copyOver, through };
 
+    bool start(const std::string& path, mode_t mode);
     bool createTemporary(const std::string& folder, mode_t creation, bool canLink);
     bool publish();
     bool copyOver();
