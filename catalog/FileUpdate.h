@@ -1,9 +1,9 @@
-// Rewrites a file through "<file>.TMP". The new text goes to the temporary
-// file, created anew with the file's permissions; commit() keeps the old
-// file as "<file>.BAK" (a second link to it) and moves the new text in with
-// one rename, so readers see either the old or the new file, never a mix of both.
-// An update that is not committed removes its temporary file and leaves the
-// file as it was.
+// Rewrites a file through a file replacement (fileReplace.h): the new text
+// goes to a temporary file; commit() keeps the old file as "<file>.BAK" and
+// puts the new text in place with one rename, so readers see either the old
+// or the new file, never a mix of both. A symbolic link stays and its
+// target is updated. An update that is not committed leaves the file as it
+// was.
 #ifndef QUIRAN_CATALOG_FILEUPDATE_H
 #define QUIRAN_CATALOG_FILEUPDATE_H
 
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "FdOutStream.h"
+#include "fileReplace.h"
 
 class FileUpdate {
 public:
@@ -20,8 +21,8 @@ public:
     FileUpdate(const FileUpdate&) = delete;
     FileUpdate& operator=(const FileUpdate&) = delete;
 
-    // Opens the file for reading and creates the temporary file; 0, or 1
-    // after a report.
+    // Opens the file for reading and starts its replacement; 0, or 1 after
+    // a report.
     int open();
     std::istream& in() { return in_; }
     std::ostream& out() { return *out_; }
@@ -29,13 +30,13 @@ public:
     int commit();
 
 private:
+    int keepBackup();
+
     std::string file_;
-    std::string tmp_;
     std::string bak_;
     std::ifstream in_;
+    FileReplacement replacement_;
     std::unique_ptr<FdOutStream> out_;
-    bool created_;
-    bool committed_;
 };
 
 #endif

@@ -13,6 +13,8 @@
 
 #include "Mem.h"
 #include "error.h"
+#include "fdIo.h"
+#include "fileReplace.h"
 #include "pressApi.h"
 
 namespace {
@@ -43,24 +45,6 @@ std::string descriptor_name(int fd)
     return "descriptor " + std::to_string(fd);
 }
 
-// Writes all n bytes; false with errno set when that fails.
-bool write_all(int fd, const char* buf, size_t n)
-{
-    while (n > 0) {
-        ssize_t put = write(fd, buf, n);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            if (put == 0)
-                errno = EIO;
-            return false;
-        }
-        buf += put;
-        n -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
 int copy_descriptors(int fdIn, int fdOut)
 {
     char block[kCopyBlock];
@@ -72,7 +56,7 @@ int copy_descriptors(int fdIn, int fdOut)
             return 0;
         if (got < 0)
             return sys_error("error reading file: ", descriptor_name(fdIn).c_str());
-        if (!write_all(fdOut, block, static_cast<size_t>(got)))
+        if (!writeAll(fdOut, block, static_cast<size_t>(got)))
             return sys_error("error writing file: ", descriptor_name(fdOut).c_str());
     }
 }
@@ -107,7 +91,7 @@ int convert_mapped(
         close(fdOut);
         return compress_error(compressFlag);
     }
-    bool written = write_all(fdOut, out, static_cast<size_t>(size));
+    bool written = writeAll(fdOut, out, static_cast<size_t>(size));
     int saved = errno;
     free(out);
     bool closed = close_written(fdOut);
@@ -185,13 +169,6 @@ int open_output(const char* inFile, const char* outFile)
     return fdOut;
 }
 
-mode_t output_mode()
-{
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 } // namespace
 
 int Compress::compress(int fdIn, int fdOut, CompressType type, int compressFlag)
@@ -224,23 +201,19 @@ int Compress::compress(const char* file, CompressType type, int compressFlag, in
         return bad_type(type);
     if (type == COMPRESS_NONE)
         return 0;
-    // Created exclusively beside the file, so the rename stays in one file
-    // system and nobody else's file is written through.
-    std::string temp = std::string(file) + ".compXXXXXX";
-    int fdOut = mkostemp(&temp[0], O_CLOEXEC);
+    // The result replaces the file's target with the file's identity; the
+    // file is read to the end before anything is put in place.
+    FileReplacement replacement;
+    if (!replacement.open(file))
+        return sys_error("can't create output file: ", file);
+    int fdOut = fcntl(replacement.fd(), F_DUPFD_CLOEXEC, 0);
     if (fdOut < 0)
-        return sys_error("can't create output file: ", temp.c_str());
-    int result = convert_into(file, fdOut, temp.c_str(), types_[type], compressFlag, mmapFlag);
-    if (result != 0) {
-        unlink(temp.c_str());
+        return sys_error("can't create output file: ", file);
+    int result = convert_into(file, fdOut, file, types_[type], compressFlag, mmapFlag);
+    if (result != 0)
         return result;
-    }
-    if (chmod(temp.c_str(), output_mode()) != 0 || rename(temp.c_str(), file) != 0) {
-        int saved = errno;
-        unlink(temp.c_str());
-        errno = saved;
+    if (!replacement.commit())
         return sys_error("rename failed for: ", file);
-    }
     return 0;
 }
 

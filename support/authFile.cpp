@@ -12,21 +12,13 @@
 #include <vector>
 
 #include "error.h"
+#include "fdIo.h"
+#include "fileReplace.h"
 #include "util.h"
 
 namespace {
 
 const size_t kLineMax = 1023;
-
-// The file a rewrite must replace: the target of a symbolic link, so that
-// the link stays.
-std::string fileToReplace(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) != nullptr)
-        return resolved;
-    return path;
-}
 
 // Every line of path not beginning with key; false after a report. A
 // missing file has no lines.
@@ -49,12 +41,6 @@ bool keptLines(const std::string& path, const std::string& key, std::vector<std:
         return false;
     }
     return true;
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    int n = static_cast<int>(text.size());
-    return writeUnbufferedBytes(fd, text.data(), n) == n;
 }
 
 } // namespace
@@ -84,9 +70,8 @@ bool lookupAuthFile(const std::string& path, const std::string& key, std::string
 
 int rewriteAuthFile(const std::string& path, const std::string& key, const std::string& newLine)
 {
-    std::string target = fileToReplace(path);
     std::vector<std::string> lines;
-    if (!keptLines(target, key, lines))
+    if (!keptLines(path, key, lines))
         return 1;
     lines.push_back(newLine);
 
@@ -94,24 +79,11 @@ int rewriteAuthFile(const std::string& path, const std::string& key, const std::
     for (const std::string& line : lines)
         text += line + "\n";
 
-    std::string tmp = target + ".XXXXXX";
-    int fd = mkostemp(&tmp[0], O_CLOEXEC);
-    if (fd < 0)
+    // Through a link the target is rewritten; owner-only, as it holds
+    // credentials.
+    FileReplacement file;
+    if (!file.open(path, 0600) || !writeAll(file.fd(), text.data(), text.size())
+        || fsync(file.fd()) != 0 || !file.commit())
         return sys_error("can't write auth file ", path.c_str());
-    bool ok = fchmod(fd, 0600) == 0 && writeAll(fd, text) && fsync(fd) == 0;
-    int err = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && rename(tmp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        unlink(tmp.c_str());
-        errno = err;
-        return sys_error("can't write auth file ", path.c_str());
-    }
     return 0;
 }

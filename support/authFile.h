@@ -13,9 +13,9 @@ std::string expandHome(const char* path);
 bool lookupAuthFile(const std::string& path, const std::string& key, std::string& credential);
 
 // Replaces the file by one that keeps, in order, every line not beginning
-// with key, then newLine; mode 0600. The new file is written beside the old
-// one and renamed over it, so a failure leaves the old file whole. 0, or 1
-// after a report.
+// with key, then newLine; mode 0600. The file is replaced as a whole
+// (fileReplace.h: a symbolic link stays and its target is rewritten), so a
+// failure leaves the old file whole. 0, or 1 after a report.
 int rewriteAuthFile(const std::string& path, const std::string& key, const std::string& newLine);
 
 #endif

@@ -1,5 +1,5 @@
-// Saving tables and updating table files: exact bytes written, the ".TMP"
-// and ".BAK" files, rows kept before "[EOD]", and files left whole when an
+// Saving tables and updating table files: exact bytes written, the ".BAK"
+// files, links, rows kept before "[EOD]", and files left whole when an
 // update fails.
 #include "TabTable.h"
 
@@ -272,17 +272,59 @@ TEST_F(TableFile, InsertFailuresLeaveTheFileAlone)
     expectOnly(false);
 }
 
-TEST_F(TableFile, ExistingTemporaryFileIsNeitherFollowedNorOverwritten)
+// A name an earlier version of the updates used, left by a killed run:
+// it neither blocks an update nor is written through.
+TEST_F(TableFile, ALeftoverTemporaryNameIsLeftAlone)
 {
     std::string victim = dir_ / "victim";
     writeText(victim, "precious\n");
     ASSERT_EQ(symlink(victim.c_str(), (file_ + ".TMP").c_str()), 0);
     TabTable rows("id\tname\tmag\n-\n2\tTWO\t11\n");
-    EXPECT_EQ(rows.insert(file_.c_str(), 0), 1);
-    EXPECT_EQ(errors_.only(), "can't open file: " + file_ + ".TMP: File exists");
+    EXPECT_EQ(rows.insert(file_.c_str(), 0), 0);
     EXPECT_EQ(readText(victim), "precious\n");
-    EXPECT_EQ(text(), kFile);
-    EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"t.tab", "t.tab.TMP", "victim"}));
+    EXPECT_EQ(backup(), kFile);
+    EXPECT_EQ(
+        dir_.entries(), (std::vector<std::string>{"t.tab", "t.tab.BAK", "t.tab.TMP", "victim"}));
+}
+
+// Through a symbolic link each update changes the target and keeps the
+// link and the target's mode; the backup holds the old text.
+TEST_F(TableFile, UpdatesThroughALinkChangeTheTarget)
+{
+    const std::string appended = std::string(kFile) + "4\tfour\t13\n";
+    const std::string inserted = "a catalogue\nid\tname\tmag\n--\t----\t---\n1\told one\t10\n"
+                                 "2\ttwo\t11\n3\tthree\t12\n4\tfour\t13\n";
+    const std::string removed = "a catalogue\nid\tname\tmag\n--\t----\t---\n1\told one\t10\n"
+                                "2\ttwo\t11\n3\tthree\t12\n";
+    struct Update {
+        const char* name;
+        int (*run)(TabTable&, const char*);
+        std::string expected;
+    };
+    const Update updates[] = {
+        {"append", [](TabTable& t, const char* f) { return t.append(f); }, appended},
+        {"insert", [](TabTable& t, const char* f) { return t.insert(f, 0); }, inserted},
+        {"remove", [](TabTable& t, const char* f) { return t.remove(f, 0); }, removed},
+    };
+    std::string before = kFile;
+    chmod(file_.c_str(), 0600);
+    const std::string link = dir_ / "linked.tab";
+    ASSERT_EQ(symlink("t.tab", link.c_str()), 0);
+    for (const Update& update : updates) {
+        SCOPED_TRACE(update.name);
+        TabTable rows("id\tname\tmag\n-\n4\tfour\t13\n");
+        ASSERT_EQ(update.run(rows, link.c_str()), 0);
+        struct stat st;
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(text(), update.expected);
+        ASSERT_EQ(stat(file_.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        if (std::string(update.name) != "append") {
+            EXPECT_EQ(readText(link + ".BAK"), before);
+        }
+        before = update.expected;
+    }
 }
 
 TEST_F(TableFile, UpdateThatCannotBeWrittenLeavesNoTemporaryFile)
@@ -295,7 +337,7 @@ TEST_F(TableFile, UpdateThatCannotBeWrittenLeavesNoTemporaryFile)
         FileSizeLimit limit(std::string(kFile).size() + 1000);
         EXPECT_EQ(rows.insert(file_.c_str(), 0), 1);
     }
-    EXPECT_EQ(errors_.only(), "can't write file: " + file_ + ".TMP: File too large");
+    EXPECT_EQ(errors_.only(), "can't write file: " + file_ + ": File too large");
     EXPECT_EQ(text(), kFile);
     expectOnly(false);
 }

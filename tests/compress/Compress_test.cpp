@@ -1,8 +1,12 @@
 #include "Compress.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <string>
@@ -10,6 +14,7 @@
 
 #include "compressTestKit.h"
 #include "error.h"
+#include "fileReplace.h"
 #include "press.h"
 
 namespace {
@@ -61,14 +66,72 @@ TEST_F(CompressClass, InPlaceRoundTripsEveryMethodThroughBothPaths)
     }
 }
 
-TEST_F(CompressClass, InPlaceResultHasTheModeOfANewDataFile)
+// The in-place result replaces the file a name leads to, with its mode:
+// through a link the link stays, and a name of 250 characters works.
+TEST_F(CompressClass, InPlaceKeepsTheFilesIdentity)
 {
-    writeText(dir / "f", "some data");
-    chmod((dir / "f").c_str(), 0600);
-    mode_t mask = umask(022);
-    EXPECT_EQ(c.compress((dir / "f").c_str(), Compress::COMPRESS_UNIX, 1, 0), 0);
-    umask(mask);
-    EXPECT_EQ(modeOf(dir / "f"), 0644u);
+    const std::string data = textData(20000);
+    const std::string longName(250, 'f');
+    struct Case {
+        const char* name;
+        std::string given, target;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"mode 0600", "f", "f", 0600},
+        {"mode 0640", "f", "f", 0640},
+        {"symbolic link", "link", "f", 0600},
+        {"name of 250 characters", longName, longName, 0644},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScratchDir folder;
+        writeText(folder / k.target, data);
+        chmod((folder / k.target).c_str(), k.mode);
+        if (k.given != k.target) {
+            ASSERT_EQ(symlink(k.target.c_str(), (folder / k.given).c_str()), 0);
+        }
+        ASSERT_EQ(c.compress((folder / k.given).c_str(), Compress::COMPRESS_GZIP, 1, 0), 0)
+            << last_error();
+        EXPECT_LT(readText(folder / k.target).size(), data.size() / 2);
+        EXPECT_EQ(modeOf(folder / k.target), k.mode);
+        struct stat st;
+        ASSERT_EQ(lstat((folder / k.given).c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), k.given != k.target);
+        ASSERT_EQ(c.compress((folder / k.given).c_str(), Compress::COMPRESS_GZIP, 0, 1), 0)
+            << last_error();
+        EXPECT_TRUE(readText(folder / k.target) == data);
+        EXPECT_EQ(folder.entries().size(), k.given != k.target ? 2u : 1u);
+    }
+}
+
+// A process ended by a file size limit in the middle of the conversion
+// leaves the file as it was and no temporary, whatever its kind.
+TEST_F(CompressClass, InPlaceEndedByAFileSizeLimitLeavesNoTemporary)
+{
+    const std::string data = randomData(200000);
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+        ScratchDir folder;
+        writeText(folder / "f", data);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            useNamedTemporariesForTesting(named);
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit{50000, 50000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            _exit(c.compress((folder / "f").c_str(), Compress::COMPRESS_GZIP, 1, 0));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        EXPECT_TRUE(readText(folder / "f") == data);
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"f"});
+    }
 }
 
 TEST_F(CompressClass, FailedInPlaceDecompressionLeavesTheFileAndNoTemporary)

@@ -1,4 +1,3 @@
-#include "OutputFile.h"
 #include "objectList.h"
 
 #include <gtest/gtest.h>
@@ -191,102 +190,6 @@ TEST(SlitList, WritesAndReadsBackTheElevenColumns)
     EXPECT_EQ(back.id, 4);
     EXPECT_FLOAT_EQ(back.dyslit, 1.2f);
     EXPECT_EQ(back.f, 'q');
-}
-
-class OutputFileTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/outputfileXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-    std::string read(const std::string& path)
-    {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    size_t entries()
-    {
-        size_t n = 0;
-        std::string command = "ls -A " + dir_ + " | wc -l";
-        FILE* p = popen(command.c_str(), "r");
-        if (p != nullptr) {
-            if (std::fscanf(p, "%zu", &n) != 1)
-                n = 0;
-            pclose(p);
-        }
-        return n;
-    }
-    std::string dir_;
-};
-
-TEST_F(OutputFileTest, AppearsOnlyWhenCommitted)
-{
-    const std::string path = dir_ + "/list.dat";
-    {
-        std::ofstream(path) << "old\n";
-    }
-    {
-        OutputFile out;
-        ASSERT_TRUE(out.open(path));
-        std::fputs("half", out.stream());
-    }
-    EXPECT_EQ(read(path), "old\n");
-    EXPECT_EQ(entries(), 1u);
-
-    OutputFile out;
-    ASSERT_TRUE(out.open(path));
-    std::fputs("new\n", out.stream());
-    ASSERT_TRUE(out.commit());
-    EXPECT_EQ(read(path), "new\n");
-    EXPECT_EQ(entries(), 1u);
-}
-
-// A pipe or device named as the output is written through, never replaced
-// by a renamed file (as root, that would replace /dev/null itself).
-TEST_F(OutputFileTest, WritesThroughAPipe)
-{
-    const std::string path = dir_ + "/pipe";
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    OutputFile out;
-    ASSERT_TRUE(out.open(path));
-    std::fputs("through\n", out.stream());
-    ASSERT_TRUE(out.commit());
-    char got[32] = {};
-    const ssize_t n = ::read(reader, got, sizeof got - 1);
-    ::close(reader);
-    EXPECT_EQ(std::string(got, n > 0 ? n : 0), "through\n");
-    struct stat st;
-    ASSERT_EQ(lstat(path.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    EXPECT_EQ(entries(), 1u);
-}
-
-TEST_F(OutputFileTest, LeavesALinkToADeviceInPlace)
-{
-    const std::string path = dir_ + "/null";
-    ASSERT_EQ(symlink("/dev/null", path.c_str()), 0);
-    OutputFile out;
-    ASSERT_TRUE(out.open(path));
-    std::fputs("discarded\n", out.stream());
-    ASSERT_TRUE(out.commit());
-    struct stat st;
-    ASSERT_EQ(lstat(path.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(entries(), 1u);
-}
-
-TEST_F(OutputFileTest, FailsInAMissingFolder)
-{
-    OutputFile out;
-    EXPECT_FALSE(out.open(dir_ + "/no/such/list.dat"));
-    EXPECT_FALSE(out.commit());
 }
 
 } // namespace

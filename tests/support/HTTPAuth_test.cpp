@@ -247,6 +247,19 @@ TEST_F(AuthFile, ALinkedFileIsRewrittenBehindItsLink)
     EXPECT_EQ(fileMode(real), 0600);
 }
 
+// A link to a file not made yet: the file is made where the link points.
+TEST_F(AuthFile, ADanglingLinkGetsItsTarget)
+{
+    std::string real = home_ / "later_auth";
+    ASSERT_EQ(symlink(real.c_str(), authFilePath().c_str()), 0);
+    HTTP::authorize("user", "pw", "Staff", "srv");
+    struct stat st;
+    ASSERT_EQ(lstat(authFilePath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readText(real), "srv:Staff:" + kUserPw + "\n");
+    EXPECT_EQ(fileMode(real), 0600);
+}
+
 TEST_F(AuthFile, AFailedRewriteLeavesTheOldFileWhole)
 {
     std::string old = "srv:Staff:OLD\nother:R:" + std::string(5000, 'k') + "\n";

@@ -112,7 +112,9 @@ TEST_F(TrombaFiles, ObjectsSharingAReferenceOrCurvedIdentifierAreSaid)
 }
 
 // A slit list linked into a delivery area, and one with a second hard
-// link: both names show the new list, the link stays a link, the mode stays.
+// link: the link stays a link and its target gets the new list with its
+// mode; the name given gets the new list and the other hard link keeps the
+// old one.
 TEST_F(TrombaFiles, ASlitListIsWrittenToTheFileItsNameNames)
 {
     ASSERT_EQ(mkdir((dir / "delivery").c_str(), 0777), 0);
@@ -131,9 +133,10 @@ TEST_F(TrombaFiles, ASlitListIsWrittenToTheFileItsNameNames)
     writeText(dir / "out/fieldM1Q1.dat", "old mask\n");
     ASSERT_EQ(link((dir / "out/fieldM1Q1.dat").c_str(), (dir / "delivery/copy.dat").c_str()), 0);
     ASSERT_EQ(run(kObjects).status, 0);
-    EXPECT_EQ(readText(dir / "delivery/copy.dat"), kSlitList);
+    EXPECT_EQ(readText(dir / "out/fieldM1Q1.dat"), kSlitList);
+    EXPECT_EQ(readText(dir / "delivery/copy.dat"), "old mask\n");
     ASSERT_EQ(stat((dir / "out/fieldM1Q1.dat").c_str(), &st), 0);
-    EXPECT_EQ(st.st_nlink, 2u);
+    EXPECT_EQ(st.st_nlink, 1u);
     EXPECT_EQ(listFolder(dir / "out"), std::vector<std::string>{"fieldM1Q1.dat"});
 }
 

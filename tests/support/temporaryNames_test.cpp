@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ScratchDir.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -41,9 +43,8 @@ int endWith(int signal, const std::string& kept, const std::string& registered, 
 
 TEST(TemporaryNames, GoWithTheSignalThatEndsTheRun)
 {
-    char pattern[] = "/tmp/temporary_namesXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    ScratchDir scratch;
+    const std::string& dir = scratch.path();
     for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) {
         const std::string kept = dir + "/kept", temporary = dir + "/out.tmpABCDEF";
         const int status = endWith(signal, kept, temporary, false);
@@ -59,14 +60,12 @@ TEST(TemporaryNames, GoWithTheSignalThatEndsTheRun)
     const int status = endWith(SIGTERM, kept, temporary, true);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_TRUE(exists(temporary));
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(TemporaryNames, AnUnregisteredNameIsLeftAlone)
 {
-    char pattern[] = "/tmp/temporary_namesXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    ScratchDir scratch;
+    const std::string& dir = scratch.path();
     const std::string name = dir + "/renamed.tmp1";
     const pid_t child = fork();
     if (child == 0) {
@@ -80,7 +79,30 @@ TEST(TemporaryNames, AnUnregisteredNameIsLeftAlone)
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_TRUE(exists(name));
-    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A child forked without exec (as the gzip coder's) shares the handlers:
+// its ending leaves the parent's names alone.
+TEST(TemporaryNames, AForkedChildsSignalLeavesTheParentsNames)
+{
+    ScratchDir scratch;
+    const std::string name = scratch / "out.tmp2";
+    const pid_t parent = fork();
+    if (parent == 0) {
+        std::fclose(std::fopen(name.c_str(), "w"));
+        registerTemporary(name);
+        const pid_t child = fork();
+        if (child == 0) {
+            raise(SIGTERM);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        _exit(WIFSIGNALED(status) && exists(name) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(parent, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 } // namespace

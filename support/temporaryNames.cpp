@@ -1,30 +1,46 @@
 #include "temporaryNames.h"
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// Every signal whose default action ends the process, SIGKILL aside.
+std::vector<int> endingSignals()
+{
+    std::vector<int> signals = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
+        SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+        SIGIO, SIGSYS};
+#ifdef SIGSTKFLT
+    signals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+    signals.push_back(SIGPWR);
+#endif
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        signals.push_back(signal);
+    return signals;
+}
 
 // A handful of outputs are open at once (quiran_cross holds three).
 const int kSlots = 16;
 std::atomic<char*> slots[kSlots];
+// The process the names belong to: a child forked without exec shares the
+// handlers and the slots, but its signals must not remove them.
+std::atomic<pid_t> owner{0};
 
-sigset_t endingSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : kEndingSignals)
-        sigaddset(&set, signal);
-    return set;
-}
-
-// Only async-signal-safe calls: unlink, then the default action again.
+// Only async-signal-safe calls: unlink, then the default action again. A
+// fault re-raised here ends the process when the handler returns.
 void removeAndEnd(int signal)
 {
+    const int saved = errno;
     for (std::atomic<char*>& slot : slots) {
+        if (getpid() != owner.load())
+            break; // a forked child's signal
         char* name = slot.exchange(nullptr);
         if (name != nullptr)
             unlink(name);
@@ -34,41 +50,32 @@ void removeAndEnd(int signal)
     sigemptyset(&fallback.sa_mask);
     sigaction(signal, &fallback, nullptr);
     raise(signal);
+    errno = saved;
 }
 
+// Where a signal has its default action (again), the handler takes over.
 void installHandlers()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    for (int signal : kEndingSignals) {
+    static const std::vector<int> signals = endingSignals();
+    struct sigaction handler { };
+    handler.sa_handler = removeAndEnd;
+    sigemptyset(&handler.sa_mask);
+    for (int signal : signals)
+        sigaddset(&handler.sa_mask, signal);
+    for (int signal : signals) {
         struct sigaction current { };
         if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL
             || (current.sa_flags & SA_SIGINFO) != 0)
             continue; // ignored or handled by someone else: leave it so
-        struct sigaction handler { };
-        handler.sa_handler = removeAndEnd;
-        handler.sa_mask = endingSignals();
         sigaction(signal, &handler, nullptr);
     }
 }
 
 } // namespace
 
-SignalHold::SignalHold()
-{
-    const sigset_t set = endingSignals();
-    sigprocmask(SIG_BLOCK, &set, &saved_);
-}
-
-SignalHold::~SignalHold()
-{
-    sigprocmask(SIG_SETMASK, &saved_, nullptr);
-}
-
 bool registerTemporary(const std::string& path)
 {
+    owner = getpid();
     installHandlers();
     char* copy = new char[path.size() + 1];
     std::memcpy(copy, path.c_str(), path.size() + 1);

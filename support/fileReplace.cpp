@@ -1,0 +1,270 @@
+#include "fileReplace.h"
+
+#include "fdIo.h"
+#include "temporaryNames.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::atomic<bool> namedOnly{false};
+std::atomic<unsigned> nameCount{0};
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The path with every symbolic link of its last part followed, as opening
+// it would; the target need not exist. False (errno set) on a loop.
+bool followLinks(const std::string& path, std::string& target)
+{
+    target = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat link;
+        if (lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return true;
+        std::vector<char> text(static_cast<size_t>(link.st_size > 0 ? link.st_size : PATH_MAX) + 1);
+        const ssize_t n = readlink(target.c_str(), text.data(), text.size());
+        if (n < 0 || static_cast<size_t>(n) >= text.size())
+            return false; // changed under us
+        const std::string points(text.data(), static_cast<size_t>(n));
+        if (points.empty() || points[0] == '/' || target.find('/') == std::string::npos)
+            target = points;
+        else
+            target = folderOf(target) + "/" + points;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// A name of its own, short whatever the target's name, unique to this
+// process.
+std::string temporaryName(const std::string& folder)
+{
+    return folder + "/.quiran-" + std::to_string(getpid()) + "-"
+        + std::to_string(nameCount.fetch_add(1)) + ".tmp";
+}
+
+// Gives a name to what make(name) creates, registering it first; the name
+// goes into named. False (errno set) when no name could be made.
+template <typename Make> bool makeNamed(const std::string& folder, std::string& named, Make make)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = temporaryName(folder);
+        if (!registerTemporary(name)) {
+            errno = EMFILE;
+            return false;
+        }
+        if (make(name)) {
+            named = name;
+            return true;
+        }
+        const int saved = errno;
+        unregisterTemporary(name);
+        errno = saved;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// Where an unnamed temporary gets its name from.
+bool procAvailable()
+{
+    return access("/proc/self/fd", X_OK) == 0;
+}
+
+std::string temporaryFolder()
+{
+    const char* dir = std::getenv("TMPDIR");
+    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
+bool closeChecked(int& fd)
+{
+    const int closing = fd;
+    fd = -1;
+    return close(closing) == 0;
+}
+
+} // namespace
+
+void useNamedTemporariesForTesting(bool named)
+{
+    namedOnly = named;
+}
+
+FileReplacement::~FileReplacement()
+{
+    discard();
+}
+
+bool FileReplacement::open(const std::string& path, mode_t mode)
+{
+    discard();
+    if (start(path, mode))
+        return true;
+    const int saved = errno;
+    discard();
+    errno = saved;
+    return false;
+}
+
+bool FileReplacement::start(const std::string& path, mode_t mode)
+{
+    mode_ = mode;
+    if (!followLinks(path, target_))
+        return false;
+    struct stat old;
+    hadFile_ = stat(target_.c_str(), &old) == 0;
+    if (!hadFile_ && errno != ENOENT)
+        return false;
+    // A pipe or device has no contents to keep whole, and renaming over it
+    // would replace the node itself (/dev/null, for root): write through it.
+    if (hadFile_ && !S_ISREG(old.st_mode)) {
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        way_ = Way::through;
+        return fd_ >= 0;
+    }
+    if (hadFile_) {
+        if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+            return false;
+        old_ = {old.st_mode & 07777, old.st_uid, old.st_gid};
+    }
+    // Owner-only while it is written when the mode is set at commit (kept
+    // or given); a new file is created with the mode it keeps.
+    const mode_t creation = hadFile_ || mode != kKeepMode ? 0600 : 0666;
+    way_ = Way::rename;
+    if (createTemporary(folderOf(target_), creation, true))
+        return true;
+    if (errno != EACCES || !hadFile_)
+        return false;
+    // The folder takes no new entry, but the file may be written.
+    way_ = Way::copyOver;
+    return createTemporary(temporaryFolder(), 0600, false);
+}
+
+// An unnamed file where the system has them (nothing to leave behind, even
+// after SIGKILL), else a named one that the signal handlers know.
+bool FileReplacement::createTemporary(const std::string& folder, mode_t creation, bool canLink)
+{
+    if (!namedOnly && (!canLink || procAvailable())) {
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, creation);
+        if (fd_ >= 0)
+            return true;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return false;
+    }
+    return makeNamed(folder, named_, [&](const std::string& name) {
+        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, creation);
+        return fd_ >= 0;
+    });
+}
+
+// Keeps the owner where the user may (root), then the mode.
+bool FileReplacement::keepIdentity()
+{
+    if (hadFile_) {
+        struct stat now;
+        if (fstat(fd_, &now) == 0 && (now.st_uid != old_.uid || now.st_gid != old_.gid))
+            if (fchown(fd_, old_.uid, old_.gid) != 0)
+                (void)!fchown(fd_, static_cast<uid_t>(-1), old_.gid); // the group alone
+    }
+    if (mode_ != kKeepMode)
+        return fchmod(fd_, mode_) == 0;
+    return !hadFile_ || fchmod(fd_, old_.mode) == 0;
+}
+
+// Renames the temporary over the target; an unnamed one first gets a name
+// beside it, registered before it is made.
+bool FileReplacement::publish()
+{
+    if (named_.empty()) {
+        const std::string source = "/proc/self/fd/" + std::to_string(fd_);
+        const bool named = makeNamed(folderOf(target_), named_, [&](const std::string& name) {
+            return linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        });
+        if (!named)
+            return false;
+    }
+    if (std::rename(named_.c_str(), target_.c_str()) != 0)
+        return false; // discard() removes the name
+    unregisterTemporary(named_);
+    named_.clear();
+    return true;
+}
+
+// Copies the new text over the target, which keeps its inode, links and
+// identity; the length is cut last, so the file is never shorter than the
+// text already in place.
+bool FileReplacement::copyOver()
+{
+    const int to = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (to < 0)
+        return false;
+    bool done = lseek(fd_, 0, SEEK_SET) == 0;
+    std::vector<char> block(1 << 16);
+    off_t length = 0;
+    while (done) {
+        const ssize_t n = readFull(fd_, block.data(), block.size());
+        if (n <= 0) {
+            done = n == 0;
+            break;
+        }
+        done = writeAll(to, block.data(), static_cast<size_t>(n));
+        length += n;
+    }
+    done = done && ftruncate(to, length) == 0 && (mode_ == kKeepMode || fchmod(to, mode_) == 0);
+    const int saved = errno;
+    if (close(to) != 0 && done)
+        return false;
+    errno = saved;
+    return done;
+}
+
+bool FileReplacement::commit()
+{
+    bool done = false;
+    switch (way_) {
+    case Way::none:
+        errno = EBADF;
+        return false;
+    case Way::through:
+        done = closeChecked(fd_);
+        break;
+    case Way::rename:
+        done = keepIdentity() && publish();
+        break;
+    case Way::copyOver:
+        done = copyOver();
+        break;
+    }
+    const int saved = errno;
+    discard();
+    errno = saved;
+    return done;
+}
+
+void FileReplacement::discard()
+{
+    if (fd_ >= 0)
+        closeChecked(fd_);
+    if (!named_.empty()) {
+        unlink(named_.c_str());
+        unregisterTemporary(named_);
+        named_.clear();
+    }
+    way_ = Way::none;
+}

@@ -1,0 +1,77 @@
+// Replacing a file as a whole. The name is followed through symbolic links
+// to the file it names (the target; a dangling link names the file it
+// points to, which the replacement creates); the new text goes to a
+// temporary file in the target's folder, and commit() renames it over the
+// target, so readers see the old file or the new one, never a mix:
+// - the target keeps its mode (and owner, where the user may keep it); a
+//   new file gets 0666 less the umask, unless a mode is given;
+// - a file with further hard links is replaced under its given name only:
+//   the other names keep the old text;
+// - a writable file in a folder that refuses new entries is written over in
+//   place, from a temporary file elsewhere, at commit: not atomically;
+// - a pipe or device is written through.
+// A file the user could not open for writing is refused, as opening it
+// would be. Dropped without commit, the temporary goes and the target is
+// left as it was. The temporary has no name until commit where the system
+// allows it, and a short one of its own otherwise (so any name within the
+// system's limit can be replaced); a named temporary is registered before
+// it exists and removed by any signal that ends the process, SIGKILL aside.
+#ifndef QUIRAN_FILE_REPLACE_H
+#define QUIRAN_FILE_REPLACE_H
+
+#include <string>
+#include <sys/types.h>
+
+class FileReplacement {
+public:
+    // For open(): keep an existing file's mode.
+    static const mode_t kKeepMode = static_cast<mode_t>(-1);
+
+    FileReplacement() = default;
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Starts the replacement of the file path names; mode, when given, is
+    // the access mode of the result. False (errno set) when it cannot start
+    // or the file may not be written.
+    bool open(const std::string& path, mode_t mode = kKeepMode);
+    // Where the new text is written, from offset 0; owned by this object.
+    int fd() const { return fd_; }
+    // The file replaced: path with its symbolic links followed.
+    const std::string& target() const { return target_; }
+
+    // Puts the text written to fd() in place; false (errno set) when that
+    // fails, the target then being left as it was (except when written in
+    // place).
+    bool commit();
+    // Drops the new text (also done by the destructor).
+    void discard();
+
+private:
+    enum class Way { none, rename, copyOver, through };
+
+    bool start(const std::string& path, mode_t mode);
+    bool createTemporary(const std::string& folder, mode_t creation, bool canLink);
+    bool publish();
+    bool copyOver();
+    bool keepIdentity();
+
+    std::string target_;
+    std::string named_; // the temporary's name, while it is registered
+    int fd_ = -1;
+    Way way_ = Way::none;
+    mode_t mode_ = kKeepMode;
+    bool hadFile_ = false;
+    struct Old {
+        mode_t mode;
+        uid_t uid;
+        gid_t gid;
+    } old_{};
+};
+
+// For tests only: true makes every temporary a named one, as on a system
+// without unnamed temporary files.
+void useNamedTemporariesForTesting(bool named);
+
+#endif

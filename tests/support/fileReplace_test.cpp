@@ -1,0 +1,324 @@
+// The file replacement's policy, case by case, on both kinds of temporary:
+// unnamed (O_TMPFILE) and named (as on a system without it). Each write runs
+// in a child process, so that limits, users and signals stay there.
+#include "fileReplace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "fdIo.h"
+#include "programRun.h"
+
+namespace {
+
+const std::string kOld = "old text, longer than the new one\n";
+const std::string kNew = "new text\n";
+const uid_t kNobody = 65534;
+
+// Every entry below folder, as paths relative to it, sorted.
+std::vector<std::string> allEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(entry.path().string().substr(folder.size() + 1));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+bool isLink(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// How the child writes.
+struct Writer {
+    rlim_t sizeLimit = RLIM_INFINITY; // bytes
+    bool ignoreSizeSignal = false;
+    bool otherUser = false; // as nobody, when the tests run as root
+    int signal = 0; // raised in the middle of the write
+    size_t size = kNew.size(); // bytes of the new text (kNew repeated)
+};
+
+// Writes the new text to path through a replacement (in the child):
+// 0 committed; 1 open failed; 2 write failed; 3 commit failed.
+int replace(const std::string& path, const Writer& how)
+{
+    FileReplacement file;
+    if (!file.open(path))
+        return 1;
+    std::string text;
+    while (text.size() < how.size)
+        text += kNew;
+    const size_t half = text.size() / 2;
+    if (!writeAll(file.fd(), text.data(), half))
+        return 2;
+    if (how.signal != 0)
+        raise(how.signal);
+    if (!writeAll(file.fd(), text.data() + half, text.size() - half))
+        return 2;
+    return file.commit() ? 0 : 3;
+}
+
+// Runs replace() in a child with the writer's limits, user and signal, and
+// the chosen kind of temporary; the child's wait status (exit 4: it could
+// not become nobody).
+int replaceInChild(const std::string& path, bool named, const Writer& how)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        useNamedTemporariesForTesting(named);
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        if (how.signal != 0)
+            std::signal(how.signal, SIG_DFL);
+        if (how.ignoreSizeSignal)
+            std::signal(SIGXFSZ, SIG_IGN);
+        if (how.sizeLimit != RLIM_INFINITY) {
+            const rlimit limit{how.sizeLimit, how.sizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (how.otherUser && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(4);
+        _exit(replace(path, how));
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+struct Case {
+    const char* name;
+    // Makes the files; gives the name to replace, relative to the folder.
+    std::function<std::string(const ScratchDir&)> setUp;
+    Writer how;
+    bool committed; // else the child failed or was ended, and nothing changed
+    // Expected afterwards: the text of each file, the names that stay
+    // symbolic links, the modes, and every entry below the folder.
+    std::vector<std::pair<std::string, std::string>> texts;
+    std::vector<std::string> links;
+    std::vector<std::pair<std::string, mode_t>> modes;
+    std::vector<std::string> entries;
+};
+
+std::string withMode(const ScratchDir& dir, const std::string& name, mode_t mode)
+{
+    dir.write(name, kOld);
+    chmod((dir / name).c_str(), mode);
+    return name;
+}
+
+const std::string kLongName = std::string(255, 'n');
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> table = {
+        {"new file", [](const ScratchDir&) { return std::string("out"); }, {}, true,
+            {{"out", kNew}}, {}, {{"out", 0644}}, {"out"}},
+        {"existing file", [](const ScratchDir& d) { return withMode(d, "out", 0644); }, {}, true,
+            {{"out", kNew}}, {}, {{"out", 0644}}, {"out"}},
+        {"mode 0600", [](const ScratchDir& d) { return withMode(d, "out", 0600); }, {}, true,
+            {{"out", kNew}}, {}, {{"out", 0600}}, {"out"}},
+        {"mode 0640", [](const ScratchDir& d) { return withMode(d, "out", 0640); }, {}, true,
+            {{"out", kNew}}, {}, {{"out", 0640}}, {"out"}},
+        {"symbolic link",
+            [](const ScratchDir& d) {
+                mkdir((d / "data").c_str(), 0755);
+                withMode(d, "data/file", 0600);
+                symlink("data/file", (d / "out").c_str());
+                return std::string("out");
+            },
+            {}, true, {{"data/file", kNew}}, {"out"}, {{"data/file", 0600}},
+            {"data", "data/file", "out"}},
+        {"chain of relative and absolute links",
+            [](const ScratchDir& d) {
+                mkdir((d / "data").c_str(), 0755);
+                withMode(d, "data/file", 0640);
+                symlink("data/file", (d / "middle").c_str());
+                symlink((d / "middle").c_str(), (d / "out").c_str());
+                return std::string("out");
+            },
+            {}, true, {{"data/file", kNew}}, {"out", "middle"}, {{"data/file", 0640}},
+            {"data", "data/file", "middle", "out"}},
+        {"dangling link: the target is created",
+            [](const ScratchDir& d) {
+                mkdir((d / "data").c_str(), 0755);
+                symlink("data/file", (d / "out").c_str());
+                return std::string("out");
+            },
+            {}, true, {{"data/file", kNew}}, {"out"}, {{"data/file", 0644}},
+            {"data", "data/file", "out"}},
+        {"hard link: only the given name is replaced",
+            [](const ScratchDir& d) {
+                withMode(d, "out", 0640);
+                link((d / "out").c_str(), (d / "other").c_str());
+                return std::string("out");
+            },
+            {}, true, {{"out", kNew}, {"other", kOld}}, {}, {{"out", 0640}, {"other", 0640}},
+            {"other", "out"}},
+        {"folder refusing new entries, writable file: written in place",
+            [](const ScratchDir& d) {
+                mkdir((d / "closed").c_str(), 0755);
+                withMode(d, "closed/file", 0644);
+                chown((d / "closed/file").c_str(), kNobody, kNobody);
+                chmod((d / "closed").c_str(), 0555);
+                return std::string("closed/file");
+            },
+            {RLIM_INFINITY, false, true}, true, {{"closed/file", kNew}}, {}, {},
+            {"closed", "closed/file"}},
+        {"folder refusing new entries, new file: refused",
+            [](const ScratchDir& d) {
+                mkdir((d / "closed").c_str(), 0555);
+                return std::string("closed/file");
+            },
+            {RLIM_INFINITY, false, true}, false, {}, {}, {}, {"closed"}},
+        {"file the user may not write: refused",
+            [](const ScratchDir& d) { return withMode(d, "out", 0444); },
+            {RLIM_INFINITY, false, true}, false, {{"out", kOld}}, {}, {{"out", 0444}}, {"out"}},
+        {"name of 255 characters, new", [](const ScratchDir&) { return kLongName; }, {}, true,
+            {{kLongName, kNew}}, {}, {}, {kLongName}},
+        {"name of 255 characters, existing",
+            [](const ScratchDir& d) { return withMode(d, kLongName, 0600); }, {}, true,
+            {{kLongName, kNew}}, {}, {{kLongName, 0600}}, {kLongName}},
+        {"file size limit reached: ended by SIGXFSZ",
+            [](const ScratchDir& d) { return withMode(d, "out", 0644); },
+            {4096, false, false, 0, 100000}, false, {{"out", kOld}}, {}, {}, {"out"}},
+        {"file size limit reached, SIGXFSZ ignored: the write fails",
+            [](const ScratchDir& d) { return withMode(d, "out", 0644); },
+            {4096, true, false, 0, 100000}, false, {{"out", kOld}}, {}, {}, {"out"}},
+    };
+    return table;
+}
+
+TEST(FileReplacement, PolicyTable)
+{
+    for (bool named : {false, true}) {
+        for (const Case& c : cases()) {
+            SCOPED_TRACE(
+                std::string(c.name) + (named ? ", named temporary" : ", unnamed temporary"));
+            const mode_t mask = umask(022);
+            ScratchDir dir(0755);
+            const std::string path = dir / c.setUp(dir);
+            const int status = replaceInChild(path, named, c.how);
+            umask(mask);
+            ASSERT_NE(status, 4 << 8) << "could not become nobody";
+            EXPECT_EQ(WIFEXITED(status) && WEXITSTATUS(status) == 0, c.committed) << status;
+            for (const auto& text : c.texts)
+                EXPECT_EQ(readText(dir / text.first), text.second) << text.first;
+            for (const std::string& name : c.links)
+                EXPECT_TRUE(isLink(dir / name)) << name;
+            for (const auto& mode : c.modes)
+                EXPECT_EQ(modeOf(dir / mode.first), mode.second) << mode.first;
+            chmod((dir / "closed").c_str(), 0755);
+            EXPECT_EQ(allEntries(dir.path()), c.entries);
+        }
+    }
+}
+
+// The file written in place keeps its inode, so its other names see the new
+// text too.
+TEST(FileReplacement, InPlaceWriteKeepsTheFile)
+{
+    ScratchDir dir(0755);
+    mkdir((dir / "closed").c_str(), 0755);
+    dir.write("closed/file", kOld);
+    chown((dir / "closed/file").c_str(), kNobody, kNobody);
+    chmod((dir / "closed").c_str(), 0555);
+    struct stat before, after;
+    ASSERT_EQ(stat((dir / "closed/file").c_str(), &before), 0);
+    Writer asOther;
+    asOther.otherUser = true;
+    EXPECT_EQ(replaceInChild(dir / "closed/file", false, asOther), 0);
+    ASSERT_EQ(stat((dir / "closed/file").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(readText(dir / "closed/file"), kNew);
+    chmod((dir / "closed").c_str(), 0755);
+}
+
+// Every signal whose default action ends the process, SIGKILL aside.
+std::vector<int> endingSignals()
+{
+    std::vector<int> signals = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
+        SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+        SIGIO, SIGSYS, SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+    return signals;
+}
+
+TEST(FileReplacement, ASignalDuringTheWriteLeavesTheOldFileAndNoTemporary)
+{
+    for (bool named : {false, true}) {
+        for (int signal : endingSignals()) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + (named ? ", named" : ", unnamed"));
+            ScratchDir dir;
+            const std::string path = dir.write("out", kOld);
+            Writer raising;
+            raising.signal = signal;
+            raising.size = 100000;
+            const int status = replaceInChild(path, named, raising);
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), signal);
+            EXPECT_EQ(readText(path), kOld);
+            EXPECT_EQ(dir.entries(), std::vector<std::string>{"out"});
+        }
+    }
+}
+
+TEST(FileReplacement, DroppedWithoutCommitLeavesTheOldFile)
+{
+    for (bool named : {false, true}) {
+        ScratchDir dir;
+        const std::string path = dir.write("out", kOld);
+        useNamedTemporariesForTesting(named);
+        {
+            FileReplacement file;
+            ASSERT_TRUE(file.open(path));
+            ASSERT_EQ(write(file.fd(), "half", 4), 4);
+        }
+        useNamedTemporariesForTesting(false);
+        EXPECT_EQ(readText(path), kOld);
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"out"});
+    }
+}
+
+TEST(FileReplacement, AGivenModeIsTheResultsMode)
+{
+    ScratchDir dir;
+    const std::string path = dir.write("out", kOld);
+    chmod(path.c_str(), 0644);
+    FileReplacement file;
+    ASSERT_TRUE(file.open(path, 0600));
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(modeOf(path), 0600u);
+}
+
+TEST(FileReplacement, ALinkLoopIsRefused)
+{
+    ScratchDir dir;
+    ASSERT_EQ(symlink("b", (dir / "a").c_str()), 0);
+    ASSERT_EQ(symlink("a", (dir / "b").c_str()), 0);
+    FileReplacement file;
+    EXPECT_FALSE(file.open(dir / "a"));
+    EXPECT_EQ(errno, ELOOP);
+}
+
+} // namespace
