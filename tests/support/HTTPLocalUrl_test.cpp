@@ -2,6 +2,7 @@
 #include "HTTP.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ TEST_F(FileUrl, TheFileIsTheBody)
 TEST_F(FileUrl, FailuresAreReported)
 {
     std::string missing = home_ / "missing.cfg";
+    std::string fifo = home_ / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string url;
         std::string message;
@@ -47,7 +50,9 @@ TEST_F(FileUrl, FailuresAreReported)
         {"file:", "can't parse URL: file:"},
         {"file:   ", "can't parse URL: file:   "},
         {"file:" + missing, "can't open file: " + missing + ": No such file or directory"},
-        {"file:" + home_.path(), "can't read " + home_.path() + ": Is a directory"},
+        {"file:" + home_.path(), "not a regular file: " + home_.path()},
+        // Refused without waiting for a writer.
+        {"file:" + fifo, "not a regular file: " + fifo},
         {"file:" + std::string(1024, 'f'),
             "file name too long in URL: file:" + std::string(1024, 'f')},
     };
@@ -104,7 +109,7 @@ TEST_F(CommandUrl, HeaderTakenFromTheFirstLinesOfTheOutput)
             "text/plain", nullptr, 0},
         {"no header", "data\nContent-type: x\n", "data\nContent-type: x\n", 2, nullptr, nullptr, 0},
         {"an other line inside the header is skipped but not counted",
-            "Content-Length: 12\nX-Other: 1\n\ndata\n", "\ndata\n", 2, nullptr, nullptr, 12},
+            "Content-Length: 6\nX-Other: 1\n\ndata\n", "\ndata\n", 2, nullptr, nullptr, 6},
         {"five header lines and no empty line",
             "Content-type: a\nContent-Encoding: b\nContent-Length: 3\ncontent-TYPE: "
             "c\nContent-type:  d \nbody\n",
