@@ -70,6 +70,10 @@ bool connectWithin(int fd, const sockaddr_in& addr, int waitMs)
                 err = errno;
             else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
                 err = errno;
+            // A reset comes only once connected: the peer was there, and
+            // the next transfer reports what became of it.
+            if (err == ECONNRESET)
+                err = 0;
         }
     }
     // Reads and writes bound their waits themselves.

@@ -105,6 +105,10 @@ TEST_F(Proxy, ChoiceFromTheEnvironment)
         {"http://proxy:3128", "lan, dmz", "cat.DMZ", "proxy", 3128},
         {"http://proxy:3128", "dm", "cat.dmz", "proxy", 3128},
         {"http://proxy:3128", "", "cat.dmz", "proxy", 3128},
+        // Empty words name no domain, not even that of a host ending in a dot.
+        {"http://proxy:3128", "lan, ,dmz", "cat.", "proxy", 3128},
+        {"http://proxy:3128", ",lan,,", "cat.", "proxy", 3128},
+        {"http://proxy:3128", "lan, ,dmz", "cat.dmz", "", -1},
     };
     for (const ProxyCase& c : cases) {
         SCOPED_TRACE(std::string(c.proxy ? c.proxy : "(unset)") + " / "
@@ -180,6 +184,19 @@ TEST_F(Post, ExactBytesAndTheReplyCopied)
     EXPECT_EQ(server.requests(),
         (std::vector<std::string>{
             postRequest("/cgi-bin/q", "a=1\nb=2"), postRequest("/cgi-bin/q", big)}));
+}
+
+TEST_F(Post, ThroughAProxyBlanksInTheUrlGoAsPercent20)
+{
+    LoopbackServer proxy(LoopbackServer::replies({okReply("ok\n")}));
+    setenv("http_proxy", ("http://" + proxy.address()).c_str(), 1);
+
+    HTTP http;
+    std::ostringstream out;
+    EXPECT_EQ(http.post("http://cat.dmz/q a b", "x=1", out), 0);
+    EXPECT_EQ(out.str(), "ok\n");
+    EXPECT_EQ(
+        proxy.requests(), std::vector<std::string>{postRequest("http://cat.dmz/q%20a%20b", "x=1")});
 }
 
 TEST_F(Post, ARedirectPostsTheSameDataAndOnlyToHttp)
