@@ -2,6 +2,8 @@
 #include "HTTP.h"
 
 #include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -181,6 +183,80 @@ TEST_F(CommandUrl, FailingCommandLeavesNoTemporaryFile)
             std::vector<std::string>{std::string("error executing command: ") + command});
     }
     EXPECT_EQ(tmpHttpFiles(), before);
+}
+
+// The command starts with default signal actions and no blocked signal,
+// whatever this process ignores or blocks, so that a signal ends it and
+// its run fails instead of passing with a short output.
+TEST_F(CommandUrl, ACommandEndedByASignalFails)
+{
+    HTTP::allowUrlExec_ = 1;
+    struct sigaction ignore {
+    }, oldXfsz{}, oldPipe{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &oldXfsz);
+    sigaction(SIGPIPE, &ignore, &oldPipe);
+    sigset_t term, oldMask;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, &oldMask);
+
+    for (const char* command : {"kill -XFSZ $$; echo carried on", "kill -PIPE $$; echo carried on",
+             "kill -TERM $$; echo carried on",
+             // Builtin writes that fail would leave the loop running.
+             "ulimit -f 1; i=0; while [ $i -lt 2000 ]; do echo line $i; i=$((i+1)); done"}) {
+        SCOPED_TRACE(command);
+        ErrorRecorder rec;
+        HTTP http;
+        int nlines = 0;
+        EXPECT_EQ(http.get(command, nlines, 1), nullptr);
+        EXPECT_EQ(rec.messages(),
+            std::vector<std::string>{std::string("error executing command: ") + command});
+    }
+
+    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    sigaction(SIGXFSZ, &oldXfsz, nullptr);
+    sigaction(SIGPIPE, &oldPipe, nullptr);
+}
+
+// The header of a command output file, read by name: the file is only
+// read, and what is no regular file has no header.
+TEST_F(CommandUrl, CheckCommandOutputByFileName)
+{
+    const struct {
+        const char* name;
+        std::string output;
+        int count;
+        const char* type;
+        int length;
+    } cases[] = {
+        {"type, empty line, two data lines", "Content-type: text/plain\n\nl1\nl2\n", 2,
+            "text/plain", 0},
+        {"a data line first: no header", "data\nContent-type: x\n", 0, nullptr, 0},
+        {"an other line inside the header is not counted",
+            "Content-Length: 12\nX-Other: 1\n\ndata\n", 2, nullptr, 12},
+        {"five header lines without an empty line",
+            "Content-type: a\nContent-Encoding: b\nContent-Length: 3\ncontent-TYPE: "
+            "c\nContent-type:  d \nbody\n",
+            5, "d", 3},
+        {"a first line of at most two characters: no header", "\r\nContent-type: x\n", 0, nullptr,
+            0},
+    };
+    std::string file = home_ / "out";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(file, c.output);
+        HTTP http;
+        EXPECT_EQ(http.checkCommandOutput(file.c_str()), c.count);
+        EXPECT_STREQ(http.contentType(), c.type);
+        EXPECT_EQ(http.contentLength(), c.length);
+        EXPECT_EQ(readText(file), c.output);
+    }
+    std::string fifo = home_ / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    HTTP http;
+    EXPECT_EQ(http.checkCommandOutput(fifo.c_str()), 0);
+    EXPECT_EQ(http.checkCommandOutput((home_ / "missing").c_str()), 0);
 }
 
 TEST_F(CommandUrl, OutputGoesToAFileWithoutAName)

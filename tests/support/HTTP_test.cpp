@@ -365,6 +365,40 @@ TEST_F(Body, BareGetLeavesTheBodyOnTheConnection)
     EXPECT_EQ(rest.str(), body.substr(9));
 }
 
+// The stream copy takes a body as the text reader does: to the end of the
+// connection without a length, whole with one, and a failure when it is
+// cut short or over the limit.
+TEST_F(Body, TheStreamCopyChecksTheLengthAndTheLimit)
+{
+    const struct {
+        const char* name;
+        std::string reply;
+        long limit; // -1: the build's
+        int result;
+        std::string copied;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"no length", "HTTP/1.0 200 OK\n\nab\ncd", -1, 0, "ab\ncd", {}},
+        {"whole", "HTTP/1.0 200 OK\nContent-Length: 5\n\nab\ncd", -1, 0, "ab\ncd", {}},
+        {"cut short", "HTTP/1.0 200 OK\nContent-Length: 1000\n\nab\ncd", -1, 1, "ab\ncd",
+            {"reply body cut short from HTTP server 127.0.0.1: 5 of 1000 bytes"}},
+        {"over the limit", "HTTP/1.0 200 OK\n\nab\ncd", 4, 1, "",
+            {"reply body over 4 bytes from HTTP server 127.0.0.1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server(LoopbackServer::replies({c.reply}));
+        HTTP::bodyLimit(c.limit);
+        ErrorRecorder rec;
+        HTTP http;
+        std::ostringstream out;
+        EXPECT_EQ(http.get(server.url("/img").c_str(), out), c.result);
+        EXPECT_EQ(out.str(), c.copied);
+        EXPECT_EQ(rec.messages(), c.messages);
+        HTTP::bodyLimit(-1);
+    }
+}
+
 TEST_F(Body, GetNextGivesTheLinesThatEndWithALineFeed)
 {
     LoopbackServer server(LoopbackServer::replies({okReply("a\n\nbc\nlast")}));
