@@ -96,12 +96,12 @@ public:
     static void userAgent(const char* agent);
 
     /* Longest wait on a server, in milliseconds, for all clients; the
-     * build's default until set. */
+     * build's default until set, and again after a value of 0 or less. */
     static void timeout(int milliseconds);
     static int timeout();
 
     /* Largest reply body taken, in bytes, for all clients; the build's
-     * default until set. */
+     * default until set, and again after a negative value. */
     static void bodyLimit(long bytes);
     static long bodyLimit();
 

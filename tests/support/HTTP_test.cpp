@@ -2,6 +2,9 @@
 // choice, POST, connection failures, trace texts and the body readers.
 #include "HTTP.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -278,6 +281,61 @@ TEST_F(Connection, WritingToAResetConnectionIsAnErrorNotSigpipe)
         last = http.writen(data, sizeof data - 1);
     EXPECT_EQ(last, -1);
     EXPECT_EQ(errno, EPIPE);
+}
+
+// A listener on 127.0.0.1 that takes no more connections: its queue is
+// filled with connections never accepted, until one stays pending.
+class FullListener {
+public:
+    FullListener()
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&addr), len) != 0
+            || listen(listener_, 0) != 0
+            || getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        port_ = ntohs(addr.sin_port);
+        for (int i = 0; i < 16 && !full_; ++i) {
+            int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            fillers_.push_back(fd);
+            connect(fd, reinterpret_cast<sockaddr*>(&addr), len);
+            pollfd p = {fd, POLLOUT, 0};
+            full_ = poll(&p, 1, 500) == 0;
+        }
+    }
+    ~FullListener()
+    {
+        for (int fd : fillers_)
+            close(fd);
+        close(listener_);
+    }
+    bool full() const { return full_; }
+    int port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    bool full_ = false;
+    std::vector<int> fillers_;
+};
+
+TEST_F(Connection, ConnectGivesUpAfterTheTimeOut)
+{
+    FullListener server;
+    if (!server.full())
+        GTEST_SKIP() << "connections to a full listener are not left pending here";
+    HTTP::timeout(300);
+    ErrorRecorder rec;
+    HTTP http;
+    EXPECT_EQ(http.open("127.0.0.1", server.port()), 1);
+    HTTP::timeout(0);
+    EXPECT_EQ(rec.messages(),
+        std::vector<std::string>{
+            "Can't connect to HTTP server 127.0.0.1: " + std::string(std::strerror(ETIMEDOUT))});
 }
 
 TEST_F(Connection, UrlsBeyondTheLimitsAreRefusedNotCut)
