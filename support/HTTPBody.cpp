@@ -22,8 +22,9 @@ const size_t kReadPiece = 8192;
 class BodyBuffer {
 public:
     ~BodyBuffer() { delete[] data_; }
-    // Room for n more bytes and a terminator; false when memory runs out.
-    bool reserve(size_t n)
+    // Room for n more bytes and a terminator, growing by doubling but never
+    // beyond most bytes unless more are needed; false when memory runs out.
+    bool reserve(size_t n, size_t most)
     {
         size_t want = size_ + n + 1;
         if (want <= capacity_)
@@ -31,6 +32,8 @@ public:
         size_t cap = capacity_ > 0 ? capacity_ : kReadPiece;
         while (cap < want)
             cap *= 2;
+        if (cap > most)
+            cap = most > want ? most : want;
         char* grown = new (std::nothrow) char[cap];
         if (grown == nullptr)
             return false;
@@ -41,12 +44,18 @@ public:
         capacity_ = cap;
         return true;
     }
-    char* end() { return data_ + size_; }
-    void grow(size_t n) { size_ += n; }
+    bool append(const char* bytes, size_t n, size_t most)
+    {
+        if (!reserve(n, most))
+            return false;
+        std::memcpy(data_ + size_, bytes, n);
+        size_ += n;
+        return true;
+    }
     // The text up to its first zero byte, handed over to the caller.
     char* release()
     {
-        if (!reserve(0))
+        if (!reserve(0, 1))
             return nullptr;
         data_[size_] = '\0';
         char* text = data_;
@@ -107,24 +116,24 @@ char* HTTP::get(const char* url, int& nlines, int freeFlag)
     }
     nlines = 0;
     BodyBuffer body;
-    long total = 0;
+    // The limit and a terminator: the most the body can need.
+    const size_t most = static_cast<size_t>(bodyLimit_) + 1;
     bool failed = false;
     if (lengthGiven_ && content_length_ > bodyLimit_)
         failed = overLimit();
     // A length within the limit is room enough for a whole body.
-    if (!failed && lengthGiven_ && !body.reserve(static_cast<size_t>(content_length_)))
+    if (!failed && lengthGiven_ && !body.reserve(static_cast<size_t>(content_length_), most))
         failed = error("out of memory reading ", source_.c_str());
+    char piece[kReadPiece];
+    long total = 0;
     while (!failed) {
-        if (!body.reserve(kReadPiece)) {
-            failed = error("out of memory reading ", source_.c_str());
-            break;
-        }
-        long n = readBodyPiece(body.end(), kReadPiece, total);
+        long n = readBodyPiece(piece, sizeof piece, total);
         if (n <= 0) {
             failed = n < 0 || bodyEnded(total) != 0;
             break;
         }
-        body.grow(static_cast<size_t>(n));
+        if (!body.append(piece, static_cast<size_t>(n), most))
+            failed = error("out of memory reading ", source_.c_str());
         total += n;
     }
     closeConnection();
