@@ -93,7 +93,7 @@ int openRegularFile(const char* path)
         sys_error("can't open file: ", path);
         return -1;
     }
-    struct stat st;
+    struct stat st { };
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
         int err = errno;
         bool regular = S_ISREG(st.st_mode);

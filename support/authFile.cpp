@@ -82,7 +82,7 @@ static FILE* openAuthFile(const std::string& path)
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return nullptr;
-    struct stat st;
+    struct stat st { };
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         error("auth file is not a regular file: ", path.c_str());
