@@ -19,20 +19,31 @@
  * Redirects are followed only to "http:" locations, at most
  * HTTP_MAX_REDIRECTS deep.
  *
+ * Every wait on a server (connect, each read, each write) ends after the
+ * time-out, a reply header section may hold at most HTTP_MAX_HEADER_BYTES,
+ * and a reply body at most the body limit; beyond them the request fails.
+ * A body shorter than its Content-Length is a failure too.
+ *
  * Not thread safe: the settings and the credential are process-wide.
  */
 #ifndef QUIRAN_HTTP_H
 #define QUIRAN_HTTP_H
 
-#include <netinet/in.h>
+#include <sys/types.h>
 
 #include <cstdio>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
+struct HttpServerAddress;
+
 /* Longest redirect chain followed. */
 #define HTTP_MAX_REDIRECTS 5
+
+/* Largest reply header section read, in bytes. */
+#define HTTP_MAX_HEADER_BYTES 65536
 
 class HTTP {
 public:
@@ -83,6 +94,16 @@ public:
 
     /* Replaces the User-Agent value for all clients (null: the default). */
     static void userAgent(const char* agent);
+
+    /* Longest wait on a server, in milliseconds, for all clients; the
+     * build's default until set, and again after a value of 0 or less. */
+    static void timeout(int milliseconds);
+    static int timeout();
+
+    /* Largest reply body taken, in bytes, for all clients; the build's
+     * default until set, and again after a negative value. */
+    static void bodyLimit(long bytes);
+    static long bodyLimit();
 
     /* Connects to host and port (closing any open connection first). */
     int open(const char* host, int port);
@@ -168,6 +189,10 @@ public:
      * leaves fd at the first byte after them. */
     int checkCommandOutput(int fd);
 
+    /* The same for the output file named file, which is only read; 0 when
+     * it cannot be read or is no regular file. */
+    int checkCommandOutput(const char* file);
+
     /* Non-zero: a URL that is neither "file:" nor "http:" runs as a
      * command. */
     static int allowUrlExec_;
@@ -197,24 +222,28 @@ private:
     int answerChallenge(const char* url, int redirects, bool authRetry);
     int lookupServer(const char* host, int port);
     int openUrlFile(const char* url);
-    int readBody(std::string* body, std::ostream* os);
+    ssize_t readConnection(void* buf, size_t n);
+    long readBodyPiece(char* buf, size_t n, long total);
+    int bodyEnded(long total);
+    int overLimit();
+    int scanCommandHeader(const char* head, size_t n, size_t& bodyStart);
     void closeConnection();
     void trace(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     static bool credentialFor(const std::string& host, int port);
 
-    sockaddr_in servAddr_; // address looked up for connHost_:connPort_
-    std::string connHost_; // host and port servAddr_ belongs to; -1: none
-    int connPort_;
+    std::unique_ptr<HttpServerAddress> server_; // address looked up last
     std::string hostname_; // remembered server: the URL's host and port
     int port_;
     std::string proxyhost_; // empty: no proxy
     int proxyport_; // -1: no proxy
     int fd_; // open connection, -1 none
+    bool socket_; // fd_ is a socket: its waits are bounded
     std::string source_; // what the connection reads, for messages
     FILE* feedback_; // trace stream
     std::optional<std::string> content_type_;
     std::optional<std::string> content_encoding_;
     int content_length_;
+    bool lengthGiven_; // the reply had a Content-Length that was read
     std::optional<std::string> location_;
     std::optional<std::string> realm_;
     char* resultText_; // last text read
@@ -222,6 +251,8 @@ private:
     char* resultPtr_; // getNext cursor
 
     static std::optional<std::string> user_agent_;
+    static int timeoutMs_;
+    static long bodyLimit_;
     static std::optional<std::string> auth_file_;
     static Credential auth_info_;
 };

@@ -1,10 +1,7 @@
 // HTTP/1.0 client: requests, connections, proxy choice and reply headers.
 #include "HTTP.h"
 
-#include <arpa/inet.h>
 #include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,11 +12,22 @@
 #include <string>
 
 #include "error.h"
+#include "fdIo.h"
+#include "httpSocket.h"
 #include "httpUrl.h"
 #include "util.h"
 
+#ifndef QUIRAN_HTTP_TIMEOUT_SECONDS
+#define QUIRAN_HTTP_TIMEOUT_SECONDS 60
+#endif
+#ifndef QUIRAN_HTTP_BODY_LIMIT
+#define QUIRAN_HTTP_BODY_LIMIT 1073741824L
+#endif
+
 int HTTP::allowUrlExec_ = 0;
 std::optional<std::string> HTTP::user_agent_;
+int HTTP::timeoutMs_ = QUIRAN_HTTP_TIMEOUT_SECONDS * 1000;
+long HTTP::bodyLimit_ = QUIRAN_HTTP_BODY_LIMIT;
 
 namespace {
 
@@ -28,43 +36,22 @@ const char* const default_user_agent_ = "Lumexa/1.0";
 // Header lines are read into this many bytes with the terminator.
 const int kHeaderLineSize = 1024;
 
-// connect(), finishing a connection that a signal interrupted.
-int connectSocket(int fd, const sockaddr_in& addr)
-{
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
-        return 0;
-    if (errno != EINTR)
-        return -1;
-    pollfd p = {fd, POLLOUT, 0};
-    while (poll(&p, 1, -1) < 0)
-        if (errno != EINTR)
-            return -1;
-    int err = 0;
-    socklen_t len = sizeof err;
-    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
-        return -1;
-    if (err != 0) {
-        errno = err;
-        return -1;
-    }
-    return 0;
-}
-
 } // namespace
 
 HTTP::HTTP()
-    : connPort_(-1)
+    : server_(new HttpServerAddress)
     , hostname_("localhost")
     , port_(-1)
     , proxyport_(-1)
     , fd_(-1)
+    , socket_(false)
     , feedback_(nullptr)
     , content_length_(0)
+    , lengthGiven_(false)
     , resultText_(nullptr)
     , resultBuf_(nullptr)
     , resultPtr_(nullptr)
 {
-    std::memset(&servAddr_, 0, sizeof servAddr_);
 }
 
 HTTP::~HTTP()
@@ -79,6 +66,7 @@ void HTTP::reset()
     content_type_.reset();
     content_encoding_.reset();
     content_length_ = 0;
+    lengthGiven_ = false;
     location_.reset();
     realm_.reset();
 }
@@ -88,6 +76,7 @@ void HTTP::closeConnection()
     if (fd_ >= 0)
         close(fd_);
     fd_ = -1;
+    socket_ = false;
 }
 
 void HTTP::trace(const char* fmt, ...)
@@ -107,6 +96,26 @@ void HTTP::userAgent(const char* agent)
         user_agent_ = agent;
     else
         user_agent_.reset();
+}
+
+void HTTP::timeout(int milliseconds)
+{
+    timeoutMs_ = milliseconds > 0 ? milliseconds : QUIRAN_HTTP_TIMEOUT_SECONDS * 1000;
+}
+
+int HTTP::timeout()
+{
+    return timeoutMs_;
+}
+
+void HTTP::bodyLimit(long bytes)
+{
+    bodyLimit_ = bytes >= 0 ? bytes : QUIRAN_HTTP_BODY_LIMIT;
+}
+
+long HTTP::bodyLimit()
+{
+    return bodyLimit_;
 }
 
 int HTTP::get(const char* url)
@@ -190,9 +199,13 @@ int HTTP::postRequest(const char* url, const char* data, int redirects)
     HttpUrl parts;
     if (splitRequestUrl(url, u, parts) != 0)
         return 1;
+    // A proxy gets the whole URL, written as GET writes it.
+    std::string proxied = replaceBlanks(url);
+    if (proxied.size() > kReplacedUrlMax)
+        return error("URL too long: ", url);
 
     std::string target;
-    if (connectFor(parts.host, parts.port, u, parts.path, target) != 0)
+    if (connectFor(parts.host, parts.port, proxied, parts.path, target) != 0)
         return 1;
 
     // The whole body goes out, so the length told is the length sent.
@@ -257,12 +270,20 @@ int HTTP::sendRequest(const std::string& req)
 // the header. A connection that ends or fails before that line is a
 // failure: what came is no whole reply. A line longer than the buffer is
 // consumed to its end and scanned by its first part only, so its tail is
-// never taken for a header line of its own.
+// never taken for a header line of its own. A header section beyond
+// HTTP_MAX_HEADER_BYTES is no reply we take.
 int HTTP::readHeader()
 {
     char line[kHeaderLineSize];
+    long total = 0;
     for (;;) {
         int n = readline(line, sizeof line);
+        total += n > 0 ? n : 0;
+        if (total > HTTP_MAX_HEADER_BYTES) {
+            closeConnection();
+            return fmt_error("reply header over %d bytes from HTTP server %s",
+                HTTP_MAX_HEADER_BYTES, hostname_.c_str());
+        }
         if (n < 0) {
             int err = errno;
             closeConnection();
@@ -281,8 +302,20 @@ int HTTP::readHeader()
             int r;
             do {
                 r = readline(rest, sizeof rest);
-            } while (r == kHeaderLineSize);
-            if (r <= 0 || rest[r - 1] != '\n') {
+                total += r > 0 ? r : 0;
+            } while (r == kHeaderLineSize && total <= HTTP_MAX_HEADER_BYTES);
+            if (total > HTTP_MAX_HEADER_BYTES) {
+                closeConnection();
+                return fmt_error("reply header over %d bytes from HTTP server %s",
+                    HTTP_MAX_HEADER_BYTES, hostname_.c_str());
+            }
+            if (r < 0) {
+                int err = errno;
+                closeConnection();
+                errno = err;
+                return sys_error("can't read reply from HTTP server ", hostname_.c_str());
+            }
+            if (r == 0 || rest[r - 1] != '\n') {
                 closeConnection();
                 return error("incomplete reply header from HTTP server ", hostname_.c_str());
             }
@@ -295,8 +328,10 @@ void HTTP::scanHeaderLine(char* line)
 {
     if (startsWithNoCase(line, "Content-Length:")) {
         int n;
-        if (readDecimalInt(line + 15, n))
+        if (readDecimalInt(line + 15, n) && n >= 0) {
             content_length_ = n;
+            lengthGiven_ = true;
+        }
         trace("total length: %d bytes\n", content_length_);
     } else if (startsWithNoCase(line, "Content-type:")) {
         content_type_ = stripWhiteSpace(line + 13);
@@ -361,7 +396,9 @@ void HTTP::checkProxy(const char* host)
             size_t end = words.find_first_of(", ", pos);
             if (end == std::string::npos)
                 end = words.size();
-            if (words.compare(pos, end - pos, domain) == 0 && end - pos == domain.size())
+            // An empty word names no domain ("a, ,b" or a host ending in a dot).
+            if (end > pos && words.compare(pos, end - pos, domain) == 0
+                && end - pos == domain.size())
                 return;
             pos = end + 1;
         }
@@ -377,40 +414,42 @@ int HTTP::open(const char* host, int port)
     std::string h(host, strnlen(host, kHostMax));
     hostname_ = h;
     port_ = port;
-    if (h != connHost_ || port != connPort_) {
-        connHost_ = h;
-        connPort_ = -1; // set again only once the address is known
+    if (h != server_->host || port != server_->port) {
+        server_->host = h;
+        server_->port = -1; // set again only once the address is known
         trace("opening connection to %s:%d...\n", h.c_str(), port);
         if (lookupServer(h.c_str(), port) != 0)
             return 1;
-        connPort_ = port;
+        server_->port = port;
     }
 
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = streamSocket();
     if (fd < 0)
         return sys_error("Can't open stream socket");
-    if (connectSocket(fd, servAddr_) != 0) {
+    if (!connectWithin(fd, server_->addr, timeoutMs_)) {
         int err = errno;
         close(fd);
         errno = err;
         return sys_error("Can't connect to HTTP server ", hostname_.c_str());
     }
     fd_ = fd;
+    socket_ = true;
     source_ = "HTTP server " + hostname_;
     return 0;
 }
 
 int HTTP::lookupServer(const char* host, int port)
 {
-    std::memset(&servAddr_, 0, sizeof servAddr_);
-    servAddr_.sin_family = AF_INET;
-    servAddr_.sin_port = htons(static_cast<uint16_t>(port));
-    if (std::isdigit(static_cast<unsigned char>(host[0]))) {
-        if (inet_aton(host, &servAddr_.sin_addr) == 0) {
-            errno = EINVAL;
-            return sys_error("malformed IP address: ", host);
-        }
+    sockaddr_in& addr = server_->addr;
+    std::memset(&addr, 0, sizeof addr);
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    HostForm form = hostForm(host, addr.sin_addr);
+    if (form == HostForm::address)
         return 0;
+    if (form == HostForm::malformed) {
+        errno = EINVAL;
+        return sys_error("malformed IP address: ", host);
     }
     addrinfo hints;
     std::memset(&hints, 0, sizeof hints);
@@ -422,7 +461,7 @@ int HTTP::lookupServer(const char* host, int port)
         return error("Can't find host IP address for: ", host);
     trace("connecting to %s:%d...\n", found->ai_canonname != nullptr ? found->ai_canonname : host,
         port);
-    servAddr_.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+    addr.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
     freeaddrinfo(found);
     return 0;
 }
@@ -434,12 +473,9 @@ int HTTP::readline(char* buf, int size)
     int stored = 0;
     while (stored < size - 1) {
         char c;
-        ssize_t r = read(fd_, &c, 1);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
+        ssize_t r = readConnection(&c, 1);
+        if (r < 0)
             return -1;
-        }
         if (r == 0) {
             if (stored == 0)
                 return 0;
@@ -456,19 +492,19 @@ int HTTP::readline(char* buf, int size)
     return stored + 1;
 }
 
+// A socket is waited on at most the time-out; a local file never blocks.
+ssize_t HTTP::readConnection(void* buf, size_t n)
+{
+    if (socket_)
+        return readWithin(fd_, buf, n, timeoutMs_);
+    return readFull(fd_, buf, n);
+}
+
 int HTTP::writen(const char* data, int n)
 {
-    int done = 0;
-    while (done < n) {
-        // MSG_NOSIGNAL: a peer that went away is an error, not SIGPIPE.
-        ssize_t w = send(fd_, data + done, static_cast<size_t>(n - done), MSG_NOSIGNAL);
-        if (w < 0 && errno == ENOTSOCK)
-            w = write(fd_, data + done, static_cast<size_t>(n - done));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return static_cast<int>(w);
-        done += static_cast<int>(w);
-    }
-    return n;
+    if (n <= 0)
+        return n;
+    size_t size = static_cast<size_t>(n);
+    bool ok = socket_ ? writeWithin(fd_, data, size, timeoutMs_) : writeAll(fd_, data, size);
+    return ok ? n : -1;
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <istream>
+#include <new>
 #include <ostream>
 #include <string>
 
@@ -16,30 +17,92 @@ namespace {
 
 const size_t kReadPiece = 8192;
 
+// The body as it is read: one buffer that becomes the result text, so the
+// body is held once.
+class BodyBuffer {
+public:
+    ~BodyBuffer() { delete[] data_; }
+    // Room for n more bytes and a terminator, growing by doubling but never
+    // beyond most bytes unless more are needed; false when memory runs out.
+    bool reserve(size_t n, size_t most)
+    {
+        size_t want = size_ + n + 1;
+        if (want <= capacity_)
+            return true;
+        size_t cap = capacity_ > 0 ? capacity_ : kReadPiece;
+        while (cap < want)
+            cap *= 2;
+        if (cap > most)
+            cap = most > want ? most : want;
+        char* grown = new (std::nothrow) char[cap];
+        if (grown == nullptr)
+            return false;
+        if (size_ > 0)
+            std::memcpy(grown, data_, size_);
+        delete[] data_;
+        data_ = grown;
+        capacity_ = cap;
+        return true;
+    }
+    bool append(const char* bytes, size_t n, size_t most)
+    {
+        if (!reserve(n, most))
+            return false;
+        std::memcpy(data_ + size_, bytes, n);
+        size_ += n;
+        return true;
+    }
+    // The text up to its first zero byte, handed over to the caller.
+    char* release()
+    {
+        if (!reserve(0, 1))
+            return nullptr;
+        data_[size_] = '\0';
+        char* text = data_;
+        data_ = nullptr;
+        size_ = capacity_ = 0;
+        return text;
+    }
+
+private:
+    char* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 } // namespace
 
-// Reads the connection to its end into body or os. A read error or a
-// stream that stops taking data is reported: the body would be cut short.
-int HTTP::readBody(std::string* body, std::ostream* os)
+// One read of at most n body bytes after total bytes: the count, 0 at the
+// end, or -1 after a report (read error, time-out, or a body beyond the
+// limit).
+long HTTP::readBodyPiece(char* buf, size_t n, long total)
 {
-    char piece[kReadPiece];
-    long total = 0;
-    for (;;) {
-        ssize_t n = read(fd_, piece, sizeof piece);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return sys_error("can't read ", source_.c_str());
-        }
-        if (n == 0)
-            return 0;
-        if (body != nullptr)
-            body->append(piece, static_cast<size_t>(n));
-        if (os != nullptr && !os->write(piece, n))
-            return error("can't write out the data read from ", source_.c_str());
-        total += n;
-        trace("read %ld bytes from %s\n", total, hostname_.c_str());
+    ssize_t got = readConnection(buf, n);
+    if (got < 0) {
+        sys_error("can't read ", source_.c_str());
+        return -1;
     }
+    if (got > bodyLimit_ - total) {
+        overLimit();
+        return -1;
+    }
+    if (got > 0)
+        trace("read %ld bytes from %s\n", total + got, hostname_.c_str());
+    return got;
+}
+
+int HTTP::overLimit()
+{
+    return fmt_error("reply body over %ld bytes from %s", bodyLimit_, source_.c_str());
+}
+
+// A body that ends before the length its header gave was cut short.
+int HTTP::bodyEnded(long total)
+{
+    if (lengthGiven_ && total < content_length_)
+        return fmt_error("reply body cut short from %s: %ld of %d bytes", source_.c_str(), total,
+            content_length_);
+    return 0;
 }
 
 char* HTTP::get(const char* url, int& nlines, int freeFlag)
@@ -52,18 +115,35 @@ char* HTTP::get(const char* url, int& nlines, int freeFlag)
         return nullptr;
     }
     nlines = 0;
-    std::string body;
-    int failed = readBody(&body, nullptr);
+    BodyBuffer body;
+    // The limit and a terminator: the most the body can need.
+    const size_t most = static_cast<size_t>(bodyLimit_) + 1;
+    bool failed = false;
+    if (lengthGiven_ && content_length_ > bodyLimit_)
+        failed = overLimit();
+    // A length within the limit is room enough for a whole body.
+    if (!failed && lengthGiven_ && !body.reserve(static_cast<size_t>(content_length_), most))
+        failed = error("out of memory reading ", source_.c_str());
+    char piece[kReadPiece];
+    long total = 0;
+    while (!failed) {
+        long n = readBodyPiece(piece, sizeof piece, total);
+        if (n <= 0) {
+            failed = n < 0 || bodyEnded(total) != 0;
+            break;
+        }
+        if (!body.append(piece, static_cast<size_t>(n), most))
+            failed = error("out of memory reading ", source_.c_str());
+        total += n;
+    }
     closeConnection();
-    if (failed) {
+    char* text = failed ? nullptr : body.release();
+    if (text == nullptr) {
+        if (!failed)
+            error("out of memory reading ", source_.c_str());
         nlines = -1;
         return nullptr;
     }
-
-    size_t len = strnlen(body.data(), body.size());
-    char* text = new char[len + 1];
-    std::memcpy(text, body.data(), len);
-    text[len] = '\0';
 
     // "[EOD]" ends the data; a line starting "***" is the server's error.
     char* line = text;
@@ -100,9 +180,24 @@ int HTTP::get(const char* url, std::ostream& os)
     return copy(os);
 }
 
+// A read error, a time-out, a body beyond the limit or cut short, or a
+// stream that stops taking data is reported: the copy would be wrong.
 int HTTP::copy(std::ostream& os)
 {
-    return readBody(nullptr, &os);
+    if (lengthGiven_ && content_length_ > bodyLimit_)
+        return overLimit();
+    char piece[kReadPiece];
+    long total = 0;
+    for (;;) {
+        long n = readBodyPiece(piece, sizeof piece, total);
+        if (n < 0)
+            return 1;
+        if (n == 0)
+            return bodyEnded(total);
+        if (!os.write(piece, n))
+            return error("can't write out the data read from ", source_.c_str());
+        total += n;
+    }
 }
 
 const char* HTTP::getNext()

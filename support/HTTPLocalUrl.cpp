@@ -2,7 +2,9 @@
 #include "HTTP.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "error.h"
+#include "fdIo.h"
 #include "httpUrl.h"
 #include "util.h"
 
@@ -27,21 +30,46 @@ const size_t kCommandMax = 2047;
 const int kOutputHeaderLines = 5;
 const size_t kOutputLineMax = 79;
 
+// Spawn attributes that give the child every signal's default action and
+// an empty signal mask, whatever this process ignores or blocks: a command
+// cut short by a signal (a file-size limit, a closed pipe) must end, not
+// carry on with a short output.
+int defaultSignals(posix_spawnattr_t& attr)
+{
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    int rc = posix_spawnattr_setsigdefault(&attr, &all);
+    if (rc == 0)
+        rc = posix_spawnattr_setsigmask(&attr, &none);
+    if (rc == 0)
+        rc = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    return rc;
+}
+
 // Runs command through the shell with its standard output on fd. The
 // shell's wait status, or -1 when it could not be started.
 int runShell(const char* command, int fd)
 {
     posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
     if (posix_spawn_file_actions_init(&actions) != 0)
         return -1;
+    if (posix_spawnattr_init(&attr) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return -1;
+    }
     int rc = posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+    if (rc == 0)
+        rc = defaultSignals(attr);
     pid_t pid = -1;
     char sh[] = "sh";
     char dashC[] = "-c";
     std::string cmd = command;
     char* argv[] = {sh, dashC, &cmd[0], nullptr};
     if (rc == 0)
-        rc = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
+        rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         errno = rc;
@@ -52,6 +80,31 @@ int runShell(const char* command, int fd)
         if (errno != EINTR)
             return -1;
     return status;
+}
+
+// Opens path for reading when it is a regular file: the descriptor, or -1
+// after a report. Anything else (a FIFO, a device, a directory) could
+// block or never end, so it is refused before any read.
+int openRegularFile(const char* path)
+{
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        sys_error("can't open file: ", path);
+        return -1;
+    }
+    struct stat st { };
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+        int err = errno;
+        bool regular = S_ISREG(st.st_mode);
+        close(fd);
+        errno = err;
+        if (regular)
+            sys_error("can't open file: ", path);
+        else
+            error("not a regular file: ", path);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -74,9 +127,9 @@ int HTTP::openUrlFile(const char* url)
 int HTTP::openFile(const char* path)
 {
     closeConnection();
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    int fd = openRegularFile(path);
     if (fd < 0)
-        return sys_error("can't open file: ", path);
+        return 1;
     fd_ = fd;
     source_ = path;
     return 0;
@@ -111,10 +164,34 @@ int HTTP::checkCommandOutput(int fd)
 {
     // Enough for the longest header the scan accepts, and one byte more.
     char head[kOutputHeaderLines * (kOutputLineMax + 1) + 1];
-    int n = pread(fd, head, sizeof head, 0);
-    if (n < 0)
-        n = 0;
-    std::string text(head, static_cast<size_t>(n));
+    ssize_t n = pread(fd, head, sizeof head, 0);
+    size_t body = 0;
+    int count = scanCommandHeader(head, n > 0 ? static_cast<size_t>(n) : 0, body);
+    lseek(fd, static_cast<off_t>(body), SEEK_SET);
+    return count;
+}
+
+int HTTP::checkCommandOutput(const char* file)
+{
+    // Without waiting on a FIFO: only a regular file is read.
+    int fd = ::open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return 0;
+    char head[kOutputHeaderLines * (kOutputLineMax + 1) + 1];
+    ssize_t n = -1;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        n = readFull(fd, head, sizeof head);
+    close(fd);
+    size_t body = 0;
+    return scanCommandHeader(head, n > 0 ? static_cast<size_t>(n) : 0, body);
+}
+
+// Scans the command output header in the first n bytes of the output;
+// bodyStart is the offset of the first byte after it.
+int HTTP::scanCommandHeader(const char* head, size_t n, size_t& bodyStart)
+{
+    std::string text(head, n);
 
     int count = 0;
     size_t lineEnd[kOutputHeaderLines]; // offset after each line scanned
@@ -137,8 +214,10 @@ int HTTP::checkCommandOutput(int fd)
         if (startsWithNoCase(l, "Content-Length:")) {
             ++count;
             int v;
-            if (readDecimalInt(l + 15, v))
+            if (readDecimalInt(l + 15, v) && v >= 0) {
                 content_length_ = v;
+                lengthGiven_ = true;
+            }
             trace("total length: %d bytes\n", content_length_);
         } else if (startsWithNoCase(l, "Content-type:")) {
             ++count;
@@ -152,7 +231,6 @@ int HTTP::checkCommandOutput(int fd)
     }
 
     // The body begins after the first count lines, as the scan read them.
-    off_t body = count > 0 ? static_cast<off_t>(lineEnd[count - 1]) : 0;
-    lseek(fd, body, SEEK_SET);
+    bodyStart = count > 0 ? lineEnd[count - 1] : 0;
     return count;
 }

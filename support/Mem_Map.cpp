@@ -64,7 +64,9 @@ int Mem_Map::open(const char* filename, int flags, int mode)
     std::string name = filename != nullptr ? filename : "";
     close();
     filename_ = name;
-    fd_ = ::open(filename_.c_str(), flags, mode);
+    // Opening a FIFO would wait for a writer; without waiting, map_it
+    // refuses what is no regular file. Regular files ignore the flag.
+    fd_ = ::open(filename_.c_str(), flags | O_NONBLOCK, mode);
     if (fd_ < 0) {
         own_fd_ = 0;
         return failSys("open failed for: ");
@@ -97,6 +99,8 @@ int Mem_Map::map_it(int fd, int nbytes, int prot, int share, void* addr, long of
     struct stat st;
     if (fstat(fd, &st) != 0)
         return failSys("fstat failed for: ");
+    if (!S_ISREG(st.st_mode))
+        return fail("not a regular file: ");
 
     // An offset that is not on a page boundary would map other bytes than
     // asked for.

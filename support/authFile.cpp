@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -53,19 +55,49 @@ std::string expandHome(const char* path)
     return std::string(home != nullptr ? home : "") + (path + 1);
 }
 
+// Opens the auth file for reading when it is a regular file, without
+// waiting on a FIFO: the stream, or null (reported when the file is no
+// regular file).
+static FILE* openAuthFile(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat st { };
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        error("auth file is not a regular file: ", path.c_str());
+        return nullptr;
+    }
+    FILE* in = fdopen(fd, "r");
+    if (in == nullptr)
+        close(fd);
+    return in;
+}
+
 bool lookupAuthFile(const std::string& path, const std::string& key, std::string& credential)
 {
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.size() > kLineMax)
-            return false;
-        if (startsWith(line.c_str(), key.c_str())) {
-            credential = line.substr(key.size());
-            return true;
+    FILE* in = openAuthFile(path);
+    if (in == nullptr)
+        return false;
+    // Room for the longest line, its line feed and the terminator: a line
+    // that does not fit ends the reading, and no more of it is read.
+    char line[kLineMax + 2];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, in) != nullptr) {
+        size_t len = std::strlen(line);
+        bool ended = len > 0 && line[len - 1] == '\n';
+        if (ended)
+            line[--len] = '\0';
+        else if (len > kLineMax || !std::feof(in))
+            break;
+        if (std::strncmp(line, key.c_str(), key.size()) == 0) {
+            credential = line + key.size();
+            found = true;
         }
     }
-    return false;
+    std::fclose(in);
+    return found;
 }
 
 int rewriteAuthFile(const std::string& path, const std::string& key, const std::string& newLine)

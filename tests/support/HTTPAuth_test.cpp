@@ -192,6 +192,41 @@ TEST_F(Challenge, LookupsNeverCreateTheFile)
 
 using AuthFile = HttpTest;
 
+// Only a regular file is read, without waiting on a FIFO, and no line is
+// read past the longest one allowed: a link to an endless device is
+// refused, and a line of 1024 characters or more ends the reading.
+TEST_F(AuthFile, LookupReadsRegularFilesAndBoundedLinesOnly)
+{
+    const std::string key = "srv:Staff:";
+    struct Case {
+        const char* name;
+        std::string content; // empty: a special file below
+        std::vector<std::string> messages;
+        int found;
+    } cases[] = {
+        {"line of 1023 characters", std::string(1023, 'x') + "\n" + key + "A\n", {}, 0},
+        {"line of 1024 characters ends the reading", std::string(1024, 'x') + "\n" + key + "A\n",
+            {}, 1},
+        {"last line without a line feed", "x\n" + key + "A", {}, 0},
+        {"FIFO", "", {"auth file is not a regular file: " + authFilePath()}, 1},
+        {"link to /dev/zero", "", {"auth file is not a regular file: " + authFilePath()}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(authFilePath().c_str());
+        if (std::string(c.name) == "FIFO")
+            ASSERT_EQ(mkfifo(authFilePath().c_str(), 0600), 0);
+        else if (std::string(c.name) == "link to /dev/zero")
+            ASSERT_EQ(symlink("/dev/zero", authFilePath().c_str()), 0);
+        else
+            writeText(authFilePath(), c.content);
+        HTTP::authorize("nobody", "none"); // a current credential for no server
+        ErrorRecorder rec;
+        EXPECT_EQ(HTTP::findAuthFileEntry("srv", "Staff"), c.found);
+        EXPECT_EQ(rec.messages(), c.messages);
+    }
+}
+
 TEST_F(AuthFile, PathFromHome)
 {
     HTTP::authFile("~/.http_auth");

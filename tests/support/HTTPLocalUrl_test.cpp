@@ -2,6 +2,9 @@
 #include "HTTP.h"
 
 #include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,8 @@ TEST_F(FileUrl, TheFileIsTheBody)
 TEST_F(FileUrl, FailuresAreReported)
 {
     std::string missing = home_ / "missing.cfg";
+    std::string fifo = home_ / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string url;
         std::string message;
@@ -47,7 +52,9 @@ TEST_F(FileUrl, FailuresAreReported)
         {"file:", "can't parse URL: file:"},
         {"file:   ", "can't parse URL: file:   "},
         {"file:" + missing, "can't open file: " + missing + ": No such file or directory"},
-        {"file:" + home_.path(), "can't read " + home_.path() + ": Is a directory"},
+        {"file:" + home_.path(), "not a regular file: " + home_.path()},
+        // Refused without waiting for a writer.
+        {"file:" + fifo, "not a regular file: " + fifo},
         {"file:" + std::string(1024, 'f'),
             "file name too long in URL: file:" + std::string(1024, 'f')},
     };
@@ -104,7 +111,7 @@ TEST_F(CommandUrl, HeaderTakenFromTheFirstLinesOfTheOutput)
             "text/plain", nullptr, 0},
         {"no header", "data\nContent-type: x\n", "data\nContent-type: x\n", 2, nullptr, nullptr, 0},
         {"an other line inside the header is skipped but not counted",
-            "Content-Length: 12\nX-Other: 1\n\ndata\n", "\ndata\n", 2, nullptr, nullptr, 12},
+            "Content-Length: 6\nX-Other: 1\n\ndata\n", "\ndata\n", 2, nullptr, nullptr, 6},
         {"five header lines and no empty line",
             "Content-type: a\nContent-Encoding: b\nContent-Length: 3\ncontent-TYPE: "
             "c\nContent-type:  d \nbody\n",
@@ -176,6 +183,80 @@ TEST_F(CommandUrl, FailingCommandLeavesNoTemporaryFile)
             std::vector<std::string>{std::string("error executing command: ") + command});
     }
     EXPECT_EQ(tmpHttpFiles(), before);
+}
+
+// The command starts with default signal actions and no blocked signal,
+// whatever this process ignores or blocks, so that a signal ends it and
+// its run fails instead of passing with a short output.
+TEST_F(CommandUrl, ACommandEndedByASignalFails)
+{
+    HTTP::allowUrlExec_ = 1;
+    struct sigaction ignore {
+    }, oldXfsz{}, oldPipe{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &oldXfsz);
+    sigaction(SIGPIPE, &ignore, &oldPipe);
+    sigset_t term, oldMask;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, &oldMask);
+
+    for (const char* command : {"kill -XFSZ $$; echo carried on", "kill -PIPE $$; echo carried on",
+             "kill -TERM $$; echo carried on",
+             // Builtin writes that fail would leave the loop running.
+             "ulimit -f 1; i=0; while [ $i -lt 2000 ]; do echo line $i; i=$((i+1)); done"}) {
+        SCOPED_TRACE(command);
+        ErrorRecorder rec;
+        HTTP http;
+        int nlines = 0;
+        EXPECT_EQ(http.get(command, nlines, 1), nullptr);
+        EXPECT_EQ(rec.messages(),
+            std::vector<std::string>{std::string("error executing command: ") + command});
+    }
+
+    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    sigaction(SIGXFSZ, &oldXfsz, nullptr);
+    sigaction(SIGPIPE, &oldPipe, nullptr);
+}
+
+// The header of a command output file, read by name: the file is only
+// read, and what is no regular file has no header.
+TEST_F(CommandUrl, CheckCommandOutputByFileName)
+{
+    const struct {
+        const char* name;
+        std::string output;
+        int count;
+        const char* type;
+        int length;
+    } cases[] = {
+        {"type, empty line, two data lines", "Content-type: text/plain\n\nl1\nl2\n", 2,
+            "text/plain", 0},
+        {"a data line first: no header", "data\nContent-type: x\n", 0, nullptr, 0},
+        {"an other line inside the header is not counted",
+            "Content-Length: 12\nX-Other: 1\n\ndata\n", 2, nullptr, 12},
+        {"five header lines without an empty line",
+            "Content-type: a\nContent-Encoding: b\nContent-Length: 3\ncontent-TYPE: "
+            "c\nContent-type:  d \nbody\n",
+            5, "d", 3},
+        {"a first line of at most two characters: no header", "\r\nContent-type: x\n", 0, nullptr,
+            0},
+    };
+    std::string file = home_ / "out";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(file, c.output);
+        HTTP http;
+        EXPECT_EQ(http.checkCommandOutput(file.c_str()), c.count);
+        EXPECT_STREQ(http.contentType(), c.type);
+        EXPECT_EQ(http.contentLength(), c.length);
+        EXPECT_EQ(readText(file), c.output);
+    }
+    std::string fifo = home_ / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    HTTP http;
+    EXPECT_EQ(http.checkCommandOutput(fifo.c_str()), 0);
+    EXPECT_EQ(http.checkCommandOutput((home_ / "missing").c_str()), 0);
 }
 
 TEST_F(CommandUrl, OutputGoesToAFileWithoutAName)

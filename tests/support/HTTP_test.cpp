@@ -2,6 +2,9 @@
 // choice, POST, connection failures, trace texts and the body readers.
 #include "HTTP.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -105,6 +108,10 @@ TEST_F(Proxy, ChoiceFromTheEnvironment)
         {"http://proxy:3128", "lan, dmz", "cat.DMZ", "proxy", 3128},
         {"http://proxy:3128", "dm", "cat.dmz", "proxy", 3128},
         {"http://proxy:3128", "", "cat.dmz", "proxy", 3128},
+        // Empty words name no domain, not even that of a host ending in a dot.
+        {"http://proxy:3128", "lan, ,dmz", "cat.", "proxy", 3128},
+        {"http://proxy:3128", ",lan,,", "cat.", "proxy", 3128},
+        {"http://proxy:3128", "lan, ,dmz", "cat.dmz", "", -1},
     };
     for (const ProxyCase& c : cases) {
         SCOPED_TRACE(std::string(c.proxy ? c.proxy : "(unset)") + " / "
@@ -180,6 +187,19 @@ TEST_F(Post, ExactBytesAndTheReplyCopied)
     EXPECT_EQ(server.requests(),
         (std::vector<std::string>{
             postRequest("/cgi-bin/q", "a=1\nb=2"), postRequest("/cgi-bin/q", big)}));
+}
+
+TEST_F(Post, ThroughAProxyBlanksInTheUrlGoAsPercent20)
+{
+    LoopbackServer proxy(LoopbackServer::replies({okReply("ok\n")}));
+    setenv("http_proxy", ("http://" + proxy.address()).c_str(), 1);
+
+    HTTP http;
+    std::ostringstream out;
+    EXPECT_EQ(http.post("http://cat.dmz/q a b", "x=1", out), 0);
+    EXPECT_EQ(out.str(), "ok\n");
+    EXPECT_EQ(
+        proxy.requests(), std::vector<std::string>{postRequest("http://cat.dmz/q%20a%20b", "x=1")});
 }
 
 TEST_F(Post, ARedirectPostsTheSameDataAndOnlyToHttp)
@@ -261,6 +281,61 @@ TEST_F(Connection, WritingToAResetConnectionIsAnErrorNotSigpipe)
         last = http.writen(data, sizeof data - 1);
     EXPECT_EQ(last, -1);
     EXPECT_EQ(errno, EPIPE);
+}
+
+// A listener on 127.0.0.1 that takes no more connections: its queue is
+// filled with connections never accepted, until one stays pending.
+class FullListener {
+public:
+    FullListener()
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&addr), len) != 0
+            || listen(listener_, 0) != 0
+            || getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        port_ = ntohs(addr.sin_port);
+        for (int i = 0; i < 16 && !full_; ++i) {
+            int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            fillers_.push_back(fd);
+            connect(fd, reinterpret_cast<sockaddr*>(&addr), len);
+            pollfd p = {fd, POLLOUT, 0};
+            full_ = poll(&p, 1, 500) == 0;
+        }
+    }
+    ~FullListener()
+    {
+        for (int fd : fillers_)
+            close(fd);
+        close(listener_);
+    }
+    bool full() const { return full_; }
+    int port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    bool full_ = false;
+    std::vector<int> fillers_;
+};
+
+TEST_F(Connection, ConnectGivesUpAfterTheTimeOut)
+{
+    FullListener server;
+    if (!server.full())
+        GTEST_SKIP() << "connections to a full listener are not left pending here";
+    HTTP::timeout(300);
+    ErrorRecorder rec;
+    HTTP http;
+    EXPECT_EQ(http.open("127.0.0.1", server.port()), 1);
+    HTTP::timeout(0);
+    EXPECT_EQ(rec.messages(),
+        std::vector<std::string>{
+            "Can't connect to HTTP server 127.0.0.1: " + std::string(std::strerror(ETIMEDOUT))});
 }
 
 TEST_F(Connection, UrlsBeyondTheLimitsAreRefusedNotCut)
@@ -346,6 +421,40 @@ TEST_F(Body, BareGetLeavesTheBodyOnTheConnection)
     std::ostringstream rest;
     EXPECT_EQ(http.copy(rest), 0);
     EXPECT_EQ(rest.str(), body.substr(9));
+}
+
+// The stream copy takes a body as the text reader does: to the end of the
+// connection without a length, whole with one, and a failure when it is
+// cut short or over the limit.
+TEST_F(Body, TheStreamCopyChecksTheLengthAndTheLimit)
+{
+    const struct {
+        const char* name;
+        std::string reply;
+        long limit; // -1: the build's
+        int result;
+        std::string copied;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"no length", "HTTP/1.0 200 OK\n\nab\ncd", -1, 0, "ab\ncd", {}},
+        {"whole", "HTTP/1.0 200 OK\nContent-Length: 5\n\nab\ncd", -1, 0, "ab\ncd", {}},
+        {"cut short", "HTTP/1.0 200 OK\nContent-Length: 1000\n\nab\ncd", -1, 1, "ab\ncd",
+            {"reply body cut short from HTTP server 127.0.0.1: 5 of 1000 bytes"}},
+        {"over the limit", "HTTP/1.0 200 OK\n\nab\ncd", 4, 1, "",
+            {"reply body over 4 bytes from HTTP server 127.0.0.1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server(LoopbackServer::replies({c.reply}));
+        HTTP::bodyLimit(c.limit);
+        ErrorRecorder rec;
+        HTTP http;
+        std::ostringstream out;
+        EXPECT_EQ(http.get(server.url("/img").c_str(), out), c.result);
+        EXPECT_EQ(out.str(), c.copied);
+        EXPECT_EQ(rec.messages(), c.messages);
+        HTTP::bodyLimit(-1);
+    }
 }
 
 TEST_F(Body, GetNextGivesTheLinesThatEndWithALineFeed)

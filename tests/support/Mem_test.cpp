@@ -118,7 +118,7 @@ TEST(MemHandle, EmptyHandle)
     EXPECT_EQ(MemRep::registered(), 0);
 }
 
-enum Setup { kMissing, kEmpty, kDirectory, kNoName };
+enum Setup { kMissing, kEmpty, kDirectory, kFifo, kNoName };
 
 struct FileFailure {
     const char* name;
@@ -130,7 +130,9 @@ struct FileFailure {
 const FileFailure kFileFailures[] = {
     {"missing file", kMissing, "file does not exist: ", nullptr},
     {"empty file", kEmpty, "can't map zero length file: ", nullptr},
-    {"directory", kDirectory, "mmap failed for: ", "No such device"},
+    {"directory", kDirectory, "not a regular file: ", nullptr},
+    // Refused without waiting for a writer.
+    {"FIFO", kFifo, "not a regular file: ", nullptr},
     {"no name", kNoName, "no file name specified for mmap", nullptr},
 };
 
@@ -144,6 +146,9 @@ TEST(MemFile, FailuresAreReportedOnEveryAttempt)
             writeFile(path, "");
         if (c.setup == kDirectory)
             mkdir(path.c_str(), 0755);
+        if (c.setup == kFifo) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        }
         const char* name = c.setup == kNoName ? nullptr : path.c_str();
         std::string want = c.message;
         if (c.setup != kNoName)

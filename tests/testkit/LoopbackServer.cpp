@@ -237,6 +237,8 @@ void LoopbackServer::runScript(const std::vector<Step>& steps)
         if (step.readRequest) {
             record(readRequest(conn));
             sendAll(conn, step.reply);
+            if (step.holdOpen)
+                waitForClose(conn);
             shutdown(conn, SHUT_WR);
         } else {
             record("");
@@ -247,6 +249,23 @@ void LoopbackServer::runScript(const std::vector<Step>& steps)
     }
     close(listener_);
     listener_ = -1;
+}
+
+// Keeps conn open until its client closes it, the server stops, or the
+// client wait runs out; what the client sends meanwhile is dropped.
+void LoopbackServer::waitForClose(int conn)
+{
+    pollfd fds[2] = {{conn, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+    char buf[512];
+    for (;;) {
+        int r = poll(fds, 2, kClientWaitMs);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0 || (fds[1].revents & POLLIN) != 0)
+            return;
+        if (read(conn, buf, sizeof buf) <= 0)
+            return;
+    }
 }
 
 void LoopbackServer::runHandler(const Handler& handler)

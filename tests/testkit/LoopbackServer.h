@@ -17,6 +17,9 @@ public:
     struct Step {
         std::string reply; // bytes sent once the request is read whole
         bool readRequest = true; // false: reset the connection at once
+        // true: after the reply the connection stays open, silent, until
+        // the client closes it or the server stops
+        bool holdOpen = false;
     };
     // The reply bytes for a request (its exact bytes).
     using Handler = std::function<std::string(const std::string& request)>;
@@ -55,6 +58,7 @@ private:
     void runScript(const std::vector<Step>& steps);
     void runHandler(const Handler& handler);
     bool acceptOne(int& conn, int waitMs);
+    void waitForClose(int conn);
     void record(const std::string& request);
 
     int listener_ = -1;
