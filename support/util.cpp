@@ -95,7 +95,7 @@ int fileAbsPath(const char* path, char* buf, int size, int& changed)
     if (path[0] == '/')
         return 0;
     if (size <= 0) {
-        errno = ERANGE;  // what getcwd says of a buffer too small
+        errno = ERANGE; // what getcwd says of a buffer too small
         return sys_error("getcwd");
     }
     if (getcwd(buf, static_cast<size_t>(size)) == nullptr)
@@ -117,7 +117,7 @@ bool isRetryable(int err)
     return err == EINTR || err == EAGAIN || err == EWOULDBLOCK;
 }
 
-}  // namespace
+} // namespace
 
 int readUnbufferedBytes(int fd, char* buf, int n)
 {
@@ -164,7 +164,7 @@ int writeUnbufferedLine(int fd, const char* text)
 {
     int written = writeUnbufferedBytes(fd, text, static_cast<int>(std::strlen(text)));
     if (written < 0)
-        return written;  // a failure must not be summed away
+        return written; // a failure must not be summed away
     int newline = writeUnbufferedBytes(fd, "\n", 1);
     if (newline < 0)
         return newline;
@@ -188,7 +188,7 @@ bool isPort(int port)
     return port >= 0 && port <= 65535;
 }
 
-}  // namespace
+} // namespace
 
 int localSockConnect(int& fd, int port)
 {
