@@ -20,9 +20,6 @@
 #include <string>
 #include <vector>
 
-static const char quiranFoVIdent[] __attribute__((used))
-= "@(#) $Id: quiran_FoV.cpp,v 1.6 2026/12/14 quadrant field-of-view filter $";
-
 namespace {
 
 // The quadrant argument as a decimal integer: leading digits count, the rest
