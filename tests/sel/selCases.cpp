@@ -10,6 +10,7 @@
 // - no proxy, and a home folder (the run folder) without an auth file.
 #include "CaseServer.h"
 #include "caseFolder.h"
+#include "environment.h"
 #include "programRun.h"
 #include "textCompare.h"
 
@@ -30,6 +31,6 @@ void prepareCase(const std::string& caseDir, const std::string& runDir)
 
     setenv("CATLIB_CONFIG", ("file:" + config).c_str(), 1);
     setenv("HOME", runDir.c_str(), 1);
-    for (const char* name : {"LUMEXA_CONFIG", "http_proxy", "HTTP_PROXY", "http_noproxy"})
-        unsetenv(name);
+    unsetenv("LUMEXA_CONFIG");
+    clearProxySettings();
 }
