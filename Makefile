@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 180
 PREFIX      ?= /usr/local
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build demo test bench fuzz fuzz-build install clean
+.PHONY: all deps check-format build demo test bench fuzz fuzz-build install clean
 
 all: build
 
@@ -22,9 +22,17 @@ build: deps
 demo: build
 	@scripts/demo.sh $(BUILD_DIR)/bin
 
-# Every test under the sanitizers, then the end-to-end tests again against
-# the optimised programs of $(BUILD_DIR), the ones make demo and make install use.
-test: deps build
+# Tracked sources formatted as .clang-format says, and no two tracked paths
+# that differ only by letter case.
+check-format: deps
+	@scripts/check-format.sh
+
+# The source checks first; then every test under the sanitizers, then the
+# end-to-end tests again against the optimised programs of $(BUILD_DIR), the
+# ones make demo and make install use.
+test: deps
+	$(MAKE) check-format
+	$(MAKE) build
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUIRAN_SANITIZE=ON -DQUIRAN_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)

@@ -27,7 +27,7 @@
 #ifndef QUIRAN_ASTROCATALOG_C_H
 #define QUIRAN_ASTROCATALOG_C_H
 
-#include "worldCoords.h"
+#include "skyPositionRecords.h"
 
 #ifdef __cplusplus
 extern "C" {

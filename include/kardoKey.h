@@ -31,15 +31,15 @@ extern "C" {
 #define KARDOKEY_MAX_VALUE 254
 
 /* Copies the value into val, which must hold KARDOKEY_MAX_VALUE + 1 bytes. */
-KARDOKEY_API int kardoKeyString(FILE *inFile, const char *key, char *val);
+KARDOKEY_API int kardoKeyString(FILE* inFile, const char* key, char* val);
 
 /* Copies at most size - 1 bytes of the value into val and terminates it
  * (nothing is written when size is 0). */
-KARDOKEY_API int kardoKeyStringN(FILE *inFile, const char *key, char *val, size_t size);
+KARDOKEY_API int kardoKeyStringN(FILE* inFile, const char* key, char* val, size_t size);
 
-KARDOKEY_API int kardoKeyInt(FILE *inFile, const char *key, int *val);
-KARDOKEY_API int kardoKeyFloat(FILE *inFile, const char *key, float *val);
-KARDOKEY_API int kardoKeyDouble(FILE *inFile, const char *key, double *val);
+KARDOKEY_API int kardoKeyInt(FILE* inFile, const char* key, int* val);
+KARDOKEY_API int kardoKeyFloat(FILE* inFile, const char* key, float* val);
+KARDOKEY_API int kardoKeyDouble(FILE* inFile, const char* key, double* val);
 
 #ifdef __cplusplus
 }

@@ -7,16 +7,24 @@
 
 #include "error.h"
 
-ImageCoords::ImageCoords() : x_(HUGE_VAL), y_(HUGE_VAL), status_(0)
+ImageCoords::ImageCoords()
+    : x_(HUGE_VAL)
+    , y_(HUGE_VAL)
+    , status_(0)
 {
 }
 
-ImageCoords::ImageCoords(double x, double y) : x_(x), y_(y), status_(0)
+ImageCoords::ImageCoords(double x, double y)
+    : x_(x)
+    , y_(y)
+    , status_(0)
 {
 }
 
 ImageCoords::ImageCoords(const char* x, const char* y)
-    : x_(HUGE_VAL), y_(HUGE_VAL), status_(0)
+    : x_(HUGE_VAL)
+    , y_(HUGE_VAL)
+    , status_(0)
 {
     const char* xText = x != nullptr ? x : "";
     const char* yText = y != nullptr ? y : "";
@@ -65,8 +73,8 @@ int ImageCoords::box(double radius, ImageCoords& corner1, ImageCoords& corner2) 
     return 0;
 }
 
-ImageCoords ImageCoords::center(const ImageCoords& p1, const ImageCoords& p2,
-                                double& radius, double& width, double& height)
+ImageCoords ImageCoords::center(
+    const ImageCoords& p1, const ImageCoords& p2, double& radius, double& width, double& height)
 {
     if (p1.status() != 0 || p2.status() != 0) {
         error("invalid image position argument", "", 0);

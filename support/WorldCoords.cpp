@@ -48,7 +48,7 @@ std::string degreesText(double x)
     return buf;
 }
 
-}  // namespace
+} // namespace
 
 // A copy converted for printing, and whether its longitude is in hours.
 struct WorldCoords::Held {
@@ -56,57 +56,69 @@ struct WorldCoords::Held {
     bool hours;
 };
 
-WorldCoords::WorldCoords() : status_(0)
+WorldCoords::WorldCoords()
+    : status_(0)
 {
 }
 
 WorldCoords::WorldCoords(const HMS& ra, const HMS& dec, double equinox)
-    : ra_(ra), dec_(dec), status_(0)
+    : ra_(ra)
+    , dec_(dec)
+    , status_(0)
 {
     dec_.show_sign(1);
     convertToJ2000(equinox);
 }
 
 WorldCoords::WorldCoords(const HMS& ra, const HMS& dec, const char* equinox)
-    : ra_(ra), dec_(dec), status_(0)
+    : ra_(ra)
+    , dec_(dec)
+    , status_(0)
 {
     dec_.show_sign(1);
     status_ = convertEquinox(equinox, "J2000", 0.0, 1);
 }
 
-WorldCoords::WorldCoords(double ra, double dec, double equinox) : status_(0)
+WorldCoords::WorldCoords(double ra, double dec, double equinox)
+    : status_(0)
 {
     setDegrees(ra, dec);
     convertToJ2000(equinox);
 }
 
-WorldCoords::WorldCoords(double ra, double dec, const char* equinox) : status_(0)
+WorldCoords::WorldCoords(double ra, double dec, const char* equinox)
+    : status_(0)
 {
     setDegrees(ra, dec);
     status_ = convertEquinox(equinox, "J2000", 0.0, 1);
 }
 
-WorldCoords::WorldCoords(double rh, int rm, double rs, double dd, int dm, double ds,
-                         double equinox)
-    : ra_(rh, rm, rs), dec_(dd, dm, ds), status_(0)
+WorldCoords::WorldCoords(double rh, int rm, double rs, double dd, int dm, double ds, double equinox)
+    : ra_(rh, rm, rs)
+    , dec_(dd, dm, ds)
+    , status_(0)
 {
     dec_.show_sign(1);
     convertToJ2000(equinox);
 }
 
-WorldCoords::WorldCoords(double rh, int rm, double rs, double dd, int dm, double ds,
-                         const char* equinox)
-    : ra_(rh, rm, rs), dec_(dd, dm, ds), status_(0)
+WorldCoords::WorldCoords(
+    double rh, int rm, double rs, double dd, int dm, double ds, const char* equinox)
+    : ra_(rh, rm, rs)
+    , dec_(dd, dm, ds)
+    , status_(0)
 {
     dec_.show_sign(1);
     status_ = convertEquinox(equinox, "J2000", 0.0, 1);
 }
 
 WorldCoords::WorldCoords(const char* ra, const char* dec, double equinox, int hflag)
-    : ra_(ra, hflag), dec_(dec, 0), status_(0)
+    : ra_(ra, hflag)
+    , dec_(dec, 0)
+    , status_(0)
 {
     if (isNull()) {
-        status_ = 1;  // no number in a text: the caller tests status
+        status_ = 1; // no number in a text: the caller tests status
         return;
     }
     dec_.show_sign(1);
@@ -242,7 +254,7 @@ void printHeld(const WorldCoords& pos, bool hours, char* ra, char* dec, int hms)
     copyText(dec, degreesText(pos.dec().val()));
 }
 
-}  // namespace
+} // namespace
 
 void WorldCoords::print(char* ra, char* dec, double equinox, int hms) const
 {
@@ -296,8 +308,7 @@ double WorldCoords::dist(const WorldCoords& other) const
 double WorldCoords::dist(const WorldCoords& other, double& pa) const
 {
     double distance;
-    pa = dispos(ra_.val() * 15.0, dec_.val(), other.ra_.val() * 15.0, other.dec_.val(),
-                distance);
+    pa = dispos(ra_.val() * 15.0, dec_.val(), other.ra_.val() * 15.0, other.dec_.val(), distance);
     return distance;
 }
 
@@ -310,8 +321,8 @@ double WorldCoords::dist(double ra0, double dec0, double ra1, double dec1)
 
 int WorldCoords::box(double radius, WorldCoords& corner1, WorldCoords& corner2) const
 {
-    double ra = ra_.val();    // hours
-    double dec = dec_.val();  // degrees
+    double ra = ra_.val(); // hours
+    double dec = dec_.val(); // degrees
     double w = std::sqrt(2.0 * (radius / 60.0) * (radius / 60.0));
     double h = w / 2.0;
     double ra0, ra1;
@@ -341,8 +352,8 @@ int WorldCoords::box(double radius, WorldCoords& corner1, WorldCoords& corner2) 
     return 0;
 }
 
-WorldCoords WorldCoords::center(const WorldCoords& p1, const WorldCoords& p2,
-                                double& radius, double& width, double& height)
+WorldCoords WorldCoords::center(
+    const WorldCoords& p1, const WorldCoords& p2, double& radius, double& width, double& height)
 {
     if (p1.status() != 0 || p2.status() != 0) {
         error("invalid WCS position argument", "", 0);
@@ -382,12 +393,13 @@ double dispos(double ra0, double dec0, double ra1, double dec1, double& distance
     // exactly 0 away from itself.
     double r = 0.0;
     if (ra0 != ra1 || dec0 != dec1)
-        r = std::acos(clampUnit(std::sin(d0) * std::sin(d1)
-                                + std::cos(d0) * std::cos(d1) * std::cos(dra)));
+        r = std::acos(
+            clampUnit(std::sin(d0) * std::sin(d1) + std::cos(d0) * std::cos(d1) * std::cos(dra)));
     double pa = 0.0;
     if (r > 4e-7) {
         double sr = std::sin(r);
-        double cosp = (std::sin(d1) * std::cos(d0) - std::cos(d1) * std::sin(d0) * std::cos(dra)) / sr;
+        double cosp
+            = (std::sin(d1) * std::cos(d0) - std::cos(d1) * std::sin(d0) * std::cos(dra)) / sr;
         double sinp = std::cos(d1) * std::sin(dra) / sr;
         pa = std::acos(clampUnit(cosp)) * kDegPerRad;
         if (sinp < 0.0)

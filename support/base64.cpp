@@ -6,8 +6,7 @@
 
 namespace {
 
-const char basis_64[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+const char basis_64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // The 6-bit value of a character, or -1 outside the alphabet. '=' is 0.
 int sextet(char c)
@@ -27,13 +26,13 @@ int sextet(char c)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 int encode_base64_(const char* in, char* out)
 {
     const unsigned char* b = reinterpret_cast<const unsigned char*>(in);
-    unsigned long bits = (static_cast<unsigned long>(b[0]) << 16)
-                         | (static_cast<unsigned long>(b[1]) << 8) | b[2];
+    unsigned long bits
+        = (static_cast<unsigned long>(b[0]) << 16) | (static_cast<unsigned long>(b[1]) << 8) | b[2];
     out[0] = basis_64[(bits >> 18) & 0x3f];
     out[1] = basis_64[(bits >> 12) & 0x3f];
     out[2] = basis_64[(bits >> 6) & 0x3f];

@@ -39,9 +39,15 @@ int tr_oR(const double o[2], double R[9])
 {
     double ca = cosd(o[0]), sa = sind(o[0]);
     double cd = cosd(o[1]), sd = sind(o[1]);
-    R[0] = cd * ca;  R[1] = cd * sa;  R[2] = sd;
-    R[3] = -sa;      R[4] = ca;       R[5] = 0.0;
-    R[6] = -sd * ca; R[7] = -sd * sa; R[8] = cd;
+    R[0] = cd * ca;
+    R[1] = cd * sa;
+    R[2] = sd;
+    R[3] = -sa;
+    R[4] = ca;
+    R[5] = 0.0;
+    R[6] = -sd * ca;
+    R[7] = -sd * sa;
+    R[8] = cd;
     return 1;
 }
 

@@ -66,7 +66,7 @@ std::string format(const char* fmt, va_list args)
     return buf;
 }
 
-}  // namespace
+} // namespace
 
 int error(const char* msg1, const char* msg2, int code)
 {
@@ -89,7 +89,7 @@ int fmt_error(const char* fmt, ...)
 
 int fmt_sys_error(const char* fmt, ...)
 {
-    int err = errno;  // before formatting can disturb it
+    int err = errno; // before formatting can disturb it
     va_list args;
     va_start(args, fmt);
     std::string text = format(fmt, args);

@@ -12,7 +12,7 @@ double cacheFrom_ = 2000.0;
 double cacheTo_ = 2000.0;
 double cacheMatrix_[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-}  // namespace
+} // namespace
 
 int prej_R(double R[9], double from, double to)
 {
@@ -25,7 +25,8 @@ int prej_R(double R[9], double from, double to)
     double zeta = (w + ((0.30188 - 0.000344 * T) + 0.017998 * t) * t) * t;
     double z = (w + ((1.09468 + 0.000066 * T) + 0.018203 * t) * t) * t;
     double theta = ((2004.3109 + (-0.85330 - 0.000217 * T) * T)
-                    + ((-0.42665 - 0.000217 * T) - 0.041833 * t) * t) * t;
+                       + ((-0.42665 - 0.000217 * T) - 0.041833 * t) * t)
+        * t;
 
     return tr_Euler(z / 3600.0, theta / 3600.0, zeta / 3600.0, R);
 }

@@ -18,7 +18,7 @@ double frac(double x)
     return std::modf(x, &whole);
 }
 
-}  // namespace
+} // namespace
 
 double cosd(double x)
 {

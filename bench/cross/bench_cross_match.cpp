@@ -10,7 +10,7 @@
 
 namespace {
 
-const double width = 2048.0;  // pixels
+const double width = 2048.0; // pixels
 const double height = 2440.0; // pixels
 const double tolerance = 10.0; // pixels
 
@@ -48,8 +48,7 @@ Catalogues generate(int n, unsigned seed)
 }
 
 // Best of `repeats` runs, seconds.
-template <typename F>
-double timeBest(int repeats, F run, std::vector<int> &result)
+template <typename F> double timeBest(int repeats, F run, std::vector<int>& result)
 {
     double best = 0.0;
     for (int r = 0; r < repeats; ++r) {
@@ -69,16 +68,18 @@ int main()
 {
     std::printf("nearest-neighbour matching, N instrument x N catalogue objects,\n"
                 "%.0f x %.0f pixels, tolerance %.0f pixels (best of several runs)\n\n",
-                width, height, tolerance);
-    std::printf("%8s %12s %12s %10s %9s %10s\n", "N", "plain (s)", "grid (s)", "ratio",
-                "matches", "identical");
+        width, height, tolerance);
+    std::printf("%8s %12s %12s %10s %9s %10s\n", "N", "plain (s)", "grid (s)", "ratio", "matches",
+        "identical");
     int status = 0;
     for (int n : {10000, 100000}) {
         const Catalogues c = generate(n, 20261214u + n);
         const MatchInput in{c.sx, c.sy, c.gx, c.gy, c.usable, tolerance * tolerance};
         std::vector<int> plain, grid;
-        const double tPlain = timeBest(n <= 10000 ? 5 : 1, [&] { return matchPlain(in); }, plain);
-        const double tGrid = timeBest(n <= 10000 ? 50 : 10, [&] { return matchGrid(in); }, grid);
+        const double tPlain = timeBest(
+            n <= 10000 ? 5 : 1, [&] { return matchPlain(in); }, plain);
+        const double tGrid = timeBest(
+            n <= 10000 ? 50 : 10, [&] { return matchGrid(in); }, grid);
         int matches = 0;
         for (int p : grid)
             matches += p >= 0;
@@ -86,7 +87,7 @@ int main()
         if (!same)
             status = 1;
         std::printf("%8d %12.6f %12.6f %10.1f %9d %10s\n", n, tPlain, tGrid, tPlain / tGrid,
-                    matches, same ? "yes" : "NO");
+            matches, same ? "yes" : "NO");
     }
     return status;
 }

@@ -1,10 +1,10 @@
 // Times the gap algorithms on two generated quadrants, planned mask after
 // mask as the optimiser does: algorithm M with the full enumeration and
 // with the fast chain search, and algorithm N.
+#include "StripTables.h"
 #include "algorithmM.h"
 #include "gapFill.h"
 #include "recordSort.h"
-#include "StripTables.h"
 
 #include <algorithm>
 #include <chrono>
@@ -57,11 +57,11 @@ std::vector<catalog> generate(unsigned seed, int ordinary, int compulsory)
     return objects;
 }
 
-using Algorithm = GapFill (*)(FILE*, const RecordTable&, int, const RecordTable&, int,
-                              const RunParams&, const Gap&);
+using Algorithm = GapFill (*)(
+    FILE*, const RecordTable&, int, const RecordTable&, int, const RunParams&, const Gap&);
 
 GapFill literalM(FILE* out, const RecordTable& xObj, int nXObj, const RecordTable& xComp,
-                 int nXComp, const RunParams& run, const Gap& gap)
+    int nXComp, const RunParams& run, const Gap& gap)
 {
     return algorithmM(out, xObj, nXObj, xComp, nXComp, run, gap, ChainSearchMode::Literal);
 }
@@ -85,9 +85,11 @@ Timing plan(const Field& field, Algorithm algorithm)
     for (int mask = 1; mask <= field.masks; ++mask) {
         RecordTable obj(1), comp(1);
         for (const catalog& r : remaining) {
-            if (r.x - r.d - run.sky < gap.XSTART || r.x + r.d + run.sky > gap.XEND) continue;
+            if (r.x - r.d - run.sky < gap.XSTART || r.x + r.d + run.sky > gap.XEND)
+                continue;
             obj.push_back(r);
-            if (r.f == 'C') comp.push_back(r);
+            if (r.f == 'C')
+                comp.push_back(r);
         }
         sort(static_cast<int>(obj.size()) - 1, obj, 'y');
         sort(static_cast<int>(comp.size()) - 1, comp, 'y');
@@ -96,8 +98,9 @@ Timing plan(const Field& field, Algorithm algorithm)
         FILE* out = open_memstream(&text, &size);
         const auto start = std::chrono::steady_clock::now();
         const GapFill fill = algorithm(out, obj, static_cast<int>(obj.size()) - 1, comp,
-                                       static_cast<int>(comp.size()) - 1, run, gap);
-        timing.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            static_cast<int>(comp.size()) - 1, run, gap);
+        timing.seconds
+            += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::fclose(out);
         timing.lines += fill.lines;
         std::set<int> placed;
@@ -108,8 +111,8 @@ Timing plan(const Field& field, Algorithm algorithm)
         timing.text += std::string(text, size);
         std::free(text);
         remaining.erase(std::remove_if(remaining.begin(), remaining.end(),
-                                       [&](const catalog& r) { return placed.count(r.ID) > 0; }),
-                        remaining.end());
+                            [&](const catalog& r) { return placed.count(r.ID) > 0; }),
+            remaining.end());
     }
     return timing;
 }
@@ -124,22 +127,25 @@ double fullStarts(const Field& field)
     gap.XEND = 2048;
     RecordTable obj(1), comp(1);
     for (const catalog& r : field.objects) {
-        if (r.x - r.d - run.sky < gap.XSTART || r.x + r.d + run.sky > gap.XEND) continue;
+        if (r.x - r.d - run.sky < gap.XSTART || r.x + r.d + run.sky > gap.XEND)
+            continue;
         obj.push_back(r);
-        if (r.f == 'C') comp.push_back(r);
+        if (r.f == 'C')
+            comp.push_back(r);
     }
     sort(static_cast<int>(obj.size()) - 1, obj, 'y');
     sort(static_cast<int>(comp.size()) - 1, comp, 'y');
     StripTables tables;
     computeMatrix(tables, obj, static_cast<int>(obj.size()) - 1, comp,
-                  static_cast<int>(comp.size()) - 1, run, gap);
+        static_cast<int>(comp.size()) - 1, run, gap);
     int full = 0;
     for (int p = gap.XSTART; p <= gap.XEND; ++p)
-        if (tables.count(StripTables::kClasses - 1, p) == StripTables::kMaxBreakpoints) ++full;
+        if (tables.count(StripTables::kClasses - 1, p) == StripTables::kMaxBreakpoints)
+            ++full;
     return 100.0 * full / (gap.XEND - gap.XSTART + 1);
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -148,7 +154,7 @@ int main()
         {"(b) 700 compulsory and 700 ordinary objects, 1 mask", generate(2, 700, 700), 1},
     };
     std::printf("%-52s %12s %12s %8s %12s %8s\n", "field", "M literal s", "M fast s", "ratio",
-                "N s", "M/N");
+        "N s", "M/N");
     bool same = true;
     for (const Field& field : fields) {
         const Timing literal = plan(field, literalM);
@@ -156,10 +162,9 @@ int main()
         const Timing n = plan(field, algorithmN);
         same = same && literal.text == fast.text;
         std::printf("%-52s %12.3f %12.3f %8.1f %12.3f %8.2f\n", field.name, literal.seconds,
-                    fast.seconds, literal.seconds / fast.seconds, n.seconds,
-                    fast.seconds / n.seconds);
-        std::printf("%-52s slits: M %d, N %d; starts with 6 breakpoints: %.0f%%\n", "",
-                    fast.lines, n.lines, fullStarts(field));
+            fast.seconds, literal.seconds / fast.seconds, n.seconds, fast.seconds / n.seconds);
+        std::printf("%-52s slits: M %d, N %d; starts with 6 breakpoints: %.0f%%\n", "", fast.lines,
+            n.lines, fullStarts(field));
     }
     std::printf("fast and literal slit lists %s\n", same ? "identical" : "DIFFER");
     return same ? 0 : 1;

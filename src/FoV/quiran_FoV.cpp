@@ -18,9 +18,6 @@
 #include <string>
 #include <vector>
 
-static const char quiranFoVIdent[] __attribute__((used))
-= "@(#) $Id: quiran_FoV.cpp,v 1.6 2026/12/14 quadrant field-of-view filter $";
-
 namespace {
 
 const char* const argumentNames[] = {"", "", "", "quadrant number"};

@@ -17,9 +17,6 @@
 #include <string>
 #include <vector>
 
-static const char quiranDimIdent[] __attribute__((used))
-= "@(#) $Id: quiran_dim.cpp,v 1.4 2026/12/14 object-list preparation $";
-
 namespace {
 
 std::vector<arc_cat> readCurves(const std::string& arcPath, std::string arcText)

@@ -15,9 +15,6 @@
 #include <string>
 #include <vector>
 
-static const char quiranFitIdent[] __attribute__((used))
-= "@(#) $Id: quiran_fit.cpp,v 1.3 2026/12/14 curved-slit Bezier fit $";
-
 namespace {
 
 // The search runs over every point for each of its 23,958 candidates.

@@ -8,9 +8,6 @@
 #include <cstring>
 #include <string>
 
-static const char kardoKeyIdent[] __attribute__((used))
-= "@(#) $Id: kardoKey.cpp 1.3 2026/12/14 keyword file reader $";
-
 namespace {
 
 // A piece is at most 255 characters: a longer line arrives in several pieces.

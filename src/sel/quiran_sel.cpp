@@ -18,9 +18,6 @@
 #include <cstdio>
 #include <string>
 
-static const char quiranSelIdent[] __attribute__((used))
-= "@(#) $Id: quiran_sel.cpp,v 1.2 2026/12/14 catalogue selection $";
-
 namespace {
 
 const int kMaxConditions = 20;

@@ -15,9 +15,6 @@
 #include <cstdio>
 #include <string>
 
-static const char quiranSel2Ident[] __attribute__((used))
-= "@(#) $Id: quiran_sel2.cpp,v 1.2 2026/12/14 catalogue listing $";
-
 int quiran_sel2(int argc, char** argv)
 {
     const int given = argc - 1;

@@ -32,7 +32,7 @@
 #include <vector>
 
 static const char tromba2pafIdent[] __attribute__((used))
-= "@(#) $Id: quiran_tromba2paf.cpp,v 3.24 2026/12/14 aperture definition writer $";
+= "@(#) $Id: quiran_tromba2paf.cpp,v " QUIRAN_VERSION " aperture definition writer $";
 
 namespace {
 

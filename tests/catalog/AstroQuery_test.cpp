@@ -8,7 +8,8 @@
 #include <string>
 
 #include "AstroQuery.h"
-#include "catconfig_helpers.h"
+#include "ErrorRecorder.h"
+#include "caseName.h"
 #include "util.h"
 
 namespace {
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Setters, AstroQueryFailures,
             "incomplete search condition arguments", 22},
         SetterFailure{"negative row limit", [](AstroQuery& q) { return q.maxRows(-1); },
             "negative value set for max number of rows", 0}),
-    catconfig::caseName<SetterFailure>);
+    caseName<SetterFailure>);
 
 TEST(AstroQuery, RangesAreStoredSmallerFirst)
 {

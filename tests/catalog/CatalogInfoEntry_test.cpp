@@ -7,7 +7,8 @@
 
 #include "CatalogInfo.h"
 #include "CatalogInfoEntry.h"
-#include "catconfig_helpers.h"
+#include "ErrorRecorder.h"
+#include "caseName.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, CatalogInfoEntryRoundTrip,
         Columns{"image columns given as absent", -99, -99, -99, -1, -1},
         Columns{"moved world columns", 2, 0, 1, -99, -99},
         Columns{"odd negative ra", -99, -5, 2, -99, -99}),
-    catconfig::caseName<Columns>);
+    caseName<Columns>);
 
 TEST(CatalogInfoEntry, PrintoutKeepsRaOneBesideImageColumns)
 {

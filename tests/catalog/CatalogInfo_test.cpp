@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "CatalogInfo.h"
+#include "ErrorRecorder.h"
 #include "HTTP.h"
 #include "LoopbackServer.h"
 #include "PathReplies.h"
 #include "astroCatalog.h"
-#include "catconfig_helpers.h"
+#include "environment.h"
 #include "programRun.h"
-
-using catconfig::EnvSetting;
 
 namespace {
 
@@ -53,10 +52,10 @@ protected:
     CatalogDirectory()
         : catlib_("CATLIB_CONFIG", nullptr)
         , lumexa_("LUMEXA_CONFIG", nullptr)
-        , proxy_("http_proxy", nullptr)
         , savedDefault_(catlib_config_url_)
         , closedUrl_("http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/catlib.cfg")
     {
+        clearProxySettings();
         catlib_config_url_ = closedUrl_.c_str();
         HTTP::allowUrlExec_ = 0;
         builtInListEntry();
@@ -93,7 +92,6 @@ protected:
 private:
     EnvSetting catlib_;
     EnvSetting lumexa_;
-    EnvSetting proxy_;
     const char* savedDefault_;
     std::string closedUrl_;
 };

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "CatalogInfo.h"
+#include "ErrorRecorder.h"
 #include "QueryResult.h"
-#include "catconfig_helpers.h"
+#include "caseName.h"
 #include "programRun.h"
 
 namespace {
@@ -196,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, QueryResultConditions,
         ConditionCase{"lower bound only, below", "4", "5", nullptr, false},
         ConditionCase{"upper bound only, by value", "100", nullptr, "20", false},
         ConditionCase{"upper bound only, text", "b", nullptr, "c", true}),
-    catconfig::caseName<ConditionCase>);
+    caseName<ConditionCase>);
 
 TEST(QueryResult, ConditionOnAMissingColumnDropsEveryRow)
 {
@@ -293,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, QueryResultLimit,
         LimitCase{"no limit", 25, 0, false, {"1"}, 25, 0},
         LimitCase{"largest limit", 25, INT_MAX, false, {"1"}, 25, 0},
         LimitCase{"no rows", 0, 10, false, {}, 0, 0}),
-    catconfig::caseName<LimitCase>);
+    caseName<LimitCase>);
 
 TEST(QueryResult, PositionsOfRows)
 {

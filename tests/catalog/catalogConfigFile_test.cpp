@@ -7,7 +7,8 @@
 #include <string>
 
 #include "CatalogInfo.h"
-#include "catconfig_helpers.h"
+#include "ErrorRecorder.h"
+#include "caseName.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, CatalogConfigFileErrors,
         ParseError{"only comments and empty lines", "# one\n\n#two\n",
             "no entries in config file: test.cfg"},
         ParseError{"empty text", "", "no entries in config file: test.cfg"}),
-    catconfig::caseName<ParseError>);
+    caseName<ParseError>);
 
 TEST(CatalogConfigFile, KeywordRulesFirstAndLastWins)
 {
@@ -155,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, CatalogConfigColumns,
         ColumnCase{"x and y", "x_col: 4\ny_col: 5\n", 0, -1, -1, 4, 5},
         ColumnCase{"leading number or none", "id_col: 7abc\ndec_col: none\n", 7, 1, 2, -1, -1},
         ColumnCase{"beyond int", "ra_col: 99999999999\n", 0, 1, 2, -1, -1}),
-    catconfig::caseName<ColumnCase>);
+    caseName<ColumnCase>);
 
 TEST(CatalogConfigFile, DuplicateNamesAreDroppedAndTheRestLoads)
 {

@@ -1,7 +1,7 @@
 // A scratch folder, a catalogue server on 127.0.0.1 and a catalogue
 // configuration naming both, loaded from a local file for each test.
-#ifndef CATALOG_TEST_FIXTURE_H
-#define CATALOG_TEST_FIXTURE_H
+#ifndef QUIRAN_TESTS_CATALOG_FIXTURE_H
+#define QUIRAN_TESTS_CATALOG_FIXTURE_H
 
 #include <gtest/gtest.h>
 

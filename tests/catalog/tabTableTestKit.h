@@ -1,8 +1,8 @@
 // What the tab table tests share: a recorder of reported errors, the content
 // of a table as plain strings, and text arrays in the char** form the table
 // operations take.
-#ifndef QUIRAN_TABTABLE_TESTKIT_H
-#define QUIRAN_TABTABLE_TESTKIT_H
+#ifndef QUIRAN_TESTS_TABTABLE_TEST_KIT_H
+#define QUIRAN_TESTS_TABTABLE_TEST_KIT_H
 
 #include <string>
 #include <vector>

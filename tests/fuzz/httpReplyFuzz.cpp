@@ -4,6 +4,7 @@
 // an HTML error page. Replies that could name a Location are skipped, so
 // that the client never follows a redirect away from the loopback server.
 #include "HTTP.h"
+#include "environment.h"
 #include "error.h"
 #include "fuzzInput.h"
 #include "util.h"
@@ -91,7 +92,7 @@ void readText(HTTP& http, const std::string& url)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     set_error_handler(quiet);
-    unsetenv("http_proxy");
+    clearProxySettings();
     HTTP::authFile("/nonexistent/fuzz/http_auth");
     HTTP::allowUrlExec_ = 0;
     int listener = -1;

@@ -12,6 +12,7 @@
 //   CATLIB_CONFIG nor LUMEXA_CONFIG set.
 #include "CaseServer.h"
 #include "caseFolder.h"
+#include "environment.h"
 #include "programRun.h"
 #include "textCompare.h"
 
@@ -31,6 +32,6 @@ void prepareCase(const std::string& caseDir, const std::string& runDir)
     else
         setenv("CATLIB_CONFIG", ("file:" + config).c_str(), 1);
     setenv("HOME", runDir.c_str(), 1);
-    for (const char* name : {"LUMEXA_CONFIG", "http_proxy", "HTTP_PROXY", "http_noproxy"})
-        unsetenv(name);
+    unsetenv("LUMEXA_CONFIG");
+    clearProxySettings();
 }

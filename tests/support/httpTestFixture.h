@@ -10,14 +10,14 @@
 #include <string>
 
 #include "HTTP.h"
+#include "environment.h"
 #include "programRun.h"
 
 class HttpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        unsetenv("http_proxy");
-        unsetenv("http_noproxy");
+        clearProxySettings();
         setenv("HOME", home_.path().c_str(), 1);
         HTTP::authFile("~/.http_auth");
         HTTP::allowUrlExec_ = 0;

@@ -38,8 +38,8 @@ public:
     /* Mid-point; width, height and radius (half the distance) in pixels.
      * An invalid argument is reported and gives an unset result (status 0),
      * leaving the numbers untouched. */
-    static ImageCoords center(const ImageCoords& p1, const ImageCoords& p2,
-                              double& radius, double& width, double& height);
+    static ImageCoords center(const ImageCoords& p1, const ImageCoords& p2, double& radius,
+        double& width, double& height);
 
 private:
     double x_;

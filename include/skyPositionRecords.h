@@ -6,8 +6,8 @@
  * the sign. An unset value holds 0, 0, 0 and positive infinity.
  * WC holds RA in hours and Dec in degrees, equinox J2000.
  */
-#ifndef QUIRAN_WORLDCOORDS_C_H
-#define QUIRAN_WORLDCOORDS_C_H
+#ifndef QUIRAN_SKYPOSITIONRECORDS_H
+#define QUIRAN_SKYPOSITIONRECORDS_H
 
 typedef struct {
     int hours;

@@ -32,10 +32,9 @@ public:
 
     /* Parts: rh hours, rm minutes, rs seconds; dd degrees, dm, ds. A
      * negative or negative-zero dd makes the declination negative. */
-    WorldCoords(double rh, int rm, double rs, double dd, int dm, double ds,
-                double equinox = 2000.0);
-    WorldCoords(double rh, int rm, double rs, double dd, int dm, double ds,
-                const char* equinox);
+    WorldCoords(
+        double rh, int rm, double rs, double dd, int dm, double ds, double equinox = 2000.0);
+    WorldCoords(double rh, int rm, double rs, double dd, int dm, double ds, const char* equinox);
 
     /* Texts as read by HMS; hflag nonzero: a decimal ra text is degrees. */
     WorldCoords(const char* ra, const char* dec, double equinox = 2000.0, int hflag = 0);
@@ -85,8 +84,8 @@ public:
     /* Mean of two positions (no wrap at 0 h); radius, width and height in
      * arcminutes. An invalid argument is reported and gives an unset
      * result, leaving the numbers untouched. */
-    static WorldCoords center(const WorldCoords& p1, const WorldCoords& p2,
-                              double& radius, double& width, double& height);
+    static WorldCoords center(const WorldCoords& p1, const WorldCoords& p2, double& radius,
+        double& width, double& height);
 
 private:
     struct Held;

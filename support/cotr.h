@@ -19,10 +19,10 @@ int tr_uo(const double u[3], double o[2]);
 int tr_oR(const double o[2], double R[9]);
 int tr_uR(const double u[3], double R[9]);
 
-int tr_uu(const double in[3], double out[3], const double R[9]);   /* R in    */
-int tr_uu1(const double in[3], double out[3], const double R[9]);  /* R^T in  */
-int tr_RR(const double A[9], double out[9], const double B[9]);    /* B A     */
-int tr_RR1(const double A[9], double out[9], const double B[9]);   /* B^T A   */
+int tr_uu(const double in[3], double out[3], const double R[9]); /* R in    */
+int tr_uu1(const double in[3], double out[3], const double R[9]); /* R^T in  */
+int tr_RR(const double A[9], double out[9], const double B[9]); /* B A     */
+int tr_RR1(const double A[9], double out[9], const double B[9]); /* B^T A   */
 
 /* Rotate a direction by R (tr_oo) or by its inverse (tr_oo1). */
 int tr_oo(const double in[2], double out[2], const double R[9]);
