@@ -80,7 +80,7 @@ int TabTable::search(std::istream& is, int numConds, char** colNames, char** min
     std::string collected;
     std::string line;
     int count = 0;
-    while (std::getline(is, line)) {
+    while (readTableLine(is, line)) {
         if (compareRow(line.c_str(), numConds, colNames, minValues, maxValues) != 0)
             continue;
         collected += line;

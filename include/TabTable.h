@@ -37,7 +37,9 @@ public:
     virtual int clear();
 
     /* A whole table text. maxRows > 0 keeps only the first maxRows rows.
-     * With noCopy the table takes over text, which must come from malloc. */
+     * With noCopy the table takes over text, which must come from malloc.
+     * A final line without line feed is a row. After a failure (reported)
+     * the table is empty. */
     virtual int init(const char* text, int maxRows = 0, int noCopy = 0);
 
     /* Rows only, with the given columns (colNames may be this table's own). */
@@ -172,6 +174,10 @@ protected:
     static int sortStatus_;
 
 private:
+    /* The two init forms once the text (and names) are the table's own. */
+    int parseText(char* text, int maxRows);
+    int parseRows(int numCols, char** names, char* text, int maxRows);
+
     enum class Update { append, insert, remove };
     int updateByKey(const char* file, int col, Update how);
     int rewriteFile(const char* file, int col, Update how);
