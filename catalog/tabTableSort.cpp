@@ -2,9 +2,10 @@
 //
 // Field order: numbers by value, then NaN, then texts byte-wise. It is a
 // total order on fields, so every comparison sort gives a well-defined
-// result. The sort compares rows through compareRows, so that a derived
-// class can order them its own way; the table's own compareRows reads each
-// field once per sort (its key), not once per comparison.
+// result. Each field is read once per sort (its key), not once per
+// comparison. The sort compares rows through compareRows, so that a derived
+// class can order them its own way; for the classes whose compareRows is the
+// table's own it compares the keys without a call per comparison.
 #include "TabTable.h"
 
 #include <algorithm>
@@ -12,7 +13,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <typeinfo>
 
+#include "QueryResult.h"
 #include "scanNumber.h"
 
 int TabTable::numSortCols_ = 0;
@@ -92,12 +96,41 @@ public:
         running = {&table, keys_.get(), static_cast<size_t>(numKeys), storageRows};
     }
     ~KeysForSort() { running = RunningKeys(); }
+    bool ready() const { return keys_ != nullptr; }
     KeysForSort(const KeysForSort&) = delete;
     KeysForSort& operator=(const KeysForSort&) = delete;
 
 private:
     std::unique_ptr<SortKey[]> keys_;
 };
+
+// The table's compareRows is what orders the rows of table: it is one of
+// the classes of this library that keep it.
+bool ordersByOwnCompareRows(const TabTable& table)
+{
+    static_assert(
+        std::is_same<decltype(&QueryResult::compareRows), decltype(&TabTable::compareRows)>::value,
+        "QueryResult orders its rows itself: take it out of ordersByOwnCompareRows");
+    const std::type_info& type = typeid(table);
+    return type == typeid(TabTable) || type == typeid(QueryResult);
+}
+
+// What compareRows does with the running keys, in one call for the sort.
+void sortByKeys(int* first, int* last, int direction)
+{
+    const SortKey* keys = running.keys;
+    size_t numKeys = running.numKeys;
+    std::stable_sort(first, last, [keys, numKeys, direction](int a, int b) {
+        const SortKey* ka = &keys[static_cast<size_t>(a) * numKeys];
+        const SortKey* kb = &keys[static_cast<size_t>(b) * numKeys];
+        for (size_t k = 0; k < numKeys; ++k) {
+            int c = compareKeys(ka[k], kb[k]);
+            if (c != 0)
+                return c * direction < 0;
+        }
+        return false;
+    });
+}
 
 } // namespace
 
@@ -145,9 +178,13 @@ int TabTable::sort(int numSortCols, char** sortCols, int order)
 
     if (numRows_ > 1 && numCols_ > 0 && numSortCols_ > 0) {
         KeysForSort keys(*this, table_, index_, numRows_, numCols_, numSortCols_);
-        // Stable, and it needs no memory: it sorts in place when it gets none.
-        std::stable_sort(index_.begin(), index_.begin() + numRows_,
-            [this](int a, int b) { return compareRows(a, b) < 0; });
+        if (keys.ready() && ordersByOwnCompareRows(*this)) {
+            sortByKeys(index_.data(), index_.data() + numRows_, sortOrder_);
+        } else {
+            // Stable, and it needs no memory: it sorts in place when it gets none.
+            std::stable_sort(index_.begin(), index_.begin() + numRows_,
+                [this](int a, int b) { return compareRows(a, b) < 0; });
+        }
     }
     return sortStatus_;
 }

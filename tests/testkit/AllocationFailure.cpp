@@ -78,19 +78,19 @@ long AllocationFailure::count() const
     return injection.count;
 }
 
-long sweepAllocationFailures(
-    const std::function<void(long n, const AllocationFailure& failure)>& body, bool persistent,
-    long maxRuns)
+long sweepAllocationFailures(const std::function<void()>& call,
+    const std::function<void(long n, bool failed)>& check, bool persistent, long maxRuns)
 {
     for (long n = 1; n <= maxRuns; ++n) {
         long count;
         bool fired;
         {
             AllocationFailure failure(n, persistent);
-            body(n, failure);
+            call();
             fired = failure.fired();
             count = failure.count();
         }
+        check(n, fired);
         if (!fired)
             return count;
     }

@@ -33,14 +33,13 @@ public:
     long count() const;
 };
 
-// Runs body once for n = 1, 2, ... with the n-th allocation of the run
-// failing (persistently when asked), until a run in which no allocation
-// failed, or maxRuns runs. body learns n and whether the failure fired
-// (known only after its library call; the AllocationFailure is given so
-// that body can ask it). Returns the number of allocations of the run that
-// completed without a failure, or -1 when maxRuns ended the sweep.
-long sweepAllocationFailures(
-    const std::function<void(long n, const AllocationFailure& failure)>& body,
-    bool persistent = false, long maxRuns = 100000);
+// Runs call once for n = 1, 2, ... with the n-th allocation that call makes
+// failing (and every later one when persistent), then check, not armed,
+// with n and whether an allocation failed; stops after the first run in
+// which none failed. Returns the number of allocations of that run, or -1
+// when maxRuns runs ended the sweep.
+long sweepAllocationFailures(const std::function<void()>& call,
+    const std::function<void(long n, bool failed)>& check, bool persistent = false,
+    long maxRuns = 100000);
 
 #endif

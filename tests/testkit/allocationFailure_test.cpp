@@ -100,16 +100,18 @@ TEST(AllocationFailure, DisarmedOnDestructionAndInOtherThreads)
 TEST(AllocationFailure, SweepFailsEachAllocationInTurn)
 {
     std::vector<long> failedAt;
-    long total = sweepAllocationFailures([&](long n, const AllocationFailure&) {
-        int ok = 0;
-        ok += byMalloc();
-        ok += byNew();
-        ok += byCalloc();
-        if (ok == 2)
-            failedAt.push_back(n);
-    });
+    std::vector<long> succeeded;
+    int ok = 0;
+    long total = sweepAllocationFailures([&] { ok = byMalloc() + byNew() + byCalloc(); },
+        [&](long n, bool failed) {
+            if (failed && ok == 2)
+                failedAt.push_back(n);
+            if (!failed && ok == 3)
+                succeeded.push_back(n);
+        });
     EXPECT_EQ(total, 3);
     EXPECT_EQ(failedAt, (std::vector<long>{1, 2, 3}));
+    EXPECT_EQ(succeeded, (std::vector<long>{4}));
 }
 
 } // namespace
