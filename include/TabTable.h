@@ -181,7 +181,7 @@ private:
     enum class Update { append, insert, remove };
     int updateByKey(const char* file, int col, Update how);
     int rewriteFile(const char* file, int col, Update how);
-    int appendAtEnd(const char* file, bool endLastLine);
+    int appendAtEnd(const char* file, bool endLastLine, const char* lineEnd);
 };
 
 #endif
