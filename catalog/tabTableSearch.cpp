@@ -105,6 +105,9 @@ int TabTable::search(const TabTable& table, int numConds, char** colNames, char*
         if (++count >= maxRows)
             break;
     }
+    // A string stream that cannot grow drops the rest silently.
+    if (!collected)
+        return error("could not allocate enough memory for TabTable");
     return init(numCols_, this->colNames(), collected.str().c_str(), maxRows, 0);
 }
 

@@ -71,7 +71,8 @@ public:
 
     /* 0 when both tables have the same names in the same order, exact case. */
     virtual int compareHeadings(const TabTable& other);
-    /* Compares two storage rows over the columns of the running sort. */
+    /* Compares two storage rows over the columns of the running sort; sort
+     * orders the rows through it, so an override decides the order. */
     virtual int compareRows(int row1, int row2);
 
     /* Whole table as tab table text: top, heading, dash line, rows. */
@@ -151,8 +152,9 @@ protected:
     virtual int scanTable(int maxRows, char*& rowStart);
     virtual int splitList(char* line, char** fields);
     virtual int tab_error(int row, int col, const char* expected, const char* found) const;
-    /* Rows (lines ended by a line feed) up to "[EOD]", at most maxRows when
-     * positive; -1 after a report when they do not fit an int. */
+    /* Rows (lines, the last one with or without line feed) up to "[EOD]",
+     * at most maxRows when positive; -1 after a report when they do not fit
+     * an int. */
     virtual int getNumLines(char* text, int maxRows);
     virtual int fillTable(char* text);
 

@@ -164,13 +164,15 @@ TEST(AllocationFailure, SearchesSucceedReportOrThrow)
     struct Search {
         const char* what;
         std::function<int(TabTable&)> run;
-        std::vector<std::string> expected; // first column after a run without failure
+        Rows expected; // after a run that succeeded
     };
     const Search searches[] = {
         {"file", [&](TabTable& t) { return t.search(file.c_str(), 1, names, lo, hi, 10); },
-            {"3", "4"}},
-        {"file by column", [&](TabTable& t) { return t.search(file.c_str(), 0, "3", 10); }, {"3"}},
-        {"table", [&](TabTable& t) { return t.search(source, 1, names, lo, hi, 10); }, {"3", "4"}},
+            {kRows[2], kRows[3]}},
+        {"file by column", [&](TabTable& t) { return t.search(file.c_str(), 0, "3", 10); },
+            {kRows[2]}},
+        {"table", [&](TabTable& t) { return t.search(source, 1, names, lo, hi, 10); },
+            {kRows[2], kRows[3]}},
         {"head", [&](TabTable& t) { return TabTable::head(file.c_str(), t); }, {}},
     };
     for (const auto& search : searches) {
@@ -197,8 +199,8 @@ TEST(AllocationFailure, SearchesSucceedReportOrThrow)
                 rowsOf(result); // readable whatever happened
                 std::ostringstream out;
                 result.printRows(out);
-                if (!failed) {
-                    EXPECT_EQ(firstColumn(result), search.expected);
+                if (!threw && status == 0) {
+                    EXPECT_EQ(rowsOf(result), search.expected);
                 }
                 ASSERT_EQ(result.init(kText), 0);
             });

@@ -6,6 +6,13 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/common_interface_defs.h>)
+#include <sanitizer/common_interface_defs.h>
+#define QUIRAN_HAVE_STACK_TRACE 1
+#endif
+#endif
+
 extern "C" {
 void* __real_malloc(size_t size);
 void* __real_calloc(size_t count, size_t size);
@@ -21,11 +28,19 @@ struct Injection {
     bool armed;
     bool persistent;
     bool fired;
+    bool trace; // print where each refused allocation was asked for
     long failAt;
     long count;
 };
 
-thread_local Injection injection = {false, false, false, 0, 0};
+thread_local Injection injection = {false, false, false, false, 0, 0};
+
+void printStack()
+{
+#if defined(QUIRAN_HAVE_STACK_TRACE) && defined(__SANITIZE_ADDRESS__)
+    __sanitizer_print_stack_trace();
+#endif
+}
 
 // Counts one allocation; true when it is to fail.
 bool refuse()
@@ -36,6 +51,8 @@ bool refuse()
     ++s.count;
     if (s.count == s.failAt || (s.persistent && s.count > s.failAt)) {
         s.fired = true;
+        if (s.trace)
+            printStack();
         return true;
     }
     return false;
@@ -60,7 +77,10 @@ void* allocateOrThrow(size_t size)
 
 AllocationFailure::AllocationFailure(long n, bool persistent)
 {
-    injection = {true, persistent, false, n, 0};
+    // QUIRAN_ALLOC_FAIL_TRACE set: the sanitizer build prints the stack of
+    // every refused allocation, to find the path a failure took.
+    bool trace = std::getenv("QUIRAN_ALLOC_FAIL_TRACE") != nullptr;
+    injection = {true, persistent, false, trace, n, 0};
 }
 
 AllocationFailure::~AllocationFailure()
