@@ -26,7 +26,8 @@ bool isEndOfData(const std::string& line)
     return line.compare(0, 5, "[EOD]") == 0;
 }
 
-// The line end a line read by getline had: none at the end of the stream.
+// Whether the line getline just read was ended by a line feed: a line that
+// runs to the end of the stream leaves the stream at its end.
 bool lineWasEnded(const std::istream& in)
 {
     return !in.eof();
