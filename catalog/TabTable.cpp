@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <string>
@@ -24,19 +25,27 @@ bool isEndOfData(const char* line)
     return std::strncmp(line, "[EOD]", 5) == 0;
 }
 
-// A heap copy that free() releases (null copies as empty); null after a
-// report when memory is out.
-char* copyText(const char* text)
+struct FreeText {
+    void operator()(char* text) const { std::free(text); }
+};
+using OwnedText = std::unique_ptr<char, FreeText>;
+
+// The text a table is to own: with noCopy the caller's own (from malloc),
+// else a heap copy (null copies as empty); null after a report when memory
+// is out.
+OwnedText takeText(const char* text, int noCopy)
 {
+    if (noCopy && text != nullptr)
+        return OwnedText(const_cast<char*>(text));
     if (text == nullptr)
         text = "";
     size_t size = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(std::malloc(size));
+    OwnedText copy(static_cast<char*>(std::malloc(size)));
     if (copy == nullptr) {
         error("could not allocate enough memory for TabTable");
         return nullptr;
     }
-    std::memcpy(copy, text, size);
+    std::memcpy(copy.get(), text, size);
     return copy;
 }
 
@@ -71,11 +80,10 @@ TabTable::~TabTable()
 
 int TabTable::clear()
 {
-    table_.clear();
-    table_.shrink_to_fit();
-    index_.clear();
-    index_.shrink_to_fit();
-    colNames_.clear();
+    // Swapped with empty vectors: releases without allocating.
+    std::vector<char*>().swap(table_);
+    std::vector<int>().swap(index_);
+    std::vector<char*>().swap(colNames_);
     delete[] nameBlock_;
     nameBlock_ = nullptr;
     numCols_ = 0;
@@ -87,14 +95,28 @@ int TabTable::clear()
 
 int TabTable::init(const char* text, int maxRows, int noCopy)
 {
-    // Copy before clearing: text may lie in this table's own buffer.
-    char* own = noCopy && text != nullptr ? const_cast<char*>(text) : copyText(text);
-    if (own == nullptr)
-        return 1;
-    if (own == buf_)
+    // Taken before clearing: text may lie in this table's own buffer.
+    OwnedText own = takeText(text, noCopy);
+    if (own.get() == buf_)
         buf_ = nullptr;
+    int result = 1;
+    if (own != nullptr) {
+        try {
+            result = parseText(own.release(), maxRows);
+        } catch (const std::bad_alloc&) {
+            result = error("could not allocate enough memory for TabTable");
+        }
+    }
+    // A failed table is empty, never half filled.
+    if (result != 0)
+        clear();
+    return result;
+}
+
+int TabTable::parseText(char* text, int maxRows)
+{
     clear();
-    buf_ = own;
+    buf_ = text;
     char* rowStart = nullptr;
     if (scanTable(maxRows, rowStart) != 0)
         return 1;
@@ -103,22 +125,32 @@ int TabTable::init(const char* text, int maxRows, int noCopy)
 
 int TabTable::init(int numCols, char** colNames, const char* text, int maxRows, int noCopy)
 {
-    if (numCols < 0 || numCols > MAX_COLUMNS)
-        return fmt_error(
-            "invalid number of columns for TabTable: %d (0 to %d)", numCols, MAX_COLUMNS);
-    if (numCols > 0 && colNames == nullptr)
-        return error("no column names given for TabTable");
-    // Names and text are copied before clearing: they may be this table's own.
-    char** names = copyArray(numCols, colNames);
-    char* own = noCopy && text != nullptr ? const_cast<char*>(text) : copyText(text);
-    if (own == nullptr) {
-        delete[] names;
-        return 1;
-    }
-    if (own == buf_)
+    // Names and text are taken before clearing: they may be this table's own.
+    OwnedText own = takeText(text, noCopy);
+    if (own.get() == buf_)
         buf_ = nullptr;
+    int result = 1;
+    if (numCols < 0 || numCols > MAX_COLUMNS) {
+        fmt_error("invalid number of columns for TabTable: %d (0 to %d)", numCols, MAX_COLUMNS);
+    } else if (numCols > 0 && colNames == nullptr) {
+        error("no column names given for TabTable");
+    } else if (own != nullptr) {
+        try {
+            std::unique_ptr<char*[]> names(copyArray(numCols, colNames));
+            result = parseRows(numCols, names.release(), own.release(), maxRows);
+        } catch (const std::bad_alloc&) {
+            result = error("could not allocate enough memory for TabTable");
+        }
+    }
+    if (result != 0)
+        clear();
+    return result;
+}
+
+int TabTable::parseRows(int numCols, char** names, char* text, int maxRows)
+{
     clear();
-    buf_ = own;
+    buf_ = text;
     nameBlock_ = names;
     colNames_.assign(names, names + numCols);
     numCols_ = numCols;
@@ -181,8 +213,8 @@ int TabTable::scanTable(int maxRows, char*& rowStart)
 int TabTable::getNumLines(char* text, int maxRows)
 {
     int count = 0;
-    char* line = text;
-    for (char* end; (end = std::strchr(line, '\n')) != nullptr; line = end + 1) {
+    // A final line without line feed is a row like the others.
+    for (char* line = text; *line != '\0';) {
         if (maxRows > 0 && count == maxRows)
             return maxRows;
         if (isEndOfData(line)) {
@@ -194,6 +226,10 @@ int TabTable::getNumLines(char* text, int maxRows)
             return -1;
         }
         ++count;
+        char* end = std::strchr(line, '\n');
+        if (end == nullptr)
+            break;
+        line = end + 1;
     }
     return count;
 }
@@ -219,12 +255,14 @@ int TabTable::fillTable(char* text)
     for (int i = 0; i < numRows_; ++i) {
         index_[i] = i;
         char* end = std::strchr(line, '\n');
-        if (end == nullptr)
+        if (end == nullptr && *line == '\0')
             return fmt_error("expected %d rows, but found %d", numRows_, i);
-        *end = '\0';
+        char* next = end != nullptr ? end + 1 : line + std::strlen(line);
+        if (end != nullptr)
+            *end = '\0';
         if (splitList(line, &table_[static_cast<size_t>(i) * cols]) != 0)
             return 1;
-        line = end + 1;
+        line = next;
     }
     return 0;
 }
@@ -323,7 +361,7 @@ int TabTable::head(std::istream& is, TabTable& table)
 {
     std::string text;
     std::string line;
-    while (std::getline(is, line)) {
+    while (readTableLine(is, line)) {
         text += line;
         text += '\n';
         if (!line.empty() && line[0] == '-')

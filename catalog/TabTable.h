@@ -37,7 +37,9 @@ public:
     virtual int clear();
 
     /* A whole table text. maxRows > 0 keeps only the first maxRows rows.
-     * With noCopy the table takes over text, which must come from malloc. */
+     * With noCopy the table takes over text, which must come from malloc.
+     * A final line without line feed is a row. After a failure (reported)
+     * the table is empty. */
     virtual int init(const char* text, int maxRows = 0, int noCopy = 0);
 
     /* Rows only, with the given columns (colNames may be this table's own). */
@@ -69,7 +71,8 @@ public:
 
     /* 0 when both tables have the same names in the same order, exact case. */
     virtual int compareHeadings(const TabTable& other);
-    /* Compares two storage rows over the columns of the running sort. */
+    /* Compares two storage rows over the columns of the running sort; sort
+     * orders the rows through it, so an override decides the order. */
     virtual int compareRows(int row1, int row2);
 
     /* Whole table as tab table text: top, heading, dash line, rows. */
@@ -149,8 +152,9 @@ protected:
     virtual int scanTable(int maxRows, char*& rowStart);
     virtual int splitList(char* line, char** fields);
     virtual int tab_error(int row, int col, const char* expected, const char* found) const;
-    /* Rows (lines ended by a line feed) up to "[EOD]", at most maxRows when
-     * positive; -1 after a report when they do not fit an int. */
+    /* Rows (lines, the last one with or without line feed) up to "[EOD]",
+     * at most maxRows when positive; -1 after a report when they do not fit
+     * an int. */
     virtual int getNumLines(char* text, int maxRows);
     virtual int fillTable(char* text);
 
@@ -172,10 +176,14 @@ protected:
     static int sortStatus_;
 
 private:
+    /* The two init forms once the text (and names) are the table's own. */
+    int parseText(char* text, int maxRows);
+    int parseRows(int numCols, char** names, char* text, int maxRows);
+
     enum class Update { append, insert, remove };
     int updateByKey(const char* file, int col, Update how);
     int rewriteFile(const char* file, int col, Update how);
-    int appendAtEnd(const char* file, bool endLastLine);
+    int appendAtEnd(const char* file, bool endLastLine, const char* lineEnd);
 };
 
 #endif

@@ -23,3 +23,13 @@ int openInputFile(const char* file, std::ifstream& in)
     }
     return 0;
 }
+
+std::istream& readTableLine(std::istream& in, std::string& line)
+{
+    if (std::getline(in, line)) {
+        size_t nul = line.find('\0');
+        if (nul != std::string::npos)
+            line.resize(nul);
+    }
+    return in;
+}

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <ostream>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -24,29 +26,103 @@ bool isEndOfData(const std::string& line)
     return line.compare(0, 5, "[EOD]") == 0;
 }
 
+// Whether the line getline just read was ended by a line feed: a line that
+// runs to the end of the stream leaves the stream at its end.
+bool lineWasEnded(const std::istream& in)
+{
+    return !in.eof();
+}
+
 // Copies lines up to and including the dash line (the preamble and heading
-// stay as they are).
-void copyHeading(std::istream& in, std::ostream& out)
+// stay as they are); gives the line end of the file, that of its dash line.
+const char* copyHeading(std::istream& in, std::ostream& out)
 {
     std::string line;
     while (std::getline(in, line)) {
         out << line << '\n';
         if (!line.empty() && line[0] == '-')
-            break;
+            return line.back() == '\r' ? "\r\n" : "\n";
     }
+    return "\n";
 }
 
-void copyRest(std::istream& in, std::ostream& out)
+// Copies a line read by getline; one that the file did not end gets the
+// file's line end.
+void copyLine(
+    const std::string& line, const std::istream& in, std::ostream& out, const char* lineEnd)
+{
+    out << line << (lineWasEnded(in) ? "\n" : lineEnd);
+}
+
+void copyRest(std::istream& in, std::ostream& out, const char* lineEnd)
 {
     std::string line;
     while (std::getline(in, line))
-        out << line << '\n';
+        copyLine(line, in, out, lineEnd);
 }
+
+// Passes text on to another stream buffer with every line feed written as
+// CR LF: rows printed into a file whose lines end so.
+class CrLfBuf : public std::streambuf {
+public:
+    explicit CrLfBuf(std::streambuf* target)
+        : target_(target)
+    {
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        char ch = traits_type::to_char_type(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+
+    std::streamsize xsputn(const char* data, std::streamsize n) override
+    {
+        std::streamsize done = 0;
+        while (done < n) {
+            const void* nl = std::memchr(data + done, '\n', static_cast<size_t>(n - done));
+            std::streamsize upTo = nl != nullptr ? static_cast<const char*>(nl) - data : n;
+            if (target_->sputn(data + done, upTo - done) != upTo - done)
+                return done;
+            done = upTo;
+            if (done < n) {
+                if (target_->sputn("\r\n", 2) != 2)
+                    return done;
+                ++done;
+            }
+        }
+        return done;
+    }
+
+private:
+    std::streambuf* target_;
+};
+
+// The stream rows are printed to: out itself, or a CR LF stream on it.
+class RowStream {
+public:
+    RowStream(std::ostream& out, const char* lineEnd)
+        : crlf_(out.rdbuf())
+        , crlfStream_(&crlf_)
+        , stream_(std::strcmp(lineEnd, "\n") == 0 ? out : crlfStream_)
+    {
+    }
+    std::ostream& get() { return stream_; }
+
+private:
+    CrLfBuf crlf_;
+    std::ostream crlfStream_;
+    std::ostream& stream_;
+};
 
 // What append must know of a file beyond its heading.
 struct FileEnd {
     bool hasEndOfData = false; // a "[EOD]" line follows the dash line
     bool lastLineEnded = true; // the file ends with a line feed (or is empty)
+    const char* lineEnd = "\n"; // the file's line end
 };
 
 // Reads the heading of file into heading and looks through its rows.
@@ -55,18 +131,19 @@ int readHeadingAndEnd(const char* file, TabTable& heading, FileEnd& end)
     std::ifstream in;
     if (openInputFile(file, in) != 0)
         return 1;
-    if (TabTable::head(in, heading) != 0)
+    std::ostringstream headingText;
+    end.lineEnd = copyHeading(in, headingText);
+    std::istringstream headingIn(headingText.str());
+    if (TabTable::head(headingIn, heading) != 0)
         return 1;
-    // A line that getline ends at the end of the file, not at a line feed,
-    // leaves the stream at its end.
-    bool ended = !in.eof();
+    bool ended = lineWasEnded(in);
     std::string line;
     while (std::getline(in, line)) {
         if (isEndOfData(line)) {
             end.hasEndOfData = true;
             return 0;
         }
-        ended = !in.eof();
+        ended = lineWasEnded(in);
     }
     if (in.bad())
         return error("can't read file: ", file);
@@ -87,6 +164,10 @@ int TabTable::save(std::ostream& os)
     if (numCols_ == 0)
         return error("no data to save");
     printTableTop(os, nullptr);
+    // A heading that begins with '-' would read back as the dash line; the
+    // blank before it is trimmed from the name when read.
+    if (colNames_[0][0] == '-')
+        os.put(' ');
     for (int col = 0; col < numCols_; ++col) {
         if (col > 0)
             os.put('\t');
@@ -134,10 +215,10 @@ int TabTable::append(const char* file)
     // Rows after an end-of-data line would never be read: put them before it.
     if (end.hasEndOfData)
         return rewriteFile(file, 0, Update::append);
-    return appendAtEnd(file, !end.lastLineEnded);
+    return appendAtEnd(file, !end.lastLineEnded, end.lineEnd);
 }
 
-int TabTable::appendAtEnd(const char* file, bool endLastLine)
+int TabTable::appendAtEnd(const char* file, bool endLastLine, const char* lineEnd)
 {
     int fd = ::open(file, O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0)
@@ -147,8 +228,9 @@ int TabTable::appendAtEnd(const char* file, bool endLastLine)
     if (fstat(fd, &st) != 0)
         return sys_error("can't append to file: ", file);
     if (endLastLine)
-        out.put('\n');
-    printRows(out);
+        out << lineEnd;
+    RowStream rows(out, lineEnd);
+    printRows(rows.get());
     if (out.flushAll() != 0) {
         // Take back what was written, so the file keeps only whole rows.
         int saved = errno;
@@ -198,7 +280,8 @@ int TabTable::rewriteFile(const char* file, int col, Update how)
         return 1;
     std::istream& in = update.in();
     std::ostream& out = update.out();
-    copyHeading(in, out);
+    const char* lineEnd = copyHeading(in, out);
+    RowStream rows(out, lineEnd);
 
     std::vector<char> written(static_cast<size_t>(numRows_), 0);
     std::string line;
@@ -210,19 +293,19 @@ int TabTable::rewriteFile(const char* file, int col, Update how)
         }
         int row = how == Update::append ? -1 : findRow(line.c_str(), col);
         if (row < 0) {
-            out << line << '\n';
+            copyLine(line, in, out, lineEnd);
         } else if (how == Update::insert) {
-            printRow(out, row);
+            printRow(rows.get(), row);
             written[row] = 1;
         }
     }
     for (int row = 0; row < numRows_ && how != Update::remove; ++row) {
         if (!written[row])
-            printRow(out, row);
+            printRow(rows.get(), row);
     }
     if (endOfData) {
-        out << line << '\n';
-        copyRest(in, out);
+        copyLine(line, in, out, lineEnd);
+        copyRest(in, out, lineEnd);
     }
     return update.commit();
 }

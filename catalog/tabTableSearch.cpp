@@ -80,7 +80,7 @@ int TabTable::search(std::istream& is, int numConds, char** colNames, char** min
     std::string collected;
     std::string line;
     int count = 0;
-    while (std::getline(is, line)) {
+    while (readTableLine(is, line)) {
         if (compareRow(line.c_str(), numConds, colNames, minValues, maxValues) != 0)
             continue;
         collected += line;
@@ -105,6 +105,9 @@ int TabTable::search(const TabTable& table, int numConds, char** colNames, char*
         if (++count >= maxRows)
             break;
     }
+    // A string stream that cannot grow drops the rest silently.
+    if (!collected)
+        return error("could not allocate enough memory for TabTable");
     return init(numCols_, this->colNames(), collected.str().c_str(), maxRows, 0);
 }
 

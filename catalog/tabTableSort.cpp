@@ -2,14 +2,21 @@
 //
 // Field order: numbers by value, then NaN, then texts byte-wise. It is a
 // total order on fields, so every comparison sort gives a well-defined
-// result. Each field is read once per sort, not once per comparison.
+// result. Each field is read once per sort (its key), not once per
+// comparison. The sort compares rows through compareRows, so that a derived
+// class can order them its own way; for the classes whose compareRows is the
+// table's own it compares the keys without a call per comparison.
 #include "TabTable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <typeinfo>
 
+#include "QueryResult.h"
 #include "scanNumber.h"
 
 int TabTable::numSortCols_ = 0;
@@ -50,16 +57,79 @@ int compareKeys(const SortKey& a, const SortKey& b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-// The column indexes of the last sort; compareRows reads them afterwards too.
-std::vector<int>& lastSortColumns()
-{
-    static std::vector<int> columns;
-    return columns;
-}
-
 int compareValues(const char* a, const char* b)
 {
     return compareKeys(makeKey(a), makeKey(b));
+}
+
+// The column indexes of the last sort; compareRows reads them afterwards too.
+int lastSortColumns[TabTable::MAX_COLUMNS];
+
+// The keys of the running sort: keys[s * numKeys + k] is sort column k of
+// storage row s of table. Absent outside a sort, and when memory for them
+// was short (the fields are then read at each comparison).
+struct RunningKeys {
+    const TabTable* table = nullptr;
+    const SortKey* keys = nullptr;
+    size_t numKeys = 0;
+    size_t numStorageRows = 0;
+};
+RunningKeys running;
+
+// Sets the running keys for the lifetime of one sort.
+class KeysForSort {
+public:
+    KeysForSort(const TabTable& table, const std::vector<char*>& fields,
+        const std::vector<int>& index, int numRows, int numCols, int numKeys)
+    {
+        size_t storageRows = index.size();
+        size_t count = storageRows * static_cast<size_t>(numKeys);
+        keys_.reset(new (std::nothrow) SortKey[count]);
+        if (keys_ == nullptr)
+            return;
+        for (int r = 0; r < numRows; ++r) {
+            size_t s = static_cast<size_t>(index[r]);
+            const char* const* row = &fields[s * static_cast<size_t>(numCols)];
+            for (int k = 0; k < numKeys; ++k)
+                keys_[s * numKeys + k] = makeKey(row[lastSortColumns[k]]);
+        }
+        running = {&table, keys_.get(), static_cast<size_t>(numKeys), storageRows};
+    }
+    ~KeysForSort() { running = RunningKeys(); }
+    bool ready() const { return keys_ != nullptr; }
+    KeysForSort(const KeysForSort&) = delete;
+    KeysForSort& operator=(const KeysForSort&) = delete;
+
+private:
+    std::unique_ptr<SortKey[]> keys_;
+};
+
+// The table's compareRows is what orders the rows of table: it is one of
+// the classes of this library that keep it.
+bool ordersByOwnCompareRows(const TabTable& table)
+{
+    static_assert(
+        std::is_same<decltype(&QueryResult::compareRows), decltype(&TabTable::compareRows)>::value,
+        "QueryResult orders its rows itself: take it out of ordersByOwnCompareRows");
+    const std::type_info& type = typeid(table);
+    return type == typeid(TabTable) || type == typeid(QueryResult);
+}
+
+// What compareRows does with the running keys, in one call for the sort.
+void sortByKeys(int* first, int* last, int direction)
+{
+    const SortKey* keys = running.keys;
+    size_t numKeys = running.numKeys;
+    std::stable_sort(first, last, [keys, numKeys, direction](int a, int b) {
+        const SortKey* ka = &keys[static_cast<size_t>(a) * numKeys];
+        const SortKey* kb = &keys[static_cast<size_t>(b) * numKeys];
+        for (size_t k = 0; k < numKeys; ++k) {
+            int c = compareKeys(ka[k], kb[k]);
+            if (c != 0)
+                return c * direction < 0;
+        }
+        return false;
+    });
 }
 
 } // namespace
@@ -70,6 +140,16 @@ int TabTable::compareRows(int row1, int row2)
     if (sortColIndexes_ == nullptr || numCols_ == 0 || row1 < 0 || row2 < 0 || row1 >= storageRows
         || row2 >= storageRows)
         return 0;
+    if (running.table == this) {
+        const SortKey* a = &running.keys[static_cast<size_t>(row1) * running.numKeys];
+        const SortKey* b = &running.keys[static_cast<size_t>(row2) * running.numKeys];
+        for (size_t k = 0; k < running.numKeys; ++k) {
+            int c = compareKeys(a[k], b[k]);
+            if (c != 0)
+                return c * sortOrder_;
+        }
+        return 0;
+    }
     for (int k = 0; k < numSortCols_; ++k) {
         size_t col = static_cast<size_t>(sortColIndexes_[k]);
         if (col >= static_cast<size_t>(numCols_))
@@ -84,44 +164,27 @@ int TabTable::compareRows(int row1, int row2)
 
 int TabTable::sort(int numSortCols, char** sortCols, int order)
 {
-    numSortCols_ = std::max(numSortCols, 0);
+    // Beyond the most columns a table has, further sort columns would only
+    // repeat one.
+    numSortCols_ = std::min(std::max(numSortCols, 0), static_cast<int>(MAX_COLUMNS));
     sortCols_ = sortCols;
     sortOrder_ = order < 0 ? -1 : 1;
     sortStatus_ = 0;
-
-    std::vector<int>& cols = lastSortColumns();
-    cols.assign(static_cast<size_t>(numSortCols_), 0);
     for (int k = 0; k < numSortCols_; ++k) {
         int col = colIndex(sortCols != nullptr ? sortCols[k] : nullptr);
-        cols[k] = col < 0 ? 0 : col;
+        lastSortColumns[k] = col < 0 ? 0 : col;
     }
-    sortColIndexes_ = cols.data();
+    sortColIndexes_ = lastSortColumns;
 
-    size_t numKeys = cols.size();
-    if (numRows_ > 1 && numCols_ > 0 && numKeys > 0) {
-        // keys[k * numKeys + j]: sort column j of visible row k.
-        std::vector<SortKey> keys(static_cast<size_t>(numRows_) * numKeys);
-        for (int k = 0; k < numRows_; ++k) {
-            size_t first = static_cast<size_t>(index_[k]) * numCols_;
-            for (size_t j = 0; j < numKeys; ++j)
-                keys[k * numKeys + j] = makeKey(table_[first + cols[j]]);
+    if (numRows_ > 1 && numCols_ > 0 && numSortCols_ > 0) {
+        KeysForSort keys(*this, table_, index_, numRows_, numCols_, numSortCols_);
+        if (keys.ready() && ordersByOwnCompareRows(*this)) {
+            sortByKeys(index_.data(), index_.data() + numRows_, sortOrder_);
+        } else {
+            // Stable, and it needs no memory: it sorts in place when it gets none.
+            std::stable_sort(index_.begin(), index_.begin() + numRows_,
+                [this](int a, int b) { return compareRows(a, b) < 0; });
         }
-        std::vector<int> order(static_cast<size_t>(numRows_));
-        for (int k = 0; k < numRows_; ++k)
-            order[k] = k;
-        int direction = sortOrder_;
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            for (size_t j = 0; j < numKeys; ++j) {
-                int c = compareKeys(keys[a * numKeys + j], keys[b * numKeys + j]);
-                if (c != 0)
-                    return c * direction < 0;
-            }
-            return false;
-        });
-        std::vector<int> sorted(order.size());
-        for (size_t k = 0; k < order.size(); ++k)
-            sorted[k] = index_[order[k]];
-        std::copy(sorted.begin(), sorted.end(), index_.begin());
     }
     return sortStatus_;
 }

@@ -1,6 +1,7 @@
 // Times the search and the sort of a generated 10^6-row tab table file
 // against awk and sort doing the same work on the same file, and prints the
-// ratios (below 1: the table is faster).
+// ratios (below 1: the table is faster). The parse of the whole text and
+// the sort of the parsed table are also timed on their own.
 //
 // Search: rows with mag between 10 and 12, from the file into a table,
 // against awk printing the same rows to a file. Sort: the file read into a
@@ -67,10 +68,13 @@ void writeTable(const std::string& path)
     }
 }
 
-double seconds(const std::function<void()>& work)
+// Best time of work; prepare runs untimed before each run.
+double seconds(const std::function<void()>& work, const std::function<void()>& prepare = {})
 {
     double best = 1e30;
     for (int run = 0; run < kRuns; ++run) {
+        if (prepare)
+            prepare();
         auto start = std::chrono::steady_clock::now();
         work();
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -170,6 +174,30 @@ int main()
     });
     std::printf("search mag 10..12: tabtable %.3f s, awk %.3f s, ratio %.2f (rows %d / %ld)\n",
         ours, awk, ours / awk, found, countLines(awkOut));
+
+    double read = 0;
+    double sortOnly = 0;
+    {
+        TabTable t;
+        char* text = nullptr;
+        read = seconds(
+            [&] {
+                if (t.init(text, 0, 1) != 0)
+                    std::exit(1);
+            },
+            [&] { text = readWhole(table); });
+        sortOnly = seconds(
+            [&] {
+                if (t.sort(1, names, 1) != 0)
+                    std::exit(1);
+            },
+            [&] {
+                if (t.init(readWhole(table), 0, 1) != 0)
+                    std::exit(1);
+            });
+    }
+    std::printf(
+        "read whole text: tabtable %.3f s; sort by mag alone: tabtable %.3f s\n", read, sortOnly);
 
     std::string sortedOurs = dir + "/sorted.tab";
     double oursSort = seconds([&] {

@@ -96,6 +96,18 @@ TEST(Save, EmptyFirstNameGivesATextThatReadsBackEmpty)
     EXPECT_EQ(back.numCols(), 0);
 }
 
+TEST(Save, FirstNameBeginningWithADashReadsBackAsTheHeading)
+{
+    TextArray names{"-flag", "b"};
+    TabTable table(2, names, "1\t2\n");
+    std::ostringstream out;
+    ASSERT_EQ(table.save(out), 0);
+    EXPECT_EQ(out.str(), "TabTable\n -flag\tb\n-----\t-\n1\t2\n");
+    TabTable back(out.str().c_str());
+    EXPECT_EQ(namesOf(back), (Names{"-flag", "b"}));
+    EXPECT_EQ(rowsOf(back), (Rows{{"1", "2"}}));
+}
+
 TEST(Save, Failures)
 {
     ErrorRecorder errors;
@@ -218,7 +230,44 @@ TEST_F(TableFile, InsertKeepsOtherLinesByteForByte)
     writeText(file_, "title\r\nid\tname\r\n-\r\n 1 \tkeep\r\n2\told\r\n3\tlast");
     TabTable rows("id\tname\n-\n2\tnew\n");
     ASSERT_EQ(rows.insert(file_.c_str(), 0), 0);
-    EXPECT_EQ(text(), "title\r\nid\tname\r\n-\r\n 1 \tkeep\r\n2\tnew\n3\tlast\n");
+    EXPECT_EQ(text(), "title\r\nid\tname\r\n-\r\n 1 \tkeep\r\n2\tnew\r\n3\tlast\r\n");
+}
+
+// Rows written into a file take the file's line end, that of its dash line;
+// a last line the file did not end gets it too.
+TEST_F(TableFile, RowsTakeTheLineEndOfTheFile)
+{
+    const std::string crlf = "id\tname\r\n--\t----\r\n1\tone\r\n2\ttwo\r\n";
+    const std::string unended = "id\tname\r\n--\t----\r\n1\tone\r\n2\ttwo";
+    const std::string withEnd = crlf + "[EOD]\r\nafter";
+    TabTable rows("id\tname\n-\n2\tnew two\n3\tthree\n");
+    TabTable row3("id\tname\n-\n3\tthree\n");
+
+    writeText(file_, crlf);
+    ASSERT_EQ(rows.append(file_.c_str()), 0);
+    EXPECT_EQ(text(), crlf + "2\tnew two\r\n3\tthree\r\n");
+
+    writeText(file_, unended);
+    ASSERT_EQ(row3.append(file_.c_str()), 0);
+    EXPECT_EQ(text(), unended + "\r\n3\tthree\r\n");
+
+    writeText(file_, withEnd);
+    ASSERT_EQ(row3.append(file_.c_str()), 0);
+    EXPECT_EQ(text(), crlf + "3\tthree\r\n[EOD]\r\nafter\r\n");
+
+    writeText(file_, unended);
+    ASSERT_EQ(rows.insert(file_.c_str(), 0), 0);
+    EXPECT_EQ(text(), "id\tname\r\n--\t----\r\n1\tone\r\n2\tnew two\r\n3\tthree\r\n");
+
+    writeText(file_, crlf + "3\tthree");
+    ASSERT_EQ(row3.remove(file_.c_str(), 0), 0);
+    EXPECT_EQ(text(), crlf);
+
+    // Read back, the rows are the file's rows.
+    writeText(file_, crlf);
+    ASSERT_EQ(rows.insert(file_.c_str(), 0), 0);
+    TabTable back(text().c_str());
+    EXPECT_EQ(rowsOf(back), (Rows{{"1", "one"}, {"2", "new two"}, {"3", "three"}}));
 }
 
 TEST_F(TableFile, InsertBeforeEndOfDataAndNotAfterIt)

@@ -61,7 +61,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, Parse,
             0, {"id", "RA"}, {{"7", "10.5"}}},
         ParseCase{"blanks only become empty", "a\tb\n-\n \t\v\f \n", 0, {"a", "b"}, {{"", ""}}},
         ParseCase{"empty names", "\tb\t\n-\n1\t2\t3\n", 0, {"", "b", ""}, {{"1", "2", "3"}}},
-        ParseCase{"final line without line feed is not a row", "id\n-\n1\n2", 0, {"id"}, {{"1"}}},
+        ParseCase{
+            "final line without line feed is a row", "id\n-\n1\n2", 0, {"id"}, {{"1"}, {"2"}}},
+        ParseCase{"only row without line feed", "id\tra\n--\t--\n7\t1.5", 0, {"id", "ra"},
+            {{"7", "1.5"}}},
+        ParseCase{
+            "final CR LF line without line feed", "id\r\n-\r\n1\r\n2\r", 0, {"id"}, {{"1"}, {"2"}}},
+        ParseCase{
+            "final [EOD] without line feed ends the rows", "id\n-\n1\n[EOD]", 0, {"id"}, {{"1"}}},
+        ParseCase{"maxRows stops before a final line without line feed", "id\n-\n1\n2", 1, {"id"},
+            {{"1"}}},
         ParseCase{"[EOD] with more text ends the rows", "id\n-\n1\n[EOD] the end\n2\n", 0, {"id"},
             {{"1"}}},
         ParseCase{"[eod] in lower case is a row", "id\n-\n1\n[eod]\n2\n", 0, {"id"},
@@ -195,11 +204,10 @@ TEST(ColumnListInit, TableCanBeRefilledFromItsOwnNamesAndFields)
     TabTable table("id\tname\n-\n1\tfirst row\n");
     char* field = nullptr;
     ASSERT_EQ(table.get(0, 1, field), 0);
-    // Names and text that point into the table's own buffer (the text has
-    // no line feed, so no row).
+    // Names and text that point into the table's own buffer.
     ASSERT_EQ(table.init(table.numCols(), table.colNames(), field), 0);
     EXPECT_EQ(namesOf(table), (Names{"id", "name"}));
-    EXPECT_EQ(table.numRows(), 0);
+    EXPECT_EQ(rowsOf(table), (Rows{{"first row", ""}}));
     ASSERT_EQ(table.init(table.numCols(), table.colNames(), "a\tb\n"), 0);
     EXPECT_EQ(rowsOf(table), (Rows{{"a", "b"}}));
 }

@@ -6,6 +6,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "programRun.h"
 #include "tabTableTestKit.h"
@@ -217,12 +218,47 @@ TEST_F(FileSearch, MaxRowsZeroGivesColumnsOnly)
     EXPECT_EQ(result.numRows(), 0);
 }
 
-TEST_F(FileSearch, FinalLineWithoutLineFeedIsARow)
+// The parse of a whole text and the search of a file read the same rows.
+TEST_F(FileSearch, RowsAgreeWithTheParseOfTheWholeText)
 {
-    writeText(file_, "id\n-\n1\n2");
+    const std::pair<const char*, Rows> cases[] = {
+        {"id\tname\n--\t--\n1\ta\n2\tb", {{"1", "a"}, {"2", "b"}}},
+        {"id\tname\r\n--\t--\r\n1\ta\r\n2\tb", {{"1", "a"}, {"2", "b"}}},
+        {"id\tname\n--\t--\n1\ta", {{"1", "a"}}},
+        {"id\tname\n--\t--\n1\ta\n2\tb\n", {{"1", "a"}, {"2", "b"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        writeText(file_, c.first);
+        TabTable parsed(c.first);
+        EXPECT_EQ(rowsOf(parsed), c.second);
+        TabTable searched;
+        ASSERT_EQ(searched.search(file_.c_str(), 0, nullptr, nullptr, nullptr, 10), 0);
+        EXPECT_EQ(rowsOf(searched), c.second);
+    }
+}
+
+// A NUL byte ends its line; the rows after it are read on.
+TEST_F(FileSearch, NulByteEndsItsLineOnly)
+{
+    using namespace std::string_literals;
+    writeText(
+        file_, "id\tname\tmag\n--\t--\t--\n1\tVega\t0\n2\tDe\0neb\t1\n3\tRigel\t0\n4\tSpica\t1\n"s);
     TabTable result;
+    TextArray names{"id"};
+    TextArray lo{"1"};
+    TextArray hi{"4"};
+    ASSERT_EQ(result.search(file_.c_str(), 1, names, lo, hi, 10), 0);
+    EXPECT_EQ(rowsOf(result),
+        (Rows{{"1", "Vega", "0"}, {"2", "De", ""}, {"3", "Rigel", "0"}, {"4", "Spica", "1"}}));
+
+    writeText(file_, "id\tna\0me\tmag\n--\t--\t--\n1\tVega\t0\n2\tDeneb\t1\n"s);
     ASSERT_EQ(result.search(file_.c_str(), 0, nullptr, nullptr, nullptr, 10), 0);
-    EXPECT_EQ(firstColumn(result), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(namesOf(result), (Names{"id", "na"}));
+    EXPECT_EQ(rowsOf(result), (Rows{{"1", "Vega"}, {"2", "Deneb"}}));
+    TabTable heading;
+    ASSERT_EQ(TabTable::head(file_.c_str(), heading), 0);
+    EXPECT_EQ(namesOf(heading), (Names{"id", "na"}));
 }
 
 TEST_F(FileSearch, Failures)

@@ -145,6 +145,43 @@ TEST(Sort, CompareRowsUsesTheLastSortColumns)
     EXPECT_LT(table.compareRows(0, 1), 0);
 }
 
+// Orders the rows the other way round from the table's own order, and
+// counts the comparisons it was asked for.
+class ReversedTable : public TabTable {
+public:
+    using TabTable::TabTable;
+    int compareRows(int row1, int row2) override
+    {
+        ++calls;
+        return -TabTable::compareRows(row1, row2);
+    }
+    int calls = 0;
+};
+
+// Keeps the table's own order.
+class PlainDerivedTable : public TabTable {
+public:
+    using TabTable::TabTable;
+};
+
+TEST(Sort, DerivedCompareRowsDecidesTheOrder)
+{
+    const char* text = "id\tmag\n-\na\t12\nb\t9\nc\t15\nd\tfaint\ne\t9.5\n";
+    TextArray names{"mag"};
+    ReversedTable reversed(text);
+    ASSERT_EQ(reversed.sort(1, names, 1), 0);
+    EXPECT_EQ(column(reversed, 0), (Column{"d", "c", "a", "e", "b"}));
+    EXPECT_GT(reversed.calls, 0);
+    reversed.calls = 0;
+    ASSERT_EQ(reversed.sort(1, names, -1), 0);
+    EXPECT_EQ(column(reversed, 0), (Column{"b", "e", "a", "c", "d"}));
+    EXPECT_GT(reversed.calls, 0);
+
+    PlainDerivedTable plain(text);
+    ASSERT_EQ(plain.sort(1, names, 1), 0);
+    EXPECT_EQ(column(plain, 0), (Column{"b", "e", "a", "c", "d"}));
+}
+
 TEST(Sort, EmptyAndDegenerateTables)
 {
     TabTable empty;
