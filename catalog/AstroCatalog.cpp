@@ -1,6 +1,6 @@
 // Catalogue access: opening by name, the description and the query road
 // over the entry's url, backup1 and backup2 templates.
-#include "AstroCatalog.h"
+#include "CatalogAccess.h"
 
 #include <cstring>
 #include <utility>

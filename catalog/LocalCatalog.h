@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "AstroCatalog.h"
+#include "CatalogAccess.h"
 
 class LocalCatalog : public AstroCatalog {
 public:

@@ -7,7 +7,7 @@
 #define QUIRAN_WORLDORIMAGECOORDS_H
 
 #include "ImageCoords.h"
-#include "WorldCoords.h"
+#include "SkyPosition.h"
 
 class WorldOrImageCoords {
 public:

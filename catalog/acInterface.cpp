@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "AstroCatalog.h"
+#include "CatalogAccess.h"
 #include "error.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // positions through a name server.
 #include <memory>
 
-#include "AstroCatalog.h"
+#include "CatalogAccess.h"
 
 // The setters' results are not tested: a setter that refuses its value has
 // reported why, and the query runs without that setting.

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "AstroCatalog.h"
+#include "CatalogAccess.h"
 #include "error.h"
 
 int AstroCatalog::count_ = 0;

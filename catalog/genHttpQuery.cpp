@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "AstroCatalog.h"
+#include "CatalogAccess.h"
 #include "ShellContext.h"
 #include "error.h"
 

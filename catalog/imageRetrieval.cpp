@@ -11,7 +11,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "AstroCatalog.h"
+#include "CatalogAccess.h"
 #include "Compress.h"
 #include "FdOutStream.h"
 #include "Mem.h"

@@ -27,7 +27,7 @@
 #ifndef QUIRAN_ASTROCATALOG_C_H
 #define QUIRAN_ASTROCATALOG_C_H
 
-#include "skyPositionRecords.h"
+#include "worldCoords.h"
 
 #ifdef __cplusplus
 extern "C" {

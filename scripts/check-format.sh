@@ -1,7 +1,8 @@
 #!/bin/sh
 # Fails, listing the culprits, when a tracked C/C++ source drifts from
-# .clang-format or when two tracked paths differ only by letter case (a
-# checkout on a case-insensitive file system would keep one of them).
+# .clang-format or when two tracked paths, or two header names, differ only
+# by letter case (a checkout on a case-insensitive file system would keep
+# one of them).
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -38,6 +39,16 @@ clashes=$(git ls-files | tr 'A-Z' 'a-z' | sort | uniq -d)
 if [ -n "$clashes" ]; then
     echo "check-format: paths that differ only by letter case:" >&2
     echo "$clashes" | sed 's/^/  /' >&2
+    status=1
+fi
+
+# Headers are found by name along the include path: two of them whose names
+# differ only by case would be one file there, whatever their folders.
+headers=$(git ls-files -- '*.h' ':(exclude)tests/fuzz/corpus/**' | sed 's#.*/##' | sort -u |
+    tr 'A-Z' 'a-z' | sort | uniq -d)
+if [ -n "$headers" ]; then
+    echo "check-format: header names that differ only by letter case:" >&2
+    echo "$headers" | sed 's/^/  /' >&2
     status=1
 fi
 

@@ -1,6 +1,6 @@
 // Sky positions held at J2000: construction, equinox and system
 // conversion, printing, distances and search boxes.
-#include "WorldCoords.h"
+#include "SkyPosition.h"
 
 #include <cmath>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "AstroCatalog.h"
+#include "CatalogAccess.h"
 #include "HMS.h"
 #include "astroCatalog.h"
 #include "catalogFixture.h"

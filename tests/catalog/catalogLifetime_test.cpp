@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "AstroCatalog.h"
+#include "CatalogAccess.h"
 #include "LocalCatalog.h"
 #include "astroCatalog.h"
 #include "catalogFixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AstroCatalog.h"
+#include "CatalogAccess.h"
 #include "astroCatalog.h"
 #include "catalogFixture.h"
 

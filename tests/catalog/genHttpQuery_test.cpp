@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "AstroCatalog.h"
+#include "CatalogAccess.h"
 #include "catalogTestKit.h"
 #include "programRun.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "AstroCatalog.h"
+#include "CatalogAccess.h"
 #include "Compress.h"
 #include "astroCatalog.h"
 #include "catalogFixture.h"

@@ -2,7 +2,7 @@
 // equinox names, and WorldCoords from a right ascension, a declination and
 // an equinox (the input's first three lines; its first byte sets hflag).
 #include "HMS.h"
-#include "WorldCoords.h"
+#include "SkyPosition.h"
 #include "error.h"
 #include "fuzzInput.h"
 

@@ -1,4 +1,4 @@
-#include "WorldCoords.h"
+#include "SkyPosition.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "WorldCoords.h"
+#include "SkyPosition.h"
 #include "support_test_helpers.h"
 
 namespace {
