@@ -13,6 +13,10 @@ bool writeAll(int fd, const void* data, size_t n)
                 continue;
             return false;
         }
+        if (w == 0) { // no progress and no reason: never retried forever
+            errno = EIO;
+            return false;
+        }
         p += w;
         n -= static_cast<size_t>(w);
     }
