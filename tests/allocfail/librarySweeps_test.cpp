@@ -11,9 +11,11 @@
 #include <string>
 
 #include "AllocationFailure.h"
+#include "CatalogInfo.h"
 #include "ScratchDir.h"
 #include "astroCatalog.h"
 #include "base64.h"
+#include "environment.h"
 #include "error.h"
 #include "pressApi.h"
 
@@ -124,49 +126,130 @@ TEST(SupportSweep, Base64GivesTheTextOrNull)
         });
 }
 
-// A local catalogue opened and searched through the function interface.
-// Disabled until the catalogue's own failure paths are mended: a failed
-// allocation while the configuration tree is read leaks the entries read so
-// far (CatalogInfo::load, loadRootConfig, AstroCatalog::open), and one in
-// the string stream that collects the rows of a circular search gives fewer
-// rows with no report (QueryResult::circularSearch).
-TEST(CatalogSweep, DISABLED_LocalCatalogueOpenAndSearch)
+// What one open-and-search through the function interface gave.
+struct CatalogRun {
+    bool opened = false;
+    int status = -1; // the search's result
+    int rows = -1;
+    bool threw = false; // std::bad_alloc came out of the C++ library
+};
+
+// Closes the catalogue also when the search throws.
+struct OpenCatalog {
+    AcHandle handle;
+    explicit OpenCatalog(const char* name)
+        : handle(acOpen(name))
+    {
+    }
+    ~OpenCatalog()
+    {
+        if (handle != nullptr)
+            acClose(handle);
+    }
+    OpenCatalog(const OpenCatalog&) = delete;
+    OpenCatalog& operator=(const OpenCatalog&) = delete;
+};
+
+CatalogRun openAndSearch(const std::string& file)
+{
+    CatalogRun run;
+    clear_error();
+    try {
+        OpenCatalog cat(file.c_str());
+        run.opened = cat.handle != nullptr;
+        if (!run.opened)
+            return run;
+        AcResult r = nullptr;
+        int found = 0;
+        run.status = acCatalogSearch(
+            cat.handle, 0, nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr, &found, &r);
+        if (run.status == 0) {
+            run.rows = acrNumRows(r);
+            acrDelete(r);
+        }
+    } catch (const std::bad_alloc&) {
+        run.threw = true;
+    }
+    return run;
+}
+
+// The process-wide catalogue directory, read anew in each run: from the
+// built-in text, and from a configuration file (through the HTTP client's
+// file reading). A run gives the whole directory, or a failure that says so
+// (for the file, its report and the built-in directory in its place).
+TEST(CatalogSweep, DirectoryRead)
+{
+    ScratchDir dir;
+    std::string config = dir.write("catalogs.cfg",
+        "serv_type: local\nlong_name: Local stars\nshort_name: stars\nurl: /nowhere.tab\n\n"
+        "serv_type: catalog\nlong_name: Far stars\nshort_name: far\nurl: file:/nowhere\n");
+    struct Source {
+        const char* config; // CATLIB_CONFIG, or null for the built-in text
+        const char* listed; // the long name of an entry it gives
+    };
+    const std::string fileUrl = "file:" + config;
+    const Source sources[] = {{nullptr, "SIMBAD Names"}, {fileUrl.c_str(), "Far stars"}};
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.config != nullptr ? source.config : "built-in");
+        EnvSetting catlib("CATLIB_CONFIG", source.config);
+        EnvSetting lumexa("LUMEXA_CONFIG", nullptr);
+        int status = -1;
+        bool threw = false;
+        long total = sweepAllocationFailures(
+            [&] {
+                clear_error();
+                threw = false;
+                try {
+                    status = CatalogInfo::load();
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+            },
+            [&](long n, bool failed) {
+                SCOPED_TRACE("allocation " + std::to_string(n));
+                CatalogInfoEntry* root = threw || status != 0 ? nullptr : CatalogInfo::root();
+                if (CatalogInfo::lookup(root, source.listed) != nullptr)
+                    return;
+                EXPECT_TRUE(failed);
+                // A source that fails is reported and the next one read.
+                if (root != nullptr) {
+                    EXPECT_NE(CatalogInfo::lookup(root, "SIMBAD Names"), nullptr);
+                }
+                if (!threw) {
+                    EXPECT_NE(acGetError()[0], '\0');
+                }
+            });
+        EXPECT_GT(total, 0);
+    }
+}
+
+// A local catalogue opened and searched through the function interface,
+// the directory read again between runs so that each run makes the file's
+// entry anew. A search that succeeds has every row; one that fails says so.
+TEST(CatalogSweep, LocalCatalogueOpenAndSearch)
 {
     ScratchDir dir;
     std::string file = dir.write("stars.tab",
         "stars\nid\tra\tdec\tmag\n--\t--\t---\t---\n1\t10.0\t-20.0\t9\n2\t10.1\t-20.1\t12\n");
-    int rows = -1;
-    bool threw = false;
-    long total = sweepAllocationFailures(
-        [&] {
-            rows = -1;
-            threw = false;
-            clear_error();
-            try {
-                AcHandle h = acOpen(file.c_str());
-                if (h == nullptr)
-                    return;
-                AcResult r = nullptr;
-                int found = 0;
-                if (acCatalogSearch(
-                        h, 0, nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr, &found, &r)
-                    == 0) {
-                    rows = acrNumRows(r);
-                    acrDelete(r);
-                }
-                acClose(h);
-            } catch (const std::bad_alloc&) {
-                threw = true;
-            }
-        },
+    EnvSetting catlib("CATLIB_CONFIG", nullptr);
+    EnvSetting lumexa("LUMEXA_CONFIG", nullptr);
+    ASSERT_EQ(CatalogInfo::load(), 0);
+    CatalogRun run;
+    long total = sweepAllocationFailures([&] { run = openAndSearch(file); },
         [&](long n, bool failed) {
             SCOPED_TRACE("allocation " + std::to_string(n));
-            if (rows != 2) {
+            if (run.opened && run.status == 0 && !run.threw) {
+                EXPECT_EQ(run.rows, 2);
+            } else {
                 EXPECT_TRUE(failed);
-                EXPECT_TRUE(threw || acGetError()[0] != '\0');
+                if (!run.threw) {
+                    EXPECT_NE(acGetError()[0], '\0');
+                }
             }
+            ASSERT_EQ(CatalogInfo::load(), 0);
         });
     EXPECT_GT(total, 0);
+    EXPECT_EQ(openAndSearch(file).rows, 2);
 }
 
 } // namespace
