@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,12 @@ struct Method {
     bool packs;
     void (*options)(); // or null
 };
+
+// Test names and traces show the method's name.
+void PrintTo(const Method& m, std::ostream* os)
+{
+    *os << m.type;
+}
 
 std::string hcompressImage()
 {
