@@ -53,21 +53,17 @@ AstroCatalog* AstroCatalog::open(const char* name)
     CatalogInfoEntry* e = CatalogInfo::lookup(name);
     if (e == nullptr)
         return nullptr;
-    AstroCatalog* cat = nullptr;
+    std::unique_ptr<AstroCatalog> cat;
     if (isLocalCatalog(e))
-        cat = new LocalCatalog(e);
+        cat.reset(new LocalCatalog(e));
     else if (isCatalog(e) || isImageServer(e))
-        cat = new AstroCatalog(e);
+        cat.reset(new AstroCatalog(e));
     else {
         fmt_error("'%s' is of type '%s', not a catalog, archive or image server", name,
             text(e->servType()));
         return nullptr;
     }
-    if (cat->status() != 0) {
-        delete cat;
-        return nullptr;
-    }
-    return cat;
+    return cat->status() == 0 ? cat.release() : nullptr;
 }
 
 int AstroCatalog::isCatalog(const CatalogInfoEntry* e)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -202,19 +203,20 @@ int CatalogInfo::loadChildren(CatalogInfoEntry* entry, bool isRoot)
         return HTTP::html_error(text);
 
     std::istringstream in(text);
-    CatalogInfoEntry* list = load(in, url);
+    std::unique_ptr<CatalogInfoEntry> list(load(in, url));
     // Catalogues opened on the old children may still use them.
     if (entry->link() != nullptr)
         keepDetached(entry->link());
-    entry->link(list);
-    if (list == nullptr)
+    entry->link(list.release());
+    CatalogInfoEntry* children = entry->link();
+    if (children == nullptr)
         return 1;
 
     // Only a chain of local files gives commands; any other link takes
     // local files away as well.
     bool local = (isRoot || entry->localOrigin()) && isFileUrl(url);
     bool remote = entry->remoteOrigin() || !isFileUrl(url);
-    for (CatalogInfoEntry* e = list; e != nullptr; e = e->next()) {
+    for (CatalogInfoEntry* e = children; e != nullptr; e = e->next()) {
         e->localOrigin(local);
         e->remoteOrigin(remote);
     }
@@ -230,7 +232,8 @@ int CatalogInfo::load(CatalogInfoEntry* entry)
 
 CatalogInfoEntry* CatalogInfo::loadRootConfig()
 {
-    CatalogInfoEntry* root = new CatalogInfoEntry;
+    // Owned here until returned: a failure on the way must not leak it.
+    std::unique_ptr<CatalogInfoEntry> root(new CatalogInfoEntry);
     root->servType("directory");
     root->longName(ROOT_LONG_NAME);
     root->shortName("default");
@@ -241,8 +244,8 @@ CatalogInfoEntry* CatalogInfo::loadRootConfig()
         if (source == nullptr || *source == '\0')
             continue;
         root->url(source);
-        if (loadChildren(root, true) == 0)
-            return root;
+        if (loadChildren(root.get(), true) == 0)
+            return root.release();
     }
 
     root->url("default");
@@ -250,13 +253,11 @@ CatalogInfoEntry* CatalogInfo::loadRootConfig()
     config_info_ = text.c_str();
     std::istringstream in(config_info_);
     CatalogInfoEntry* list = load(in, "internal");
-    if (list == nullptr) {
-        delete root;
+    if (list == nullptr)
         return nullptr;
-    }
     delete root->link();
     root->link(list);
-    return root;
+    return root.release();
 }
 
 int CatalogInfo::load()
@@ -278,16 +279,14 @@ int CatalogInfo::load()
         || childNamed(entries_, QUIRAN_CATLIB_LIST_SHORT_NAME) != nullptr)
         return 0;
 
-    CatalogInfoEntry* list = new CatalogInfoEntry;
+    std::unique_ptr<CatalogInfoEntry> list(new CatalogInfoEntry);
     list->servType("directory");
     list->longName(QUIRAN_CATLIB_LIST_LONG_NAME);
     list->shortName(QUIRAN_CATLIB_LIST_SHORT_NAME);
     list->url(catlib_config_url_);
-    append(list);
-    if (isListed(first(), list))
-        keptEntries.insert(list);
-    else
-        delete list;
+    append(list.get());
+    if (isListed(first(), list.get()))
+        keptEntries.insert(list.release()); // the tree owns it now
     return 0;
 }
 
@@ -347,7 +346,8 @@ CatalogInfoEntry* CatalogInfo::lookupFile(const char* path)
         sys_error("can't open file: ", path);
         return nullptr;
     }
-    CatalogInfoEntry* e = new CatalogInfoEntry;
+    std::unique_ptr<CatalogInfoEntry> owned(new CatalogInfoEntry);
+    CatalogInfoEntry* e = owned.get();
     updateConfigEntry(in, e);
     e->servType("local");
     e->longName(path);
@@ -355,10 +355,13 @@ CatalogInfoEntry* CatalogInfo::lookupFile(const char* path)
     e->url(path);
 
     append(e);
-    if (isListed(first(), e))
+    if (isListed(first(), e)) {
+        owned.release(); // the tree owns it now
         keptEntries.insert(e);
-    else
+    } else {
         keepDetached(e);
+        owned.release();
+    }
     return e;
 }
 
@@ -459,10 +462,8 @@ int CatalogInfo::reload(CatalogInfoEntry* oldList, CatalogInfoEntry* newList)
 
 int CatalogInfo::reload()
 {
-    CatalogInfoEntry* newRoot = loadRootConfig();
+    std::unique_ptr<CatalogInfoEntry> newRoot(loadRootConfig());
     if (newRoot == nullptr)
         return 1;
-    int status = reload(first(), newRoot->link());
-    delete newRoot;
-    return status;
+    return reload(first(), newRoot->link());
 }

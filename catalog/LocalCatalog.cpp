@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "Mem.h"
@@ -55,7 +56,10 @@ int LocalCatalog::getInfo()
     if (m.status() != 0)
         return 1;
     int size = m.size();
-    char* text = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
+    // Freed here until the table takes it.
+    std::unique_ptr<char, decltype(&std::free)> owned(
+        static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1)), &std::free);
+    char* text = owned.get();
     if (text == nullptr)
         return fmt_error("can't allocate %d bytes for %s", size + 1, filename_.c_str());
     const char* data = static_cast<const char*>(m.ptr());
@@ -68,7 +72,7 @@ int LocalCatalog::getInfo()
     // are read before the table splits the text.
     std::unique_ptr<QueryResult> table(new QueryResult);
     table->entry(entry_, headOf(text).c_str());
-    if (table->init(text, 0, 1) != 0)
+    if (table->init(owned.release(), 0, 1) != 0)
         return 1;
 
     // Column names handed out are copies of the catalogue's own, so the

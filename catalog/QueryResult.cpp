@@ -191,6 +191,9 @@ int QueryResult::circularSearch(const TabTable& table, const AstroQuery& q, int 
             ++taken;
         }
     }
+    // A string stream that cannot grow drops the rest silently.
+    if (!rows)
+        return error("could not allocate enough memory for TabTable");
     return init(numCols(), colNames(), rows.str().c_str(), maxRows, 0);
 }
 

@@ -131,19 +131,25 @@ public:
 
     // Links a finished entry after the last, or drops it when an entry of
     // the list has its long name or its short name.
-    void add(CatalogInfoEntry* e)
+    // The entry stays the caller's until it is linked, so that a failure
+    // on the way does not leak it.
+    void add(std::unique_ptr<CatalogInfoEntry>& owned)
     {
-        if (e == head_)
+        CatalogInfoEntry* e = owned.get();
+        if (e == head_) {
+            owned.release();
             return;
+        }
         if (head_ == nullptr) {
             head_ = tail_ = e;
         } else if (taken(e)) {
-            delete e;
+            owned.reset();
             return;
         } else {
             tail_->next(e);
             tail_ = e;
         }
+        owned.release();
         remember(e);
     }
 
@@ -236,7 +242,7 @@ CatalogInfoEntry* CatalogInfo::load(std::istream& in, const char* filename)
                 failure = current->check();
                 if (failure != nullptr)
                     break;
-                list.add(current.release());
+                list.add(current);
             }
             current.reset(new CatalogInfoEntry);
         } else if (!current) {
@@ -246,6 +252,10 @@ CatalogInfoEntry* CatalogInfo::load(std::istream& in, const char* filename)
         set_entry_value(current.get(), keyword, value, 0);
     }
 
+    // A line that could not be stored ends the stream's reading as the end
+    // of the text would: without this the entries after it would be lost.
+    if (failure == nullptr && in.bad())
+        failure = "could not allocate enough memory";
     if (failure == nullptr && !current && list.head() == nullptr) {
         error("no entries in config file: ", filename != nullptr ? filename : "", 0);
         return nullptr;
@@ -256,7 +266,7 @@ CatalogInfoEntry* CatalogInfo::load(std::istream& in, const char* filename)
         cfg_error(filename, count, failure, "");
         return nullptr;
     }
-    list.add(current.release());
+    list.add(current);
     return list.release();
 }
 

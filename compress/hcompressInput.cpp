@@ -131,13 +131,14 @@ int fitsread(char_in in, char_out out, int* nx, int* ny)
 int get_raw(char_in in, int nx, int ny, bool big_endian, int32_t** image)
 {
     const size_t n = hc_image_count(nx, ny);
+    // The row first: when it cannot be had (it throws), nothing is held.
+    std::vector<char> row(size_t(ny) * 2);
     int32_t* a = n ? static_cast<int32_t*>(malloc(n * sizeof(int32_t))) : nullptr;
     if (!a) {
         pr_format_message(PR_E_MEMORY);
         return PR_E_MEMORY;
     }
     const bool swap = big_endian && test_swap();
-    std::vector<char> row(size_t(ny) * 2);
     for (int i = 0; i < nx; i++) {
         if (in(row.data(), 2 * ny) != 2 * ny) {
             free(a);

@@ -2,6 +2,7 @@
 // image size, the scale, the sum and the plane counts.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "hcompress.h"
@@ -130,15 +131,15 @@ int hc_decode(char_in in, char_out out, int32_t** coefficients, int* nx, int* ny
         if (planes > HC_MAX_PLANES)
             return fail(PR_E_FORMAT);
     }
-    int32_t* a = static_cast<int32_t*>(calloc(n, sizeof(int32_t)));
+    // Freed here also when the decoding runs out of memory (it throws).
+    std::unique_ptr<int32_t, decltype(&free)> a(
+        static_cast<int32_t*>(calloc(n, sizeof(int32_t))), &free);
     if (!a)
         return fail(PR_E_MEMORY);
-    int status = hc_dodecode(in, a, *nx, *ny, nbitplanes);
-    if (status < 0) {
-        free(a);
+    int status = hc_dodecode(in, a.get(), *nx, *ny, nbitplanes);
+    if (status < 0)
         return status;
-    }
-    a[0] = sum;
-    *coefficients = a;
+    a.get()[0] = sum;
+    *coefficients = a.release();
     return 0;
 }
