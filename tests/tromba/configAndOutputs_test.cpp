@@ -141,6 +141,7 @@ TEST_F(TrombaFiles, ASlitListIsWrittenToTheFileItsNameNames)
 // refused as opening it would be, and left as it was.
 TEST_F(TrombaFiles, AFileTheUserCannotWriteIsNotReplaced)
 {
+    writeText(dir / "objects.txt", kObjects); // before sharing: readable whatever the umask
     shareWithReadOnly(dir.path(), "ro");
     ASSERT_EQ(chmod((dir / "out").c_str(), 0777), 0);
     writeText(dir / "out/fieldM1Q1.dat", "protected mask\n");
