@@ -566,7 +566,7 @@ TEST_F(Gzip, MissingProgramFailsWithTheSystemText)
 TEST_F(Gzip, ProgramEndingWithAFailureStatusFailsTheCall)
 {
     ScratchDir dir;
-    fakeGzip(dir, "cat >/dev/null; exit 3");
+    fakeGzip(dir, "/bin/cat >/dev/null; exit 3");
     OwnPath path(dir.path());
     EXPECT_EQ(pressMemory("GZIP", "data").code, -15);
     EXPECT_EQ(messages(), "(pr-15)  gzip: ended with status 3");

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,23 @@ std::set<std::string> tmpHttpFiles()
         if (name.rfind("http", 0) == 0 && name.size() == 10)
             names.insert(name);
     return names;
+}
+
+// Names of /tmp/http* entries not in before that stay: other processes
+// running meanwhile hold such names for a moment only.
+std::set<std::string> lastingNewHttpFiles(const std::set<std::string>& before)
+{
+    std::set<std::string> added;
+    for (int tries = 0; tries < 1000; ++tries) {
+        added.clear();
+        for (const std::string& name : tmpHttpFiles())
+            if (before.count(name) == 0)
+                added.insert(name);
+        if (added.empty())
+            break;
+        usleep(10000);
+    }
+    return added;
 }
 
 TEST_F(CommandUrl, RefusedWhileCommandUrlsAreOff)
@@ -182,7 +200,7 @@ TEST_F(CommandUrl, FailingCommandLeavesNoTemporaryFile)
         EXPECT_EQ(rec.messages(),
             std::vector<std::string>{std::string("error executing command: ") + command});
     }
-    EXPECT_EQ(tmpHttpFiles(), before);
+    EXPECT_EQ(lastingNewHttpFiles(before), std::set<std::string>());
 }
 
 // The command starts with default signal actions and no blocked signal,

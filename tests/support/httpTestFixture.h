@@ -20,6 +20,7 @@ protected:
         clearProxySettings();
         setenv("HOME", home_.path().c_str(), 1);
         HTTP::authFile("~/.http_auth");
+        HTTP::authorize(nullptr, nullptr); // for no server: none left from an earlier test
         HTTP::allowUrlExec_ = 0;
     }
 

@@ -113,7 +113,8 @@ int closedLoopbackPort()
     int fd = bindLoopback(port);
     if (fd < 0)
         throw std::runtime_error("loopback server: can't bind on 127.0.0.1");
-    close(fd);
+    // Kept bound, never listening, till the process ends: connections are
+    // refused, and no other socket can take the port meanwhile.
     return port;
 }
 

@@ -78,7 +78,7 @@ std::string readRequest(int fd);
 // The target of a request line ("/cat?ra=..."); empty when there is none.
 std::string requestTarget(const std::string& request);
 
-// A port on 127.0.0.1 where nothing listens: bound once, then released.
+// A port on 127.0.0.1 where nothing listens: bound for the rest of the process.
 int closedLoopbackPort();
 
 #endif

@@ -144,6 +144,7 @@ TEST_F(TrombaFiles, ASlitListIsWrittenToTheFileItsNameNames)
 // refused as opening it would be, and left as it was.
 TEST_F(TrombaFiles, AFileTheUserCannotWriteIsNotReplaced)
 {
+    writeText(dir / "objects.txt", kObjects); // before sharing: readable whatever the umask
     shareWithReadOnly(dir.path(), "ro");
     ASSERT_EQ(chmod((dir / "out").c_str(), 0777), 0);
     writeText(dir / "out/fieldM1Q1.dat", "protected mask\n");
@@ -190,10 +191,14 @@ int interruptedRun(const ScratchDir& dir, int signal)
     }
     if (child < 0)
         return -1;
-    for (int wait = 0; wait < 6000 && !fileExists(dir / "out/fieldM1Q1.dat"); ++wait)
-        usleep(10000);
-    kill(child, signal);
+    // The first list takes long under the sanitizers on a busy machine.
     int status = 0;
+    for (int wait = 0; wait < 60000 && !fileExists(dir / "out/fieldM1Q1.dat"); ++wait) {
+        if (waitpid(child, &status, WNOHANG) == child)
+            return status;
+        usleep(10000);
+    }
+    kill(child, signal);
     waitpid(child, &status, 0);
     return status;
 }
