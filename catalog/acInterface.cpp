@@ -2,6 +2,7 @@
 #include "astroCatalog.h"
 
 #include <memory>
+#include <new>
 
 #include "CatalogAccess.h"
 #include "error.h"
@@ -45,13 +46,26 @@ int handOut(int status, std::unique_ptr<QueryResult>& r, AcResult* result)
     return 0;
 }
 
+// A C caller cannot take an exception: memory that runs out is reported
+// and the call fails as any other failure does.
+template <typename R, typename Body> R withoutThrowing(R failed, Body body)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        error("could not allocate enough memory");
+        return failed;
+    }
+}
+
 } // namespace
 
 extern "C" {
 
 AcHandle acOpen(const char* name)
 {
-    return AstroCatalog::open(name);
+    return withoutThrowing(
+        static_cast<AcHandle>(nullptr), [&] { return AstroCatalog::open(name); });
 }
 
 void acClose(AcHandle handle)
@@ -96,90 +110,104 @@ int acColIndex(AcHandle handle, const char* colName)
 
 int acGetDescription(AcHandle handle, int* numCols, char*** colNames)
 {
-    if (acCheckHandle(handle) != 0)
-        return 1;
-    if (numCols == nullptr || colNames == nullptr)
-        return error("internal error: ", "no place for the catalog description", EINVAL_CODE);
-    return catalogOf(handle)->getDescription(*numCols, *colNames);
+    return withoutThrowing(1, [&] {
+        if (acCheckHandle(handle) != 0)
+            return 1;
+        if (numCols == nullptr || colNames == nullptr)
+            return error("internal error: ", "no place for the catalog description", EINVAL_CODE);
+        return catalogOf(handle)->getDescription(*numCols, *colNames);
+    });
 }
 
 int acGetObject(AcHandle handle, const char* id, int numCols, char** colNames, AcResult* result)
 {
-    if (acCheckHandle(handle) != 0)
-        return 1;
-    if (checkOutputs(result, result) != 0)
-        return 1;
-    std::unique_ptr<QueryResult> r(new QueryResult);
-    return handOut(catalogOf(handle)->getObject(id, numCols, colNames, *r), r, result);
+    return withoutThrowing(1, [&] {
+        if (acCheckHandle(handle) != 0)
+            return 1;
+        if (checkOutputs(result, result) != 0)
+            return 1;
+        std::unique_ptr<QueryResult> r(new QueryResult);
+        return handOut(catalogOf(handle)->getObject(id, numCols, colNames, *r), r, result);
+    });
 }
 
 int acGetArea(AcHandle handle, int numCols, char** colNames, double ra0, double dec0, double ra1,
     double dec1, double mag0, double mag1, int maxRows, const char* filename, int* numFound,
     AcResult* result)
 {
-    if (acCheckHandle(handle) != 0)
-        return 1;
-    if (checkOutputs(numFound, result) != 0)
-        return 1;
-    std::unique_ptr<QueryResult> r(new QueryResult);
-    int status = catalogOf(handle)->getArea(numCols, colNames, skyPos(ra0, dec0), skyPos(ra1, dec1),
-        mag0, mag1, maxRows, filename, *numFound, *r);
-    return handOut(status, r, result);
+    return withoutThrowing(1, [&] {
+        if (acCheckHandle(handle) != 0)
+            return 1;
+        if (checkOutputs(numFound, result) != 0)
+            return 1;
+        std::unique_ptr<QueryResult> r(new QueryResult);
+        int status = catalogOf(handle)->getArea(numCols, colNames, skyPos(ra0, dec0),
+            skyPos(ra1, dec1), mag0, mag1, maxRows, filename, *numFound, *r);
+        return handOut(status, r, result);
+    });
 }
 
 int acCircularSearch(AcHandle handle, int numCols, char** colNames, double ra, double dec,
     double radius0, double radius1, double mag0, double mag1, int maxRows, const char* filename,
     int* numFound, AcResult* result)
 {
-    if (acCheckHandle(handle) != 0)
-        return 1;
-    if (checkOutputs(numFound, result) != 0)
-        return 1;
-    std::unique_ptr<QueryResult> r(new QueryResult);
-    int status = catalogOf(handle)->circularSearch(numCols, colNames, skyPos(ra, dec), radius0,
-        radius1, mag0, mag1, maxRows, filename, *numFound, *r);
-    return handOut(status, r, result);
+    return withoutThrowing(1, [&] {
+        if (acCheckHandle(handle) != 0)
+            return 1;
+        if (checkOutputs(numFound, result) != 0)
+            return 1;
+        std::unique_ptr<QueryResult> r(new QueryResult);
+        int status = catalogOf(handle)->circularSearch(numCols, colNames, skyPos(ra, dec), radius0,
+            radius1, mag0, mag1, maxRows, filename, *numFound, *r);
+        return handOut(status, r, result);
+    });
 }
 
 int acSearchClosestStar(AcHandle handle, int numCols, char** colNames, double ra, double dec,
     double mag0, double mag1, AcResult* result)
 {
-    if (acCheckHandle(handle) != 0)
-        return 1;
-    if (checkOutputs(result, result) != 0)
-        return 1;
-    std::unique_ptr<QueryResult> r(new QueryResult);
-    int status
-        = catalogOf(handle)->searchClosestStar(numCols, colNames, skyPos(ra, dec), mag0, mag1, *r);
-    return handOut(status, r, result);
+    return withoutThrowing(1, [&] {
+        if (acCheckHandle(handle) != 0)
+            return 1;
+        if (checkOutputs(result, result) != 0)
+            return 1;
+        std::unique_ptr<QueryResult> r(new QueryResult);
+        int status = catalogOf(handle)->searchClosestStar(
+            numCols, colNames, skyPos(ra, dec), mag0, mag1, *r);
+        return handOut(status, r, result);
+    });
 }
 
 int acCatalogSearch(AcHandle handle, int numCols, char** colNames, int numSearchCols,
     char** searchCols, char** minValues, char** maxValues, int maxRows, const char* filename,
     int* numFound, AcResult* result)
 {
-    if (acCheckHandle(handle) != 0)
-        return 1;
-    if (checkOutputs(numFound, result) != 0)
-        return 1;
-    std::unique_ptr<QueryResult> r(new QueryResult);
-    int status = catalogOf(handle)->CatalogSearch(numCols, colNames, numSearchCols, searchCols,
-        minValues, maxValues, maxRows, filename, *numFound, *r);
-    return handOut(status, r, result);
+    return withoutThrowing(1, [&] {
+        if (acCheckHandle(handle) != 0)
+            return 1;
+        if (checkOutputs(numFound, result) != 0)
+            return 1;
+        std::unique_ptr<QueryResult> r(new QueryResult);
+        int status = catalogOf(handle)->CatalogSearch(numCols, colNames, numSearchCols, searchCols,
+            minValues, maxValues, maxRows, filename, *numFound, *r);
+        return handOut(status, r, result);
+    });
 }
 
 const char* acGetImage(AcHandle handle, double ra, double dec, double width, double height)
 {
-    if (acCheckHandle(handle) != 0)
-        return nullptr;
-    AstroQuery q;
-    q.pos(skyPos(ra, dec));
-    // Sent as the caller gave them: the image server judges the size.
-    q.dimAsGiven(width, height);
-    AstroCatalog* cat = catalogOf(handle);
-    if (cat->getImage(q) != 0)
-        return nullptr;
-    return cat->tmpfile();
+    return withoutThrowing(static_cast<const char*>(nullptr), [&]() -> const char* {
+        if (acCheckHandle(handle) != 0)
+            return nullptr;
+        AstroQuery q;
+        q.pos(skyPos(ra, dec));
+        // Sent as the caller gave them: the image server judges the size.
+        q.dimAsGiven(width, height);
+        AstroCatalog* cat = catalogOf(handle);
+        if (cat->getImage(q) != 0)
+            return nullptr;
+        return cat->tmpfile();
+    });
 }
 
 const char* acGetError(void)

@@ -1,7 +1,8 @@
 // The libraries when memory runs out: every allocation of a call fails in
 // turn (AllocationFailure.h). Each run either succeeds with the right
 // result, or fails the way the library reports failure (its result code and
-// message, or std::bad_alloc from the C++ interfaces); nothing crashes, and
+// message, or std::bad_alloc from the C++ interfaces, never from the C
+// function interface); nothing crashes, and
 // the sanitizer build's leak check at exit shows what a failure path left.
 #include <gtest/gtest.h>
 
@@ -333,7 +334,7 @@ struct CatalogRun {
     bool opened = false;
     int status = -1; // the search's result
     int rows = -1;
-    bool threw = false; // std::bad_alloc came out of the C++ library
+    bool threw = false; // std::bad_alloc came out of the C interface
 };
 
 // Closes the catalogue also when the search throws.
@@ -440,13 +441,13 @@ TEST(CatalogSweep, LocalCatalogueOpenAndSearch)
     long total = sweepAllocationFailures([&] { run = openAndSearch(file); },
         [&](long n, bool failed) {
             SCOPED_TRACE("allocation " + std::to_string(n));
-            if (run.opened && run.status == 0 && !run.threw) {
+            // A C caller cannot take an exception.
+            EXPECT_FALSE(run.threw);
+            if (run.opened && run.status == 0) {
                 EXPECT_EQ(run.rows, 2);
             } else {
                 EXPECT_TRUE(failed);
-                if (!run.threw) {
-                    EXPECT_NE(acGetError()[0], '\0');
-                }
+                EXPECT_NE(acGetError()[0], '\0');
             }
             ASSERT_EQ(CatalogInfo::load(), 0);
         });
