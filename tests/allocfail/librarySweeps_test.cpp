@@ -2,8 +2,8 @@
 // turn (AllocationFailure.h). Each run either succeeds with the right
 // result, or fails the way the library reports failure (its result code and
 // message, or std::bad_alloc from the C++ interfaces, never from the C
-// function interface); nothing crashes, and
-// the sanitizer build's leak check at exit shows what a failure path left.
+// function interface); nothing crashes, and the sanitizer build's leak
+// check at exit shows what a failure path left.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
