@@ -19,25 +19,13 @@
 
 #include "CatalogInfo.h"
 #include "astroCatalog.h"
+#include "benchScratch.h"
 
 namespace {
 
 const int kRuns = 3;
 const int kTableRows = 100000;
 const int kReloads = 20;
-
-std::string makeScratchDir()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/bench_catXXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    return name.data();
-}
 
 // n catalogue entries; the addresses are never contacted.
 std::string configText(int n, const std::string& prefix = "Generated")
@@ -137,12 +125,10 @@ void measureReloads(const std::string& dir)
 
 int main()
 {
-    const std::string dir = makeScratchDir();
+    const std::string dir = makeBenchScratch("bench_cat");
     unsetenv("LUMEXA_CONFIG");
     timeLoading(dir, 10000);
     timeLoading(dir, 40000);
     measureReloads(dir);
-    unlink((dir + "/catalogs.cfg").c_str());
-    unlink((dir + "/stars.tab").c_str());
-    return rmdir(dir.c_str()) == 0 ? 0 : 1;
+    return removeBenchScratch(dir) ? 0 : 1;
 }

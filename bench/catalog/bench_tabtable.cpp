@@ -8,6 +8,7 @@
 // table, sorted by mag and saved, against sort -g on the mag field (one
 // thread, C locale) writing a file. Each time is the best of three runs.
 #include "TabTable.h"
+#include "benchScratch.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -32,19 +33,6 @@ namespace {
 
 const int kRows = 1000000;
 const int kRuns = 3;
-
-std::string makeScratchDir()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/bench_tabXXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    return name.data();
-}
 
 // id, ra, dec, mag, name; mag uniform in 5..25, so a tenth lies in 10..12.
 void writeTable(const std::string& path)
@@ -148,7 +136,7 @@ char* readWhole(const std::string& path)
 
 int main()
 {
-    std::string dir = makeScratchDir();
+    std::string dir = makeBenchScratch("bench_tab");
     std::string table = dir + "/stars.tab";
     writeTable(table);
     struct stat st;
@@ -213,8 +201,5 @@ int main()
     std::printf("sort by mag: tabtable %.3f s (read, sort, save), sort -g %.3f s, ratio %.2f\n",
         oursSort, tool, oursSort / tool);
 
-    for (const char* name : {"/stars.tab", "/awk.out", "/sorted.tab", "/sorted.out"})
-        unlink((dir + name).c_str());
-    rmdir(dir.c_str());
-    return 0;
+    return removeBenchScratch(dir) ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "benchScratch.h"
 #include "pressApi.h"
 
 namespace {
@@ -208,16 +209,10 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: bench_compress [MB]  (BENCH_COMPRESS_RUNS for the runs)\n");
         return 2;
     }
-    char folder[] = "/tmp/bench_compressXXXXXX";
-    if (mkdtemp(folder) == nullptr) {
-        perror("mkdtemp");
-        return 1;
-    }
-    scratch = folder;
+    scratch = makeBenchScratch("bench_compress");
     size_t n = static_cast<size_t>(mb) << 20;
     printf("best of %d runs, file to file\n", runs);
     benchCorpus("text", textCorpus(n), runs);
     benchCorpus("random", randomCorpus(n), runs);
-    std::string clean = "rm -rf '" + scratch + "'";
-    return system(clean.c_str()) == 0 ? 0 : 1;
+    return removeBenchScratch(scratch) ? 0 : 1;
 }

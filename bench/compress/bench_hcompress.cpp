@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "benchScratch.h"
 #include "pressApi.h"
 
 extern char** environ;
@@ -214,13 +215,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: bench_hcompress [side 16..16384]\n");
         return 2;
     }
-    char dir_template[] = "/tmp/bench_hcompressXXXXXX";
-    const char* made = mkdtemp(dir_template);
-    if (!made) {
-        perror("mkdtemp");
-        return 1;
-    }
-    const std::string dir = made, input = dir + "/sky.fits";
+    const std::string dir = makeBenchScratch("bench_hcompress"), input = dir + "/sky.fits";
     const std::string file = skyFits(side);
     if (!writeFile(input, file)) {
         perror(input.c_str());
@@ -252,8 +247,5 @@ int main(int argc, char** argv)
         printf("fpack/funpack not installed (libcfitsio-bin): no comparison\n");
     }
 
-    for (const char* name : {"sky.fits", "ours.hcmp", "ours.fits", "fp.fits.fz", "fp.fits"})
-        unlink((dir + "/" + name).c_str());
-    rmdir(dir.c_str());
-    return lossless.ok ? 0 : 1;
+    return removeBenchScratch(dir) && lossless.ok ? 0 : 1;
 }
