@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "childProcess.h"
 #include "gzipCrc.h"
-
-extern char** environ;
 
 namespace {
 
@@ -106,29 +104,10 @@ bool make_pipe(int ends[2])
 // Starts `gzip -c` reading `feed_end` and writing `drain_end`.
 int start_child(int feed_end, int drain_end, pid_t& pid)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, feed_end, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, drain_end, STDOUT_FILENO);
-    posix_spawnattr_init(&attributes);
-    // The child starts with default dispositions and nothing blocked,
-    // whatever the host process (and the relay, for SIGPIPE) set.
-    sigset_t defaults;
-    sigfillset(&defaults);
-    sigdelset(&defaults, SIGKILL);
-    sigdelset(&defaults, SIGSTOP);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     char arg0[] = "gzip";
     char arg1[] = "-c";
     char* argv[] = {arg0, arg1, nullptr};
-    int rc = posix_spawnp(&pid, "gzip", &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    int rc = startChild("gzip", argv, feed_end, drain_end, pid);
     if (rc != 0) {
         errno = rc;
         return system_failure("gzip");

@@ -2,8 +2,6 @@
 #include "HTTP.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,12 +11,11 @@
 #include <cstring>
 #include <string>
 
+#include "childProcess.h"
 #include "error.h"
 #include "fdIo.h"
 #include "httpUrl.h"
 #include "util.h"
-
-extern char** environ;
 
 namespace {
 
@@ -30,47 +27,16 @@ const size_t kCommandMax = 2047;
 const int kOutputHeaderLines = 5;
 const size_t kOutputLineMax = 79;
 
-// Spawn attributes that give the child every signal's default action and
-// an empty signal mask, whatever this process ignores or blocks: a command
-// cut short by a signal (a file-size limit, a closed pipe) must end, not
-// carry on with a short output.
-int defaultSignals(posix_spawnattr_t& attr)
-{
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    int rc = posix_spawnattr_setsigdefault(&attr, &all);
-    if (rc == 0)
-        rc = posix_spawnattr_setsigmask(&attr, &none);
-    if (rc == 0)
-        rc = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    return rc;
-}
-
 // Runs command through the shell with its standard output on fd. The
 // shell's wait status, or -1 when it could not be started.
 int runShell(const char* command, int fd)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return -1;
-    if (posix_spawnattr_init(&attr) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return -1;
-    }
-    int rc = posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
-    if (rc == 0)
-        rc = defaultSignals(attr);
-    pid_t pid = -1;
     char sh[] = "sh";
     char dashC[] = "-c";
     std::string cmd = command;
     char* argv[] = {sh, dashC, &cmd[0], nullptr};
-    if (rc == 0)
-        rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t pid = -1;
+    int rc = startChild("/bin/sh", argv, -1, fd, pid);
     if (rc != 0) {
         errno = rc;
         return -1;
