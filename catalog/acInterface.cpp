@@ -58,6 +58,20 @@ template <typename R, typename Body> R withoutThrowing(R failed, Body body)
     }
 }
 
+// One search through the interface: the handle and the places for the
+// result are checked, the search fills a new result, which is handed out
+// on success.
+template <typename Search>
+int runSearch(AcHandle handle, const void* numFound, AcResult* result, Search search)
+{
+    return withoutThrowing(1, [&] {
+        if (acCheckHandle(handle) != 0 || checkOutputs(numFound, result) != 0)
+            return 1;
+        std::unique_ptr<QueryResult> r(new QueryResult);
+        return handOut(search(*catalogOf(handle), *r), r, result);
+    });
+}
+
 } // namespace
 
 extern "C" {
@@ -121,29 +135,17 @@ int acGetDescription(AcHandle handle, int* numCols, char*** colNames)
 
 int acGetObject(AcHandle handle, const char* id, int numCols, char** colNames, AcResult* result)
 {
-    return withoutThrowing(1, [&] {
-        if (acCheckHandle(handle) != 0)
-            return 1;
-        if (checkOutputs(result, result) != 0)
-            return 1;
-        std::unique_ptr<QueryResult> r(new QueryResult);
-        return handOut(catalogOf(handle)->getObject(id, numCols, colNames, *r), r, result);
-    });
+    return runSearch(handle, result, result,
+        [&](AstroCatalog& cat, QueryResult& r) { return cat.getObject(id, numCols, colNames, r); });
 }
 
 int acGetArea(AcHandle handle, int numCols, char** colNames, double ra0, double dec0, double ra1,
     double dec1, double mag0, double mag1, int maxRows, const char* filename, int* numFound,
     AcResult* result)
 {
-    return withoutThrowing(1, [&] {
-        if (acCheckHandle(handle) != 0)
-            return 1;
-        if (checkOutputs(numFound, result) != 0)
-            return 1;
-        std::unique_ptr<QueryResult> r(new QueryResult);
-        int status = catalogOf(handle)->getArea(numCols, colNames, skyPos(ra0, dec0),
-            skyPos(ra1, dec1), mag0, mag1, maxRows, filename, *numFound, *r);
-        return handOut(status, r, result);
+    return runSearch(handle, numFound, result, [&](AstroCatalog& cat, QueryResult& r) {
+        return cat.getArea(numCols, colNames, skyPos(ra0, dec0), skyPos(ra1, dec1), mag0, mag1,
+            maxRows, filename, *numFound, r);
     });
 }
 
@@ -151,30 +153,17 @@ int acCircularSearch(AcHandle handle, int numCols, char** colNames, double ra, d
     double radius0, double radius1, double mag0, double mag1, int maxRows, const char* filename,
     int* numFound, AcResult* result)
 {
-    return withoutThrowing(1, [&] {
-        if (acCheckHandle(handle) != 0)
-            return 1;
-        if (checkOutputs(numFound, result) != 0)
-            return 1;
-        std::unique_ptr<QueryResult> r(new QueryResult);
-        int status = catalogOf(handle)->circularSearch(numCols, colNames, skyPos(ra, dec), radius0,
-            radius1, mag0, mag1, maxRows, filename, *numFound, *r);
-        return handOut(status, r, result);
+    return runSearch(handle, numFound, result, [&](AstroCatalog& cat, QueryResult& r) {
+        return cat.circularSearch(numCols, colNames, skyPos(ra, dec), radius0, radius1, mag0, mag1,
+            maxRows, filename, *numFound, r);
     });
 }
 
 int acSearchClosestStar(AcHandle handle, int numCols, char** colNames, double ra, double dec,
     double mag0, double mag1, AcResult* result)
 {
-    return withoutThrowing(1, [&] {
-        if (acCheckHandle(handle) != 0)
-            return 1;
-        if (checkOutputs(result, result) != 0)
-            return 1;
-        std::unique_ptr<QueryResult> r(new QueryResult);
-        int status = catalogOf(handle)->searchClosestStar(
-            numCols, colNames, skyPos(ra, dec), mag0, mag1, *r);
-        return handOut(status, r, result);
+    return runSearch(handle, result, result, [&](AstroCatalog& cat, QueryResult& r) {
+        return cat.searchClosestStar(numCols, colNames, skyPos(ra, dec), mag0, mag1, r);
     });
 }
 
@@ -182,15 +171,9 @@ int acCatalogSearch(AcHandle handle, int numCols, char** colNames, int numSearch
     char** searchCols, char** minValues, char** maxValues, int maxRows, const char* filename,
     int* numFound, AcResult* result)
 {
-    return withoutThrowing(1, [&] {
-        if (acCheckHandle(handle) != 0)
-            return 1;
-        if (checkOutputs(numFound, result) != 0)
-            return 1;
-        std::unique_ptr<QueryResult> r(new QueryResult);
-        int status = catalogOf(handle)->CatalogSearch(numCols, colNames, numSearchCols, searchCols,
-            minValues, maxValues, maxRows, filename, *numFound, *r);
-        return handOut(status, r, result);
+    return runSearch(handle, numFound, result, [&](AstroCatalog& cat, QueryResult& r) {
+        return cat.CatalogSearch(numCols, colNames, numSearchCols, searchCols, minValues, maxValues,
+            maxRows, filename, *numFound, r);
     });
 }
 
