@@ -20,11 +20,6 @@
 
 namespace {
 
-bool isEndOfData(const char* line)
-{
-    return std::strncmp(line, "[EOD]", 5) == 0;
-}
-
 struct FreeText {
     void operator()(char* text) const { std::free(text); }
 };

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "error.h"
+#include "util.h"
 
 int openInputFile(const char* file, std::ifstream& in)
 {
@@ -32,4 +33,9 @@ std::istream& readTableLine(std::istream& in, std::string& line)
             line.resize(nul);
     }
     return in;
+}
+
+bool isEndOfData(const char* line)
+{
+    return startsWith(line, "[EOD]");
 }

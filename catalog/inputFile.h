@@ -15,4 +15,7 @@ int openInputFile(const char* file, std::ifstream& in);
 // ends there, while the lines after it are read on.
 std::istream& readTableLine(std::istream& in, std::string& line);
 
+// Whether line is the one that ends a table's rows: it begins "[EOD]".
+bool isEndOfData(const char* line);
+
 #endif

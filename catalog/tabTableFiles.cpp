@@ -21,11 +21,6 @@
 
 namespace {
 
-bool isEndOfData(const std::string& line)
-{
-    return line.compare(0, 5, "[EOD]") == 0;
-}
-
 // Whether the line getline just read was ended by a line feed: a line that
 // runs to the end of the stream leaves the stream at its end.
 bool lineWasEnded(const std::istream& in)
@@ -139,7 +134,7 @@ int readHeadingAndEnd(const char* file, TabTable& heading, FileEnd& end)
     bool ended = lineWasEnded(in);
     std::string line;
     while (std::getline(in, line)) {
-        if (isEndOfData(line)) {
+        if (isEndOfData(line.c_str())) {
             end.hasEndOfData = true;
             return 0;
         }
@@ -287,7 +282,7 @@ int TabTable::rewriteFile(const char* file, int col, Update how)
     std::string line;
     bool endOfData = false;
     while (std::getline(in, line)) {
-        if (isEndOfData(line)) {
+        if (isEndOfData(line.c_str())) {
             endOfData = true;
             break;
         }

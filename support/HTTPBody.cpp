@@ -12,6 +12,7 @@
 #include <string>
 
 #include "error.h"
+#include "util.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ char* HTTP::get(const char* url, int& nlines, int freeFlag)
     for (char* p = text; *p != '\0'; ++p) {
         if (*p != '\n')
             continue;
-        if (std::strncmp(line, "[EOD]", 5) == 0) {
+        if (startsWith(line, "[EOD]")) {
             *line = '\0';
             break;
         }
