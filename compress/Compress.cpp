@@ -49,13 +49,11 @@ int copy_descriptors(int fdIn, int fdOut)
 {
     char block[kCopyBlock];
     for (;;) {
-        ssize_t got = read(fdIn, block, sizeof block);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got == 0)
-            return 0;
+        ssize_t got = readFull(fdIn, block, sizeof block);
         if (got < 0)
             return sys_error("error reading file: ", descriptor_name(fdIn).c_str());
+        if (got == 0)
+            return 0;
         if (!writeAll(fdOut, block, static_cast<size_t>(got)))
             return sys_error("error writing file: ", descriptor_name(fdOut).c_str());
     }
