@@ -217,8 +217,11 @@ void Run::readHeaderFile()
 void Run::readMaskSlits(const std::string& trombaf, MaskSlits& slits)
 {
     std::string text;
-    if (!readWholeFile(trombaf, text))
+    const WholeFile read = readWholeFileStatus(trombaf, text);
+    if (read == WholeFile::NotOpened)
         throw logged(kStatusStopped, "ERROR could not open " + trombaf);
+    if (read == WholeFile::ReadFailed)
+        throw logged(kStatusStopped, readError(trombaf, errno));
     acceptRead(trombaf, readSlitList(text, slits));
 }
 
