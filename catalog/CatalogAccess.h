@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "AstroQuery.h"
 #include "CatalogInfoEntry.h"
 #include "HTTP.h"
@@ -124,6 +126,7 @@ protected:
 
 private:
     int openTempFile();
+    int createTempFile(int flags, mode_t mode);
     void discardTempFile();
     int decompressPreview(const char* subtype, bool isImage, const char*& ctype);
 

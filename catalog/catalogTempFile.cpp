@@ -1,6 +1,8 @@
 // The temporary file of a catalogue, which receives fetched images and
 // previews. Names in /tmp are predictable, so the catalogue creates its
 // file exclusively, never through a link, and removes only what it made.
+// A file it makes is registered before it exists, like the programs'
+// temporaries, so that a signal ending the process removes it too.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 
 #include "CatalogAccess.h"
 #include "error.h"
+#include "temporaryNames.h"
 
 int AstroCatalog::count_ = 0;
 
@@ -45,17 +48,36 @@ void AstroCatalog::newTempFile()
 
 void AstroCatalog::tmpfile(const char* name)
 {
-    if (tmpOwned_)
-        unlink(tmpfile_.c_str());
-    tmpOwned_ = false;
+    discardTempFile();
     tmpfile_ = name != nullptr ? name : "";
 }
 
 void AstroCatalog::discardTempFile()
 {
-    if (tmpOwned_)
+    if (tmpOwned_) {
         unlink(tmpfile_.c_str());
+        unregisterTemporary(tmpfile_);
+    }
     tmpOwned_ = false;
+}
+
+// Creates the file of the current name exclusively, registered first; -1
+// (errno set) when it cannot.
+int AstroCatalog::createTempFile(int flags, mode_t mode)
+{
+    if (!registerTemporary(tmpfile_)) {
+        errno = EMFILE;
+        return -1;
+    }
+    const int fd = ::open(tmpfile_.c_str(), flags | O_CREAT | O_EXCL, mode);
+    if (fd >= 0) {
+        tmpOwned_ = true;
+        return fd;
+    }
+    const int saved = errno;
+    unregisterTemporary(tmpfile_);
+    errno = saved;
+    return -1;
 }
 
 int AstroCatalog::openTempFile()
@@ -68,24 +90,21 @@ int AstroCatalog::openTempFile()
         int fd = ::open(tmpfile_.c_str(), flags | O_TRUNC | O_NOFOLLOW);
         if (fd >= 0)
             return fd;
+        unregisterTemporary(tmpfile_);
         tmpOwned_ = false;
     }
     if (!isGeneratedName(tmpfile_)) {
-        int fd = ::open(tmpfile_.c_str(), flags | O_CREAT | O_EXCL, 0666);
-        if (fd >= 0)
-            tmpOwned_ = true;
-        else if (errno == EEXIST)
+        int fd = createTempFile(flags, 0666);
+        if (fd < 0 && errno == EEXIST)
             fd = ::open(tmpfile_.c_str(), flags | O_TRUNC);
         if (fd < 0)
             sys_error("could not open file for writing: ", tmpfile_.c_str());
         return fd;
     }
     for (int i = 0; i < MAX_NAME_TRIES; ++i) {
-        int fd = ::open(tmpfile_.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-        if (fd >= 0) {
-            tmpOwned_ = true;
+        int fd = createTempFile(flags | O_NOFOLLOW, 0600);
+        if (fd >= 0)
             return fd;
-        }
         if (errno != EEXIST)
             break;
         tmpfile_ = nextTempName(count_); // someone else's file: leave it alone

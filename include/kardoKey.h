@@ -10,6 +10,11 @@
  * held a value) and 1 when none did, or when the stream or key is null; the
  * value is then the empty text or 0.  A numeric value that does not begin
  * with a number leaves *val unchanged and still returns 0.
+ *
+ * A read that fails ends the search like the end of the file (the result is
+ * 1).  The stream's error flag then stays set until the next call rewinds
+ * it: a caller that must tell a failed read from a missing key tests
+ * ferror(inFile) after each call.
  */
 #ifndef KARDOKEY_H
 #define KARDOKEY_H

@@ -24,9 +24,11 @@
 #ifndef QUIRAN_PRESS_API_H
 #define QUIRAN_PRESS_API_H
 
-#include <cstdint>
+#include <stdint.h>
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 /* Places between 1 and n bytes at buf and returns how many; PR_E_EOI when
  * no input is left, or another negative code on failure. */
@@ -97,6 +99,8 @@ int press_setopt(const char* type, ...);
 int press(char_in in, char_out out, const char* type);
 int unpress(char_in in, char_out out, const char* type);
 
+#ifdef __cplusplus
 } /* extern "C" */
+#endif
 
 #endif

@@ -3,7 +3,7 @@
 # the demo need, and only those that are missing.
 set -eu
 
-PACKAGES="cmake g++ make libgtest-dev libbenchmark-dev libwcstools-dev wcstools gzip libcfitsio-dev libcfitsio-bin ncompress clang-14 clang-format-14 libclang-rt-14-dev libfuzzer-14-dev python3"
+PACKAGES="cmake g++ make libgtest-dev libbenchmark-dev libwcstools-dev wcstools gzip libcfitsio-dev libcfitsio-bin ncompress clang-14 clang-format-14 libclang-rt-14-dev libfuzzer-14-dev pkgconf python3"
 
 missing=""
 for package in $PACKAGES; do

@@ -27,11 +27,15 @@ std::string folderOf(const std::string& path)
 }
 
 // The path with every symbolic link of its last part followed, as opening
-// it would; the target need not exist. False (errno set) on a loop.
-bool followLinks(const std::string& path, std::string& target)
+// it would; the target need not exist. Each name passed on the way goes
+// into hops, when given. False (errno set) on a loop.
+bool followLinks(
+    const std::string& path, std::string& target, std::vector<std::string>* hops = nullptr)
 {
     target = path;
     for (int hop = 0; hop < 40; ++hop) {
+        if (hops != nullptr)
+            hops->push_back(target);
         struct stat link;
         if (lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
             return true;
@@ -47,6 +51,51 @@ bool followLinks(const std::string& path, std::string& target)
     }
     errno = ELOOP;
     return false;
+}
+
+// The descriptor number of a name such as /proc/self/fd/1 or /dev/fd/1;
+// -1 for any other name.
+int descriptorNamed(const std::string& name)
+{
+    const std::string prefixes[] = {"/proc/self/fd/", "/proc/thread-self/fd/", "/dev/fd/",
+        "/proc/" + std::to_string(getpid()) + "/fd/"};
+    for (const std::string& prefix : prefixes) {
+        if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size()
+            || name.size() - prefix.size() > 9)
+            continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") == std::string::npos)
+            return std::stoi(digits);
+    }
+    return -1;
+}
+
+// A socket cannot be opened by name, not even through /proc/self/fd: the
+// descriptor the name stands for is taken instead.
+int socketDescriptorBehind(const std::string& path)
+{
+    std::string target;
+    std::vector<std::string> hops;
+    if (!followLinks(path, target, &hops))
+        return -1;
+    for (const std::string& hop : hops) {
+        const int fd = descriptorNamed(hop);
+        struct stat node;
+        if (fd >= 0 && fstat(fd, &node) == 0 && S_ISSOCK(node.st_mode))
+            return fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    }
+    errno = ENXIO;
+    return -1;
+}
+
+// True when the sticky bit of folder keeps this user from renaming over
+// file: neither belongs to the user (root may rename anything).
+bool stickyKeepsFile(const std::string& folder, const struct stat& file)
+{
+    struct stat dir;
+    const uid_t user = geteuid();
+    return user != 0 && stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0
+        && file.st_uid != user && dir.st_uid != user;
 }
 
 // A name of its own, short whatever the target's name, unique to this
@@ -125,23 +174,29 @@ bool FileReplacement::open(const std::string& path, mode_t mode)
 bool FileReplacement::start(const std::string& path, mode_t mode)
 {
     mode_ = mode;
+    // A pipe, socket or device has no contents to keep whole, and renaming
+    // over it would replace the node itself (/dev/null, for root). The name
+    // is opened as it stands: /dev/stdout leads through /proc/self/fd to a
+    // pipe that has no name of its own.
+    struct stat node;
+    if (stat(path.c_str(), &node) == 0 && !S_ISREG(node.st_mode))
+        return openThrough(path, node);
     if (!followLinks(path, target_))
         return false;
     struct stat old;
     hadFile_ = stat(target_.c_str(), &old) == 0;
     if (!hadFile_ && errno != ENOENT)
         return false;
-    // A pipe or device has no contents to keep whole, and renaming over it
-    // would replace the node itself (/dev/null, for root): write through it.
-    if (hadFile_ && !S_ISREG(old.st_mode)) {
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        way_ = Way::through;
-        return fd_ >= 0;
-    }
     if (hadFile_) {
+        if (!S_ISREG(old.st_mode))
+            return openThrough(path, old); // it changed since the first look
         if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
             return false;
         old_ = {old.st_mode & 07777, old.st_uid, old.st_gid};
+        if (stickyKeepsFile(folderOf(target_), old)) {
+            way_ = Way::copyOver;
+            return createTemporary(temporaryFolder(), 0600, false);
+        }
     }
     // Owner-only while it is written when the mode is set at commit (kept
     // or given); a new file is created with the mode it keeps.
@@ -154,6 +209,16 @@ bool FileReplacement::start(const std::string& path, mode_t mode)
     // The folder takes no new entry, but the file may be written.
     way_ = Way::copyOver;
     return createTemporary(temporaryFolder(), 0600, false);
+}
+
+bool FileReplacement::openThrough(const std::string& path, const struct stat& node)
+{
+    target_ = path;
+    way_ = Way::through;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd_ < 0 && errno == ENXIO && S_ISSOCK(node.st_mode))
+        fd_ = socketDescriptorBehind(path);
+    return fd_ >= 0;
 }
 
 // An unnamed file where the system has them (nothing to leave behind, even
@@ -187,23 +252,16 @@ bool FileReplacement::keepIdentity()
     return !hadFile_ || fchmod(fd_, old_.mode) == 0;
 }
 
-// Renames the temporary over the target; an unnamed one first gets a name
-// beside it, registered before it is made.
-bool FileReplacement::publish()
+// Gives an unnamed temporary a name beside the target, registered before it
+// is made.
+bool FileReplacement::nameTemporary()
 {
-    if (named_.empty()) {
-        const std::string source = "/proc/self/fd/" + std::to_string(fd_);
-        const bool named = makeNamed(folderOf(target_), named_, [&](const std::string& name) {
-            return linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-        });
-        if (!named)
-            return false;
-    }
-    if (std::rename(named_.c_str(), target_.c_str()) != 0)
-        return false; // discard() removes the name
-    unregisterTemporary(named_);
-    named_.clear();
-    return true;
+    if (!named_.empty())
+        return true;
+    const std::string source = "/proc/self/fd/" + std::to_string(fd_);
+    return makeNamed(folderOf(target_), named_, [&](const std::string& name) {
+        return linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
 }
 
 // Copies the new text over the target, which keeps its inode, links and
@@ -234,18 +292,50 @@ bool FileReplacement::copyOver()
     return done;
 }
 
-bool FileReplacement::commit()
+bool FileReplacement::prepare()
 {
+    if (prepared_)
+        return true;
     bool done = false;
     switch (way_) {
     case Way::none:
         errno = EBADF;
         return false;
     case Way::through:
+    case Way::copyOver:
+        done = true; // nothing to make ready: the target itself is written
+        break;
+    case Way::rename:
+        done = keepIdentity() && nameTemporary();
+        break;
+    }
+    if (!done) {
+        const int saved = errno;
+        discard();
+        errno = saved;
+        return false;
+    }
+    prepared_ = true;
+    return true;
+}
+
+bool FileReplacement::commit()
+{
+    if (!prepare())
+        return false;
+    bool done = false;
+    switch (way_) {
+    case Way::none:
+        break;
+    case Way::through:
         done = closeChecked(fd_);
         break;
     case Way::rename:
-        done = keepIdentity() && publish();
+        done = std::rename(named_.c_str(), target_.c_str()) == 0;
+        if (done) {
+            unregisterTemporary(named_);
+            named_.clear();
+        }
         break;
     case Way::copyOver:
         done = copyOver();
@@ -267,4 +357,5 @@ void FileReplacement::discard()
         named_.clear();
     }
     way_ = Way::none;
+    prepared_ = false;
 }

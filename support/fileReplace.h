@@ -7,9 +7,12 @@
 //   new file gets 0666 less the umask, unless a mode is given;
 // - a file with further hard links is replaced under its given name only:
 //   the other names keep the old text;
-// - a writable file in a folder that refuses new entries is written over in
-//   place, from a temporary file elsewhere, at commit: not atomically;
-// - a pipe or device is written through.
+// - a writable file in a folder that refuses new entries, or that the
+//   folder's sticky bit keeps from being renamed over (another user's file
+//   in /tmp), is written over in place, from a temporary file elsewhere, at
+//   commit: not atomically;
+// - a name that leads to a pipe, socket or device (also through
+//   /proc/self/fd, as /dev/stdout does) is written through.
 // A file the user could not open for writing is refused, as opening it
 // would be. Dropped without commit, the temporary goes and the target is
 // left as it was. The temporary has no name until commit where the system
@@ -20,6 +23,7 @@
 #define QUIRAN_FILE_REPLACE_H
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 class FileReplacement {
@@ -41,9 +45,14 @@ public:
     // The file replaced: path with its symbolic links followed.
     const std::string& target() const { return target_; }
 
-    // Puts the text written to fd() in place; false (errno set) when that
-    // fails, the target then being left as it was (except when written in
-    // place).
+    // Makes the text written to fd() ready to be put in place (its mode,
+    // owner and a name beside the target) without touching the target;
+    // false (errno set) when that fails. Several outputs that must all be
+    // written prepare each before any is committed.
+    bool prepare();
+    // Puts the text written to fd() in place, preparing it first when that
+    // was not done; false (errno set) when that fails, the target then being
+    // left as it was (except when written in place).
     bool commit();
     // Drops the new text (also done by the destructor).
     void discard();
@@ -52,8 +61,9 @@ private:
     enum class Way { none, rename, copyOver, through };
 
     bool start(const std::string& path, mode_t mode);
+    bool openThrough(const std::string& path, const struct stat& node);
     bool createTemporary(const std::string& folder, mode_t creation, bool canLink);
-    bool publish();
+    bool nameTemporary();
     bool copyOver();
     bool keepIdentity();
 
@@ -63,6 +73,7 @@ private:
     Way way_ = Way::none;
     mode_t mode_ = kKeepMode;
     bool hadFile_ = false;
+    bool prepared_ = false;
     struct Old {
         mode_t mode;
         uid_t uid;

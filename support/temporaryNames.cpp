@@ -26,8 +26,9 @@ std::vector<int> endingSignals()
     return signals;
 }
 
-// A handful of outputs are open at once (quiran_cross holds three).
-const int kSlots = 16;
+// A handful of outputs are open at once (quiran_cross holds three), and
+// each open catalogue may hold a fetched file.
+const int kSlots = 64;
 std::atomic<char*> slots[kSlots];
 // The process the names belong to: a child forked without exec shares the
 // handlers and the slots, but its signals must not remove them.

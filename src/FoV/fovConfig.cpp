@@ -1,28 +1,25 @@
 #include "fovConfig.h"
 
 #include "configKey.h"
-#include "kardoKey.h"
 
 #include <string>
 
 namespace {
 
-int readLimit(FILE* cfg, const char* name, int quadrant)
+int readLimit(KeywordFile& cfg, const char* name, int quadrant)
 {
     const std::string key = name + std::to_string(quadrant);
-    int value = 0;
-    kardoKeyInt(cfg, key.c_str(), &value);
-    return value;
+    return cfg.integer(key.c_str());
 }
 
 const char* const kLimitNames[] = {"XLEFT", "XRIGHT", "YDOWN", "YUP", "YCORNLEFT", "YCORNRIGHT"};
 
 } // namespace
 
-FovConfig readFovConfig(FILE* cfg)
+FovConfig readFovConfig(KeywordFile& cfg)
 {
     FovConfig c;
-    kardoKeyFloat(cfg, "M", &c.m);
+    c.m = cfg.single("M");
     for (int n = 1; n <= 4; ++n) {
         QuadrantLimits& q = c.quad[n];
         q.xLeft = readLimit(cfg, "XLEFT", n);
@@ -35,19 +32,19 @@ FovConfig readFovConfig(FILE* cfg)
     return c;
 }
 
-std::vector<std::string> unsetKeyWarnings(FILE* cfg, const std::string& path, int quadrant)
+std::vector<std::string> unsetKeyWarnings(KeywordFile& cfg, int quadrant)
 {
     std::vector<std::string> warnings;
     if (quadrant < 1 || quadrant > 4)
         return warnings;
-    const KeyReading m = keyReading(cfg, "M", false);
+    const KeyReading m = cfg.reading("M", false);
     if (m != KeyReading::Number)
-        warnings.push_back(keyWarning(m, "M", path));
+        warnings.push_back(keyWarning(m, "M", cfg.path()));
     for (const char* name : kLimitNames) {
         const std::string key = name + std::to_string(quadrant);
-        const KeyReading reading = keyReading(cfg, key.c_str(), true);
+        const KeyReading reading = cfg.reading(key.c_str(), true);
         if (reading != KeyReading::Number)
-            warnings.push_back(keyWarning(reading, key.c_str(), path));
+            warnings.push_back(keyWarning(reading, key.c_str(), cfg.path()));
     }
     return warnings;
 }

@@ -3,7 +3,8 @@
 #ifndef QUIRAN_FOV_CONFIG_H
 #define QUIRAN_FOV_CONFIG_H
 
-#include <cstdio>
+#include "KeywordFile.h"
+
 #include <string>
 #include <vector>
 
@@ -20,11 +21,11 @@ struct FovConfig {
 
 // Reads M, then XLEFTn, XRIGHTn, YDOWNn, YUPn, YCORNLEFTn, YCORNRIGHTn for
 // n = 1 to 4, in that order. A missing key reads as 0.
-FovConfig readFovConfig(FILE* cfg);
+FovConfig readFovConfig(KeywordFile& cfg);
 
 // One text for each key the quadrant's field needs (M and the quadrant's six
 // limits) that is missing or not a number, and so reads as 0; none for a
 // quadrant outside 1 to 4, which needs none.
-std::vector<std::string> unsetKeyWarnings(FILE* cfg, const std::string& path, int quadrant);
+std::vector<std::string> unsetKeyWarnings(KeywordFile& cfg, int quadrant);
 
 #endif

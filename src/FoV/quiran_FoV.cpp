@@ -14,7 +14,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,14 +30,13 @@ FovConfig readGlobalConfig(int quadrant)
     if (root == nullptr)
         throw ProgramFailure(1, "QUIRAN is not set");
     const std::string cfgPath = globalConfigPath(root);
-    std::unique_ptr<FILE, int (*)(FILE*)> cfg(std::fopen(cfgPath.c_str(), "r"), std::fclose);
-    if (!cfg)
+    KeywordFile cfg;
+    if (!cfg.open(cfgPath))
         throw fileFailure("read", cfgPath, errno);
-    errno = 0;
-    const FovConfig config = readFovConfig(cfg.get());
-    const std::vector<std::string> warnings = unsetKeyWarnings(cfg.get(), cfgPath, quadrant);
-    if (std::ferror(cfg.get()))
-        throw fileFailure("read", cfgPath, errno);
+    const FovConfig config = readFovConfig(cfg);
+    const std::vector<std::string> warnings = unsetKeyWarnings(cfg, quadrant);
+    if (cfg.readFailed())
+        throw fileFailure("read", cfgPath, cfg.readErrno());
     for (const std::string& warning : warnings)
         std::fprintf(stderr, "quiran_FoV: warning: %s\n", warning.c_str());
     return config;

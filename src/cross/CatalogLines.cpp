@@ -1,10 +1,38 @@
 #include "CatalogLines.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstring>
-#include <vector>
 
-#include "wcstoolsApi.h"
+#include "ProgramFailure.h"
+
+namespace {
+
+ProgramFailure readFailure(const std::string& name, int savedErrno)
+{
+    return ProgramFailure(1, withSystemReason("Cannot read " + name, savedErrno));
+}
+
+// Line feeds from the start of file to its end; the file is left at its
+// start again. Counted on the stream already open, so that the count is of
+// the file that is read, and a failure to read it is seen.
+int countLineFeeds(std::FILE* file, const std::string& name)
+{
+    long count = 0;
+    char block[65536];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+        for (size_t i = 0; i < got; ++i)
+            count += block[i] == '\n' ? 1 : 0;
+    if (std::ferror(file))
+        throw readFailure(name, errno);
+    if (std::fseek(file, 0, SEEK_SET) != 0)
+        throw readFailure(name, errno);
+    return count > INT_MAX ? INT_MAX : static_cast<int>(count);
+}
+
+} // namespace
 
 CatalogLines::~CatalogLines()
 {
@@ -14,6 +42,7 @@ CatalogLines::~CatalogLines()
 
 bool CatalogLines::open(const std::string& name)
 {
+    name_ = name;
     if (name == "stdin") {
         file_ = stdin;
         budget_ = stdinBudget;
@@ -25,10 +54,7 @@ bool CatalogLines::open(const std::string& name)
         return false;
     }
     ownsFile_ = true;
-    std::vector<char> path(name.begin(), name.end());
-    path.push_back('\0');
-    const int lines = getfilelines(path.data());
-    budget_ = lines > 0 ? lines : 0;
+    budget_ = countLineFeeds(file_, name);
     return true;
 }
 
@@ -36,8 +62,11 @@ bool CatalogLines::next(std::string& line)
 {
     char piece[maxPiece + 1];
     while (used_ < budget_) {
-        if (!std::fgets(piece, sizeof piece, file_))
+        if (!std::fgets(piece, sizeof piece, file_)) {
+            if (std::ferror(file_))
+                throw readFailure(name_, errno);
             return false;
+        }
         ++used_;
         const int at = nextLine_;
         if (std::strchr(piece, '\n'))
@@ -68,12 +97,12 @@ void CatalogLines::reportUnread(const std::string& name)
 {
     if (!ownsFile_ || !budgetSpent_)
         return;
-    reportLinesLeft(name, countLinesLeft(file_),
+    reportLinesLeft(name, countLinesLeft(file_, name),
         "only as many lines are read as the file has line feeds, and a line of more than "
             + std::to_string(maxPiece) + " bytes counts as several");
 }
 
-int countLinesLeft(std::FILE* file)
+int countLinesLeft(std::FILE* file, const std::string& name)
 {
     int count = 0;
     bool filled = false; // the current line holds more than white space
@@ -85,12 +114,14 @@ int countLinesLeft(std::FILE* file)
             filled = true;
         }
     }
+    if (std::ferror(file))
+        throw readFailure(name, errno);
     return count + (filled ? 1 : 0);
 }
 
 void reportUnreadStandardInput()
 {
-    reportLinesLeft("stdin", countLinesLeft(stdin),
+    reportLinesLeft("stdin", countLinesLeft(stdin, "stdin"),
         "a catalogue on standard input is read up to its first "
             + std::to_string(CatalogLines::stdinBudget) + " lines");
 }

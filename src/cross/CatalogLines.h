@@ -1,9 +1,12 @@
 // Line source of the cross-match catalogues: a named file or standard input,
 // read under a line budget.
 //
-// The budget is the number of line feeds in the file (10000 for "stdin");
-// every piece read counts against it, comment lines included.  Pieces are at
-// most 1023 bytes; a longer line continues as the next piece.
+// The budget is the number of line feeds in the file (10000 for "stdin"),
+// counted on the open file before it is read; every piece read counts
+// against it, comment lines included.  Pieces are at most 1023 bytes; a
+// longer line continues as the next piece.  A read that fails is never the
+// end of the catalogue: it throws ProgramFailure (status 1) naming the file
+// and the system's reason.
 #ifndef QUIRAN_CROSS_CATALOG_LINES_H
 #define QUIRAN_CROSS_CATALOG_LINES_H
 
@@ -21,7 +24,7 @@ public:
     ~CatalogLines();
 
     // Opens the input and counts its budget; writes the reader's message and
-    // returns false when it cannot be opened.
+    // returns false when it cannot be opened; throws when it cannot be read.
     bool open(const std::string& name);
 
     int budget() const { return budget_; }
@@ -40,6 +43,7 @@ public:
     void reportUnread(const std::string& name);
 
 private:
+    std::string name_;
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
     int budget_ = 0;
@@ -50,8 +54,9 @@ private:
 };
 
 // Lines from the current position of file to its end that hold more than
-// white space (the last one may lack its line feed); reads them all.
-int countLinesLeft(std::FILE* file);
+// white space (the last one may lack its line feed); reads them all. Throws
+// ProgramFailure naming the file (name) when a read fails.
+int countLinesLeft(std::FILE* file, const std::string& name);
 
 // Says on standard error how many lines of standard input no reader read.
 void reportUnreadStandardInput();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -70,10 +71,18 @@ void createOutput(OutputFile& file, const std::string& path)
         throw ProgramFailure(1, withSystemReason("Cannot create " + path, errno));
 }
 
-// False (errno set) when the file could not be put in place.
-bool commitOutput(OutputFile& file)
+// All three files or none: each is made complete beside its name before
+// any is put in place, so that a failure to write one leaves every output
+// as it was. A failure while they are put in place leaves each wholly old
+// or wholly new; none that stands is removed.
+void putInPlace(std::initializer_list<OutputFile*> files)
 {
-    return file.commit();
+    for (OutputFile* file : files)
+        if (!file->prepare())
+            throw ProgramFailure(1, withSystemReason("Cannot write " + file->path(), errno));
+    for (OutputFile* file : files)
+        if (!file->commit())
+            throw ProgramFailure(1, withSystemReason("Cannot write " + file->path(), errno));
 }
 
 // The fit-and-clip iterations; returns the predicted positions of the
@@ -189,15 +198,6 @@ int runCross(const CrossArgs& args)
     for (std::size_t j = 0; j < gnum.size(); ++j)
         std::fprintf(outFile.stream(), "%d\t%09.3f\t%09.3f\n", gnum[j], final.x[j], final.y[j]);
 
-    // All three files or none.
-    OutputFile* files[] = {&firstFile, &lastFile, &outFile};
-    for (std::size_t k = 0; k < 3; ++k) {
-        if (!commitOutput(*files[k])) {
-            const int reason = errno;
-            for (std::size_t done = 0; done < k; ++done)
-                std::remove(files[done]->path().c_str());
-            throw ProgramFailure(1, withSystemReason("Cannot write " + files[k]->path(), reason));
-        }
-    }
+    putInPlace({&firstFile, &lastFile, &outFile});
     return 0;
 }

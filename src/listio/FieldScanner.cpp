@@ -7,17 +7,27 @@
 #include <cstdlib>
 #include <memory>
 
-bool readWholeFile(const std::string& path, std::string& text)
+WholeFile readWholeFileStatus(const std::string& path, std::string& text)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file)
-        return false;
+        return WholeFile::NotOpened;
     text.clear();
     char chunk[65536];
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
         text.append(chunk, got);
-    return !std::ferror(file.get());
+    if (!std::ferror(file.get()))
+        return WholeFile::Read;
+    const int saved = errno;
+    file.reset();
+    errno = saved;
+    return WholeFile::ReadFailed;
+}
+
+bool readWholeFile(const std::string& path, std::string& text)
+{
+    return readWholeFileStatus(path, text) == WholeFile::Read;
 }
 
 FieldScanner::FieldScanner(std::string text)

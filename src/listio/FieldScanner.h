@@ -5,7 +5,13 @@
 
 #include <string>
 
-// Reads a whole file into text; false when it cannot be opened or read.
+enum class WholeFile { Read, NotOpened, ReadFailed };
+
+// Reads a whole file into text; errno is set when it was not read.
+WholeFile readWholeFileStatus(const std::string& path, std::string& text);
+
+// Reads a whole file into text; false (errno set) when it cannot be opened
+// or read.
 bool readWholeFile(const std::string& path, std::string& text);
 
 class FieldScanner {

@@ -29,8 +29,10 @@ bool OutputFile::open(const std::string& path)
     return true;
 }
 
-bool OutputFile::commit()
+bool OutputFile::prepare()
 {
+    if (prepared_)
+        return true;
     if (stream_ == nullptr) {
         errno = EBADF;
         return false;
@@ -46,7 +48,15 @@ bool OutputFile::commit()
         errno = saved;
         return false;
     }
-    return file_.commit();
+    prepared_ = file_.prepare();
+    return prepared_;
+}
+
+bool OutputFile::commit()
+{
+    const bool done = prepare() && file_.commit();
+    prepared_ = false;
+    return done;
 }
 
 void OutputFile::discard()
@@ -56,4 +66,5 @@ void OutputFile::discard()
         stream_ = nullptr;
     }
     file_.discard();
+    prepared_ = false;
 }

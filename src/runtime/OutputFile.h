@@ -23,8 +23,13 @@ public:
     // The name given to open().
     const std::string& path() const { return path_; }
 
-    // Flushes and puts the text in place; false (errno set) when any write
-    // failed, the earlier file then being left as it was.
+    // Flushes and makes the text complete and ready to be put in place,
+    // without touching the file named; false (errno set) when any write or
+    // step failed, the text then being dropped.
+    bool prepare();
+    // Puts the text in place, preparing it first when that was not done;
+    // false (errno set) when any step failed, the earlier file then being
+    // left as it was.
     bool commit();
     // Drops the text written (also done by the destructor).
     void discard();
@@ -33,6 +38,7 @@ private:
     std::string path_;
     FileReplacement file_;
     FILE* stream_ = nullptr;
+    bool prepared_ = false;
 };
 
 #endif

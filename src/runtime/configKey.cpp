@@ -1,20 +1,9 @@
 #include "configKey.h"
 
+#include "KeywordFile.h"
 #include "kardoKey.h"
 
 #include <cstdlib>
-
-namespace {
-
-void warnUnless(
-    FILE* file, KeyReading reading, const char* key, const std::string& path, const char* program)
-{
-    // A file that cannot be read is the caller's failure, not a missing key.
-    if (reading != KeyReading::Number && !std::ferror(file))
-        std::fprintf(stderr, "%s: warning: %s\n", program, keyWarning(reading, key, path).c_str());
-}
-
-} // namespace
 
 KeyReading keyReading(FILE* file, const char* key, bool integer)
 {
@@ -42,20 +31,13 @@ std::string keyWarning(KeyReading reading, const char* key, const std::string& p
     return std::string();
 }
 
-int readNeededInt(FILE* file, const char* key, const std::string& path, const char* program)
+int readNeededInt(KeywordFile& file, const char* key, const char* program)
 {
-    const KeyReading reading = keyReading(file, key, true);
-    int value = 0;
-    kardoKeyInt(file, key, &value);
-    warnUnless(file, reading, key, path, program);
-    return value;
-}
-
-float readNeededFloat(FILE* file, const char* key, const std::string& path, const char* program)
-{
-    const KeyReading reading = keyReading(file, key, false);
-    float value = 0;
-    kardoKeyFloat(file, key, &value);
-    warnUnless(file, reading, key, path, program);
+    const KeyReading reading = file.reading(key, true);
+    const int value = file.integer(key);
+    // A file that cannot be read is the caller's failure, not a missing key.
+    if (reading != KeyReading::Number && !file.readFailed())
+        std::fprintf(
+            stderr, "%s: warning: %s\n", program, keyWarning(reading, key, file.path()).c_str());
     return value;
 }

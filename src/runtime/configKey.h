@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+class KeywordFile;
+
 enum class KeyReading { Number, Missing, NotNumber };
 
 // How the value of key in file reads: missing when no line holds the key,
@@ -19,11 +21,8 @@ KeyReading keyReading(FILE* file, const char* key, bool integer);
 std::string keyWarning(KeyReading reading, const char* key, const std::string& path);
 
 // Reads an int key (kardoKeyInt) and writes "<program>: warning: <text>" to
-// standard error when it is missing or not a number (not when the file
-// cannot be read: that is for the caller to find with ferror).
-int readNeededInt(FILE* file, const char* key, const std::string& path, const char* program);
-
-// The same for a single precision key (kardoKeyFloat).
-float readNeededFloat(FILE* file, const char* key, const std::string& path, const char* program);
+// standard error when it is missing or not a number (not when a read of the
+// file failed: that is for the caller to find with readFailed).
+int readNeededInt(KeywordFile& file, const char* key, const char* program);
 
 #endif

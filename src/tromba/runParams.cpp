@@ -1,13 +1,13 @@
 #include "runParams.h"
 #include "truncation.h"
 
+#include "KeywordFile.h"
 #include "ProgramFailure.h"
 #include "configKey.h"
 #include "installation.h"
 #include "numericArgument.h"
 
 #include <cerrno>
-#include <memory>
 
 namespace {
 
@@ -15,15 +15,17 @@ const char* const argumentNames[]
     = {"", "", "", "slit width", "spectrum length", "lower spectrum loss", "higher spectrum loss",
         "minimum sky region", "number of masks", "quadrant number"};
 
-// A negative length makes no mask: boxes and slits would overlap.
-int readLength(std::FILE* file, const std::string& path, const char* key)
+// A negative length makes no mask: boxes and slits would overlap. A read
+// of the file that failed ends the run: the key is not missing.
+int readLength(KeywordFile& file, const char* key)
 {
-    const int value = readNeededInt(file, key, path, "quiran_tromba");
-    if (std::ferror(file))
-        throw ProgramFailure(1, withSystemReason("cannot read configuration " + path, errno));
+    const int value = readNeededInt(file, key, "quiran_tromba");
+    if (file.readFailed())
+        throw ProgramFailure(
+            1, withSystemReason("cannot read configuration " + file.path(), file.readErrno()));
     if (value < 0)
         throw ProgramFailure(1,
-            std::string(key) + " in " + path + " is " + std::to_string(value)
+            std::string(key) + " in " + file.path() + " is " + std::to_string(value)
                 + "; it must be 0 or more");
     return value;
 }
@@ -36,13 +38,12 @@ void readConfiguration(const char* quiranRoot, RunParams& run)
         throw ProgramFailure(1, "cannot find the configuration: QUIRAN is not set");
     const std::string path = globalConfigPath(quiranRoot);
     errno = 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        std::fopen(path.c_str(), "r"), std::fclose);
-    if (!file)
+    KeywordFile file;
+    if (!file.open(path))
         throw ProgramFailure(1, withSystemReason("cannot open configuration " + path, errno));
-    run.REFDIM = readLength(file.get(), path, "REFDIM");
-    run.DSLIT = readLength(file.get(), path, "DSLIT");
-    run.DSPECT = readLength(file.get(), path, "DSPECT");
+    run.REFDIM = readLength(file, "REFDIM");
+    run.DSLIT = readLength(file, "DSLIT");
+    run.DSPECT = readLength(file, "DSPECT");
 }
 
 void readArguments(char** argv, RunParams& run)

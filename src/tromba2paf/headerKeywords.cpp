@@ -1,26 +1,11 @@
 #include "headerKeywords.h"
 
-#include "kardoKey.h"
 #include "maskNames.h"
 
 #include <cmath>
 #include <utility>
 
 namespace {
-
-std::string readText(FILE* file, const char* key)
-{
-    char value[KARDOKEY_MAX_VALUE + 1] = "";
-    kardoKeyStringN(file, key, value, sizeof value);
-    return value;
-}
-
-double readDouble(FILE* file, const std::string& key)
-{
-    double value = 0;
-    kardoKeyDouble(file, key.c_str(), &value);
-    return value;
-}
 
 void addPolynomialKeys(std::vector<std::string>& keys, const std::string& axis)
 {
@@ -54,25 +39,25 @@ std::vector<std::string> ccdCoefficientKeys()
     return keys;
 }
 
-HeaderKeywords readHeaderKeywords(FILE* file)
+HeaderKeywords readHeaderKeywords(KeywordFile& file)
 {
     HeaderKeywords h;
-    h.instrume = readText(file, "INSTRUME");
-    kardoKeyInt(file, "OCS.CON.QUAD", &h.quadrant);
-    h.progid = readText(file, "OBS.PROG.ID");
-    h.alpha = readText(file, "TEL.TARG.ALPHA");
-    h.delta = readText(file, "TEL.TARG.DELTA");
-    h.equinox = readText(file, "TEL.TARG.EQUINOX");
-    h.focu_temp = readDouble(file, focusTemperatureKey(h.quadrant));
-    h.date_obs = readText(file, "DATE-OBS");
-    h.gui_ra = readText(file, "TEL.GS1.ALPHA");
-    h.gui_dec = readText(file, "TEL.GS1.DELTA");
-    h.gui_ppos = readText(file, "TEL.GS1.PPOS");
-    h.pos_ang = readDouble(file, "ADA.POSANG");
-    h.datim = readText(file, "PRO.CCD.MASK.DAYTIM");
-    h.temp = readDouble(file, "PRO.CCD.MASK.TEMP");
+    h.instrume = file.text("INSTRUME");
+    h.quadrant = file.integer("OCS.CON.QUAD");
+    h.progid = file.text("OBS.PROG.ID");
+    h.alpha = file.text("TEL.TARG.ALPHA");
+    h.delta = file.text("TEL.TARG.DELTA");
+    h.equinox = file.text("TEL.TARG.EQUINOX");
+    h.focu_temp = file.number(focusTemperatureKey(h.quadrant).c_str());
+    h.date_obs = file.text("DATE-OBS");
+    h.gui_ra = file.text("TEL.GS1.ALPHA");
+    h.gui_dec = file.text("TEL.GS1.DELTA");
+    h.gui_ppos = file.text("TEL.GS1.PPOS");
+    h.pos_ang = file.number("ADA.POSANG");
+    h.datim = file.text("PRO.CCD.MASK.DAYTIM");
+    h.temp = file.number("PRO.CCD.MASK.TEMP");
     for (const std::string& key : ccdCoefficientKeys())
-        h.ccd.push_back(CcdCoefficient{key, readDouble(file, key)});
+        h.ccd.push_back(CcdCoefficient{key, file.number(key.c_str())});
     return h;
 }
 

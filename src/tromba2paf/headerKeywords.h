@@ -3,7 +3,8 @@
 #ifndef QUIRAN_HEADER_KEYWORDS_H
 #define QUIRAN_HEADER_KEYWORDS_H
 
-#include <cstdio>
+#include "KeywordFile.h"
+
 #include <string>
 #include <vector>
 
@@ -34,8 +35,9 @@ std::string focusTemperatureKey(int quadrant);
 // X0, XX, XY, X_i_j (i, then j, 0..3), Y0, YY, YX, Y_i_j.
 std::vector<std::string> ccdCoefficientKeys();
 
-// Reads every keyword; a missing one gives the empty text or 0.
-HeaderKeywords readHeaderKeywords(FILE* file);
+// Reads every keyword; a missing one gives the empty text or 0 (a read that
+// failed is kept in file).
+HeaderKeywords readHeaderKeywords(KeywordFile& file);
 
 // The keyword of the first text value that would break a PAF line (holds a
 // double quote or a line end), or nullptr when all are safe.

@@ -9,6 +9,7 @@
 // 255 when an .adp name is too long or an .adp cannot be written. Failures
 // go to the log, or to standard error when the log is not there to take them.
 #include "FieldScanner.h"
+#include "KeywordFile.h"
 #include "OutputFile.h"
 #include "RunLog.h"
 #include "adpWriter.h"
@@ -16,7 +17,6 @@
 #include "curvedSlits.h"
 #include "headerKeywords.h"
 #include "installation.h"
-#include "kardoKey.h"
 #include "maskFiles.h"
 #include "maskNames.h"
 #include "maskSlits.h"
@@ -25,9 +25,9 @@
 #include "shutterBands.h"
 #include "tromba2pafStatus.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,13 +39,6 @@ namespace {
 // Longest .adp file name, without directories.
 const size_t kLongestFileName = 79;
 const int kNameRule = 78;
-
-using File = std::unique_ptr<FILE, int (*)(FILE*)>;
-
-File openForReading(const std::string& path)
-{
-    return File(std::fopen(path.c_str(), "r"), std::fclose);
-}
 
 const char* const argumentNames[]
     = {"", "", "", "number of masks", "", "spectrum length", "sky region"};
@@ -90,6 +83,12 @@ Arguments takeArguments(char** argv)
 ProgramFailure logged(int status, const std::string& line)
 {
     return ProgramFailure(status, line);
+}
+
+// The log line of a file that failed while it was read.
+std::string readError(const std::string& path, int savedErrno)
+{
+    return withSystemReason("ERROR could not read " + path, savedErrno);
 }
 
 class Run {
@@ -148,20 +147,19 @@ void Run::openLog()
     log_.startFrame(logPath);
 }
 
-// A file that cannot be read counts as one that cannot be opened: its
-// tolerance would silently be 0. A tolerance that is missing or not a number
-// is 0, with a warning; a negative one makes no bands and stops the run.
+// A configuration that cannot be opened or read ends the run: its tolerance
+// would silently be 0. A tolerance that is missing or not a number is 0,
+// with a warning; a negative one makes no bands and stops the run.
 void Run::readConfiguration(const std::string& path)
 {
-    File config = openForReading(path);
-    KeyReading reading = KeyReading::Number;
-    if (config) {
-        reading = keyReading(config.get(), "SHUT_TOL", true);
-        kardoKeyInt(config.get(), "SHUT_TOL", &tolerance_);
-    }
-    if (!config || std::ferror(config.get()))
+    KeywordFile config;
+    if (!config.open(path))
         throw logged(kStatusNoConfig,
             "ERROR Could not open " + path + " to read teh parameter of config quiran.");
+    const KeyReading reading = config.reading("SHUT_TOL", true);
+    tolerance_ = config.integer("SHUT_TOL");
+    if (config.readFailed())
+        throw logged(kStatusNoConfig, readError(path, config.readErrno()));
     if (reading != KeyReading::Number) {
         const std::string warning = keyWarning(reading, "SHUT_TOL", path);
         std::fprintf(stderr, "quiran_tromba2paf: warning: %s\n", warning.c_str());
@@ -184,23 +182,28 @@ void Run::acceptRead(const std::string& path, const ListRead& read)
             + readStatusText(read.status));
 }
 
-// A missing curve file means no curves; a damaged one stops the run.
+// A curve file that cannot be opened means no curves; one that fails while
+// it is read, or is damaged, stops the run.
 void Run::readCurveFile()
 {
     arcPath_ = args_.inrootf + ".arc";
     std::string text;
-    if (readWholeFile(arcPath_, text))
+    const WholeFile read = readWholeFileStatus(arcPath_, text);
+    if (read == WholeFile::ReadFailed)
+        throw logged(kStatusStopped, readError(arcPath_, errno));
+    if (read == WholeFile::Read)
         acceptRead(arcPath_, readCurves(text, curves_));
 }
 
 void Run::readHeaderFile()
 {
     const std::string path = args_.inrootf + ".cfg";
-    File file = openForReading(path);
-    if (file)
-        header_ = readHeaderKeywords(file.get());
-    if (!file || std::ferror(file.get()))
+    KeywordFile file;
+    if (!file.open(path))
         throw logged(kStatusStopped, "ERROR could not open " + path);
+    header_ = readHeaderKeywords(file);
+    if (file.readFailed())
+        throw logged(kStatusStopped, readError(path, file.readErrno()));
     if (const char* key = unsafeHeaderKey(header_))
         throw logged(kStatusStopped,
             std::string("ERROR the value of ") + key + " in " + path
@@ -214,8 +217,11 @@ void Run::readHeaderFile()
 void Run::readMaskSlits(const std::string& trombaf, MaskSlits& slits)
 {
     std::string text;
-    if (!readWholeFile(trombaf, text))
+    const WholeFile read = readWholeFileStatus(trombaf, text);
+    if (read == WholeFile::NotOpened)
         throw logged(kStatusStopped, "ERROR could not open " + trombaf);
+    if (read == WholeFile::ReadFailed)
+        throw logged(kStatusStopped, readError(trombaf, errno));
     acceptRead(trombaf, readSlitList(text, slits));
 }
 

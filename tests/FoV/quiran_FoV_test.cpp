@@ -292,6 +292,21 @@ TEST(QuiranFoV, StatusTable)
             {"configuration is a folder", Fault::None, folderForConfig, args, 1,
                 "quiran_FoV: cannot read @DIR@/config/quiran.cfg: Is a directory\n", {"out.q1"}},
             emptyQuiran,
+            // Each key read starts the file again: a failed first read must
+            // not read as missing keys while the later ones succeed.
+            readErrorCase("one read error on the configuration", "config/quiran.cfg", 1, args, 1,
+                "quiran_FoV: cannot read @DIR@/config/quiran.cfg: Input/output error\n",
+                {"out.q1"}),
+            readErrorCase("read error on the last key of the configuration", "config/quiran.cfg",
+                25, args, 1,
+                "quiran_FoV: cannot read @DIR@/config/quiran.cfg: Input/output error\n",
+                {"out.q1"}),
+            readErrorCase("read error on the object list", "list.deg", 1, args, 1,
+                "quiran_FoV: cannot read list.deg: Input/output error\n", {"out.q1"}),
+            pipedOutputCase("/dev/stdout through a pipe", {"list.deg", "/dev/stdout", "1"},
+                "1 10 20 100 100 1 o\n2 10 20 100 100 1 o\n3 10 20 100 100 1 o\n"
+                "4 10 20 100 100 1 o\n5 10 20 100 100 1 o\n"
+                    + kEndLines),
         });
 }
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -292,6 +293,48 @@ TEST_F(Images, NamesTakenByOthersAreSkippedAndLeftAlone)
     h_ = nullptr;
     EXPECT_TRUE(exists(taken));
     EXPECT_TRUE(exists(link));
+}
+
+// The fetched file of process pid in /tmp, or the empty text while there is
+// none.
+std::string fetchedFileOf(pid_t pid)
+{
+    const std::string prefix = "cat" + std::to_string(pid);
+    for (const std::string& name : listFolder("/tmp"))
+        if (name.compare(0, prefix.size(), prefix) == 0 && name.size() > 5
+            && name.compare(name.size() - 5, 5, ".fits") == 0)
+            return "/tmp/" + name;
+    return std::string();
+}
+
+// A fetch ended by a signal leaves no partial file behind: the file is
+// registered like the programs' temporaries.
+TEST_F(Images, ASignalDuringTheFetchRemovesTheFile)
+{
+    const std::string image = fitsImage();
+    LoopbackServer stalling({{"HTTP/1.0 200 OK\r\nContent-type: image/x-fits\r\nContent-length: "
+            + std::to_string(4 * image.size()) + "\r\n\r\n" + image,
+        true, true}});
+    AstroCatalog* cat = static_cast<AstroCatalog*>(h_);
+    const std::string url = stalling.url("/img");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGTERM, SIG_DFL);
+        cat->getImage(url.c_str()); // waits for the rest of the body
+        _exit(0);
+    }
+    std::string partial;
+    for (int wait = 0; wait < 1000 && partial.empty(); ++wait) { // at most 10 s
+        usleep(10000);
+        partial = fetchedFileOf(child);
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_FALSE(partial.empty()) << "the fetch never made its file";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_FALSE(exists(partial)) << partial;
 }
 
 TEST_F(Images, CataloguesNumberTheirNamesInOrderOfCreation)

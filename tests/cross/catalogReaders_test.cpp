@@ -222,7 +222,7 @@ TEST(CatalogLines, CountsTheLinesLeftThatHoldSomething)
         writeText(dir.path("rest"), c.rest);
         std::FILE* file = std::fopen(dir.path("rest").c_str(), "r");
         ASSERT_NE(file, nullptr);
-        EXPECT_EQ(countLinesLeft(file), c.lines);
+        EXPECT_EQ(countLinesLeft(file, "rest"), c.lines);
         std::fclose(file);
     }
 }

@@ -676,8 +676,16 @@ TEST(QuiranCross, AgreesWithSky2xyWithoutIterations)
     EXPECT_EQ(compared, 12);
 }
 
+// The astronomer's catalogue of the field as the status table writes it.
+std::string readAstroCatalogue()
+{
+    CrossField f;
+    f.writeStars(fieldStars);
+    return f.read("astro.cat");
+}
+
 // Statuses under injected faults: all three outputs or none, and a failed
-// write is never a success.
+// write or read is never a success.
 TEST(QuiranCross, StatusTable)
 {
     auto inputs = [](const std::string& dir) {
@@ -693,6 +701,36 @@ TEST(QuiranCross, StatusTable)
             "astro.cat", "teluna.cat", "field.fits", out, "2", "3", "2", "1", "4", "0"};
     };
     const std::vector<std::string> none{"out", "out_first", "out_last"};
+    // Earlier outputs in place: a failure must leave each wholly old or
+    // wholly new, and remove none.
+    auto earlierOutputs = [](const std::string& dir) {
+        for (const char* name : {"out", "out_first", "out_last"})
+            writeText(dir + "/" + name, std::string("earlier ") + name + "\n");
+    };
+    auto stays = [](std::vector<std::string> old, std::vector<std::string> renewed) {
+        return [old, renewed](const std::string& dir) {
+            for (const std::string& name : old)
+                EXPECT_EQ(readText(dir + "/" + name), "earlier " + name + "\n") << name;
+            for (const std::string& name : renewed)
+                EXPECT_EQ(readText(dir + "/" + name).rfind("X_IMAGE", 0), 0u) << name;
+        };
+    };
+    StatusCase thirdNotInPlace = renameErrorCase("the third output cannot be put in place", "out",
+        args("out"), 1, "Error-Cross: Cannot write out: Input/output error\n");
+    thirdNotInPlace.prepare = earlierOutputs;
+    thirdNotInPlace.verify = stays({"out"}, {"out_first", "out_last"});
+    StatusCase firstNotInPlace = renameErrorCase("the first output cannot be put in place",
+        "out_first", args("out"), 1, "Error-Cross: Cannot write out_first: Input/output error\n");
+    firstNotInPlace.prepare = earlierOutputs;
+    firstNotInPlace.verify = stays({"out", "out_first", "out_last"}, {});
+    StatusCase cutShort{"output beyond the file size limit, earlier outputs in place",
+        Fault::FileSizeLimit, earlierOutputs, args("out"), 1,
+        "Error-Cross: Cannot write out: File too large\n", {}, 250};
+    cutShort.verify = stays({"out", "out_first", "out_last"}, {});
+    // The astronomer's catalogue is read twice: once to count its lines,
+    // then line by line; 64 bytes a read, as the fault injection reads.
+    const size_t astroReads = (readAstroCatalogue().size() + 63) / 64 + 1;
+    const std::string astroFault = "Error-Cross: Cannot read astro.cat: Input/output error\n";
     expectStatusTable(program, inputs,
         {
             {"good run", Fault::None, nullptr, args("out"), 0, ""},
@@ -703,6 +741,15 @@ TEST(QuiranCross, StatusTable)
             {"read-only output folder", Fault::ReadOnlyFolder, nullptr, args("ro/out"), 1,
                 "Error-Cross: Cannot create ro/out_first: Permission denied\n",
                 {"ro/out", "ro/out_first", "ro/out_last"}},
+            thirdNotInPlace,
+            firstNotInPlace,
+            cutShort,
+            readErrorCase("read error while the catalogue's lines are counted", "astro.cat", 1,
+                args("out"), 1, astroFault, none),
+            readErrorCase("read error in the middle of the catalogue", "astro.cat",
+                static_cast<int>(astroReads) + 2, args("out"), 1, astroFault, none),
+            readErrorCase("read error on the instrument catalogue", "teluna.cat", 1, args("out"), 1,
+                "Error-Cross: Cannot read teluna.cat: Input/output error\n", none),
         });
 }
 

@@ -253,6 +253,15 @@ TEST(QuiranDim, StatusTable)
                 "quiran_dim: cannot create ro/out.deg: Permission denied\n", {"ro/out.deg"}},
             {"list is a folder", Fault::None, folderForList, args, 1,
                 "quiran_dim: cannot read list.sex: Is a directory\n", {"out.deg"}},
+            readErrorCase("read error in the curve file", "curves.arc", 1, args, 1,
+                "quiran_dim: cannot read curves.arc: Input/output error\n", {"out.deg"}),
+            pipedOutputCase("/dev/stdout through a pipe", {"list.sex", "curves.arc", "/dev/stdout"},
+                "1 150.0041666666667 -2.5 100 200 3 o\n"
+                "2 150.0083333333333 -2.5 100 200 3 o\n"
+                "3 150.0125 -2.5 100 200 3 o\n"
+                "4 150.0166666666667 -2.5 100 200 3 o\n"
+                "5 150.0208333333333 -2.5 100 200 3 o\n"
+                "Num:1\nNum:2\nNum:3\nNum:4\nNum:5\n"),
         });
 }
 

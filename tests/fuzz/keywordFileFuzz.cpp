@@ -2,6 +2,7 @@
 // the empty key (it matches every line) and a key taken from the input's
 // first line; how the programs' configuration reads a key and warns of it;
 // then the whole image header keyword file of quiran_tromba2paf.
+#include "KeywordFile.h"
 #include "configKey.h"
 #include "fuzzInput.h"
 #include "headerKeywords.h"
@@ -48,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const char* key : {"REFDIM", "DSLIT", "M", "XLEFT1", "", firstLine.c_str()})
         readAllForms(in.get(), key);
 
-    const HeaderKeywords header = readHeaderKeywords(in.get());
+    KeywordFile keys(in.release(), "fuzz input");
+    const HeaderKeywords header = readHeaderKeywords(keys);
     unsafeHeaderKey(header);
     return 0;
 }

@@ -160,6 +160,22 @@ TEST(KeywordReader, SizedCopyTruncatesAndTerminates)
     EXPECT_EQ(untouched[0], 'q');
 }
 
+// A failed read ends the search like the end of the file; the stream keeps
+// its error flag until the next call, for the caller to see.
+TEST(KeywordReader, AFailedReadFindsNothingAndLeavesTheErrorFlag)
+{
+    File folder(std::fopen("/", "r"), std::fclose); // every read fails: a folder
+    ASSERT_NE(folder.get(), nullptr);
+    int value = 9;
+    EXPECT_EQ(kardoKeyInt(folder.get(), "REFDIM", &value), 1);
+    EXPECT_EQ(value, 0);
+    EXPECT_NE(std::ferror(folder.get()), 0);
+    char text[KARDOKEY_MAX_VALUE + 1] = "x";
+    EXPECT_EQ(kardoKeyString(folder.get(), "REFDIM", text), 1);
+    EXPECT_STREQ(text, "");
+    EXPECT_NE(std::ferror(folder.get()), 0);
+}
+
 TEST(KeywordReader, CallsDoNotDependOnStreamPosition)
 {
     File f = fileWith(keywordFile());

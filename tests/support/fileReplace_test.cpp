@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -253,6 +254,55 @@ TEST(FileReplacement, InPlaceWriteKeepsTheFile)
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(readText(dir / "closed/file"), kNew);
     chmod((dir / "closed").c_str(), 0755);
+}
+
+// A file of another user in a sticky folder (as in /tmp) may be written but
+// not renamed over: it is written in place, like a file in a folder that
+// takes no new entry, and keeps its owner and inode.
+TEST(FileReplacement, AnotherUsersFileInAStickyFolderIsWrittenInPlace)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to write as a second user (nobody) a file root owns";
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+        ScratchDir dir(0755);
+        mkdir((dir / "shared").c_str(), 0755);
+        chmod((dir / "shared").c_str(), 01777);
+        dir.write("shared/file", kOld);
+        chmod((dir / "shared/file").c_str(), 0666);
+        struct stat before, after;
+        ASSERT_EQ(stat((dir / "shared/file").c_str(), &before), 0);
+        Writer asOther;
+        asOther.otherUser = true;
+        EXPECT_EQ(replaceInChild(dir / "shared/file", named, asOther), 0);
+        ASSERT_EQ(stat((dir / "shared/file").c_str(), &after), 0);
+        EXPECT_EQ(readText(dir / "shared/file"), kNew);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, 0u);
+        EXPECT_EQ(modeOf(dir / "shared/file"), 0666u);
+        EXPECT_EQ(allEntries(dir.path()), (std::vector<std::string>{"shared", "shared/file"}));
+    }
+}
+
+// A socket cannot be opened by name, not even through /proc/self/fd: the
+// descriptor the name stands for is written.
+TEST(FileReplacement, WritesThroughASocketNamedThroughProc)
+{
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    {
+        FileReplacement file;
+        ASSERT_TRUE(file.open("/proc/self/fd/" + std::to_string(ends[0]))) << strerror(errno);
+        ASSERT_TRUE(writeAll(file.fd(), kNew.data(), kNew.size()));
+        ASSERT_TRUE(file.commit());
+    }
+    close(ends[0]);
+    std::string got(kNew.size() + 1, '\0');
+    const ssize_t n = readFull(ends[1], &got[0], got.size());
+    close(ends[1]);
+    ASSERT_GE(n, 0);
+    got.resize(static_cast<size_t>(n));
+    EXPECT_EQ(got, kNew);
 }
 
 // Every signal whose default action ends the process, SIGKILL aside.

@@ -1,6 +1,7 @@
 #include "programRun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -33,14 +34,35 @@ bool dropPrivileges()
     return setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
 }
 
-// In the child: standard streams to the given files, then the program.
+// Loads the file faults into the program when any is asked for. A
+// sanitizer build's runtime then no longer comes first, which it accepts
+// when told.
+void injectFileFaults(const RunOptions& options)
+{
+    if (options.readFaultFile.empty() && options.renameFaultFile.empty())
+        return;
+    setenv("LD_PRELOAD", QUIRAN_FILE_FAULTS, 1);
+    setenv("QUIRAN_FAULT_READ_FILE", options.readFaultFile.c_str(), 1);
+    setenv("QUIRAN_FAULT_READ_AT", std::to_string(options.readFaultAt).c_str(), 1);
+    setenv("QUIRAN_FAULT_RENAME_TO", options.renameFaultFile.c_str(), 1);
+    const char* asan = getenv("ASAN_OPTIONS");
+    const std::string order = "verify_asan_link_order=0";
+    setenv("ASAN_OPTIONS",
+        asan != nullptr && *asan != '\0' ? (std::string(asan) + ":" + order).c_str()
+                                         : order.c_str(),
+        1);
+}
+
+// In the child: standard streams to the given files (standard output to
+// outPipe when it is open), then the program.
 [[noreturn]] void execute(const std::string& program, const std::vector<std::string>& args,
-    const RunOptions& options, const std::string& out, const std::string& err)
+    const RunOptions& options, const std::string& out, const std::string& err, int outPipe)
 {
     const std::string in = options.stdinPath.empty() ? "/dev/null" : options.stdinPath;
     const std::string outPath = options.stdoutPath.empty() ? out : options.stdoutPath;
     const int inFd = open(in.c_str(), O_RDONLY);
-    const int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int outFd
+        = outPipe >= 0 ? outPipe : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (inFd < 0 || outFd < 0 || errFd < 0)
         _exit(126);
@@ -57,6 +79,7 @@ bool dropPrivileges()
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(126);
     }
+    injectFileFaults(options);
     if (options.unprivileged && !dropPrivileges())
         _exit(126);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
@@ -69,6 +92,20 @@ bool dropPrivileges()
     _exit(kNotStarted);
 }
 
+// Everything that arrives on fd until its end.
+std::string readAll(int fd)
+{
+    std::string text;
+    char block[4096];
+    for (;;) {
+        const ssize_t n = read(fd, block, sizeof block);
+        if (n > 0)
+            text.append(block, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            return text;
+    }
+}
+
 } // namespace
 
 RunResult runProgram(
@@ -77,16 +114,25 @@ RunResult runProgram(
     ScratchDir capture;
     const std::string out = capture / "out";
     const std::string err = capture / "err";
+    int pipeEnds[2] = {-1, -1};
+    if (options.stdoutPipe && options.stdoutPath.empty() && pipe2(pipeEnds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0)
-        execute(program, args, options, out, err);
+        execute(program, args, options, out, err, pipeEnds[1]);
+    RunResult result;
+    if (pipeEnds[0] >= 0) {
+        close(pipeEnds[1]);
+        result.out = readAll(pipeEnds[0]);
+        close(pipeEnds[0]);
+    }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
-    RunResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = readText(out);
+    if (pipeEnds[0] < 0)
+        result.out = readText(out);
     result.err = readText(err);
     return result;
 }

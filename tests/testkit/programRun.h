@@ -28,6 +28,15 @@ struct RunOptions {
     // Run as the unprivileged user "nobody" when the tests run as root, so
     // that folder permissions hold for the program.
     bool unprivileged = false;
+    // Standard output is a pipe that the run reads (out), when stdoutPath is
+    // empty.
+    bool stdoutPipe = false;
+    // Injected file faults (fileFaults.c): the readFaultAt-th read of the
+    // file named readFaultFile (a path, or a name after its last '/') fails
+    // once with EIO; renaming onto renameFaultFile fails with EIO.
+    std::string readFaultFile;
+    int readFaultAt = 0;
+    std::string renameFaultFile;
 };
 
 RunResult runProgram(

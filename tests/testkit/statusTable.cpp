@@ -19,6 +19,32 @@ std::vector<std::string> temporariesUnder(const std::string& dir)
 
 } // namespace
 
+StatusCase readErrorCase(std::string name, std::string file, int faultAt,
+    std::vector<std::string> args, int status, std::string err, std::vector<std::string> absent)
+{
+    StatusCase c(std::move(name), Fault::ReadError, nullptr, std::move(args), status,
+        std::move(err), std::move(absent));
+    c.faultFile = std::move(file);
+    c.faultAt = faultAt;
+    return c;
+}
+
+StatusCase renameErrorCase(std::string name, std::string file, std::vector<std::string> args,
+    int status, std::string err, std::vector<std::string> absent)
+{
+    StatusCase c(std::move(name), Fault::RenameError, nullptr, std::move(args), status,
+        std::move(err), std::move(absent));
+    c.faultFile = std::move(file);
+    return c;
+}
+
+StatusCase pipedOutputCase(std::string name, std::vector<std::string> args, std::string out)
+{
+    StatusCase c(std::move(name), Fault::StandardOutputPipe, nullptr, std::move(args), 0, "");
+    c.out = std::move(out);
+    return c;
+}
+
 void expectStatusTable(const std::string& program,
     const std::function<void(const std::string& dir)>& writeInputs,
     const std::vector<StatusCase>& cases)
@@ -36,6 +62,13 @@ void expectStatusTable(const std::string& program,
             options.stdoutPath = "/dev/full";
         if (c.fault == Fault::FileSizeLimit)
             options.fileSizeLimit = c.fileSizeLimit;
+        options.stdoutPipe = c.fault == Fault::StandardOutputPipe;
+        if (c.fault == Fault::ReadError) {
+            options.readFaultFile = c.faultFile;
+            options.readFaultAt = c.faultAt;
+        }
+        if (c.fault == Fault::RenameError)
+            options.renameFaultFile = c.faultFile;
         if (c.fault == Fault::ReadOnlyFolder) {
             shareWithReadOnly(dir.path(), "ro");
             options.unprivileged = true;
@@ -51,8 +84,13 @@ void expectStatusTable(const std::string& program,
         }
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, replaceMarks(c.err, "@DIR@", dir.path()));
+        if (c.out) {
+            EXPECT_EQ(r.out, replaceMarks(*c.out, "@DIR@", dir.path()));
+        }
         for (const std::string& path : c.absent)
             EXPECT_FALSE(fileExists(dir / path)) << path << " was left behind";
         EXPECT_EQ(temporariesUnder(dir.path()), std::vector<std::string>());
+        if (c.verify)
+            c.verify(dir.path());
     }
 }

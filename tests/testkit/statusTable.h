@@ -7,6 +7,7 @@
 #include "programRun.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,9 @@ enum class Fault {
     StandardOutputFull, // standard output is /dev/full
     FileSizeLimit, // no file may grow beyond fileSizeLimit bytes
     ReadOnlyFolder, // the folder "ro" of the run folder is not writable
+    StandardOutputPipe, // standard output is a pipe
+    ReadError, // read faultAt of the file faultFile fails once (EIO)
+    RenameError, // renaming onto the file faultFile fails (EIO)
 };
 
 struct StatusCase {
@@ -43,7 +47,25 @@ struct StatusCase {
     std::vector<std::string> absent; // run-folder paths that must not exist after the run
     long long fileSizeLimit = 4096; // bytes, for Fault::FileSizeLimit
     bool quiranEmpty = false; // QUIRAN set to the empty text instead of the run folder
+    std::string faultFile; // for Fault::ReadError and Fault::RenameError: a name or path
+    int faultAt = 1; // for Fault::ReadError: which read fails, from 1
+    // When set, the exact standard output ("@DIR@" as above).
+    std::optional<std::string> out;
+    // Further checks of the run folder after the run; may be empty.
+    std::function<void(const std::string& dir)> verify;
 };
+
+// A case whose read faultAt of the file file (a name or path) fails once.
+StatusCase readErrorCase(std::string name, std::string file, int faultAt,
+    std::vector<std::string> args, int status, std::string err,
+    std::vector<std::string> absent = {});
+
+// A case whose renaming onto the file file fails.
+StatusCase renameErrorCase(std::string name, std::string file, std::vector<std::string> args,
+    int status, std::string err, std::vector<std::string> absent = {});
+
+// A good run with standard output on a pipe, which must carry out.
+StatusCase pipedOutputCase(std::string name, std::vector<std::string> args, std::string out);
 
 // Runs every case in a fresh run folder filled by writeInputs, with QUIRAN
 // set to that folder and the folder as working directory. Run folder

@@ -504,6 +504,15 @@ TEST(TrombaStatus, StatusTable)
                 "quiran_tromba: cannot write slit list ro/fieldM1Q1.dat: Permission denied\n",
                 {"ro/fieldM1Q1.dat"}},
             emptyQuiran,
+            // A failed first read must not read as a missing REFDIM.
+            readErrorCase("one read error on the configuration", "config/quiran.cfg", 1,
+                args("out/field"), 1,
+                "quiran_tromba: cannot read configuration @DIR@/config/quiran.cfg: "
+                "Input/output error\n",
+                {"out/fieldM1Q1.dat"}),
+            readErrorCase("read error on the object list", "objects.txt", 2, args("out/field"), 1,
+                "quiran_tromba: cannot read object list objects.txt: Input/output error\n",
+                {"out/fieldM1Q1.dat"}),
         });
 }
 

@@ -2,6 +2,7 @@
 // files and the log are compared with expected text worked out by hand.
 #include "RunTree.h"
 #include "statusTable.h"
+#include "textCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -656,9 +657,34 @@ TEST(Tromba2paf, StatusTable)
         "config/quiran.cfg and LOGS/\n",
         {"out/maskM1Q2.adp"}};
     emptyQuiran.quiranEmpty = true;
+    // A read that fails is one failure, in the log as its last line, and
+    // never a missing keyword or curve.
+    auto readFailure = [&args](const std::string& name, const std::string& file, int faultAt,
+                           int status, const std::string& line) {
+        StatusCase c = readErrorCase(
+            name, file, faultAt, args("out/mask"), status, "", {"out/maskM1Q2.adp"});
+        c.verify = [line](const std::string& dir) {
+            const std::string log = readText(dir + "/LOGS/quiran_tromba2paf.log");
+            const std::string want = replaceMarks(line, "@DIR@", dir) + "\n";
+            EXPECT_GE(log.size(), want.size());
+            EXPECT_EQ(log.substr(log.size() - std::min(log.size(), want.size())), want);
+            EXPECT_EQ(log.find("WARNING"), std::string::npos) << log;
+        };
+        return c;
+    };
     expectStatusTable(programPath("quiran_tromba2paf"), inputs,
         {
             {"good run", Fault::None, nullptr, args("out/mask"), 0, ""},
+            readFailure("one read error on the configuration", "config/quiran.cfg", 1, 253,
+                "ERROR could not read @DIR@/config/quiran.cfg: Input/output error"),
+            readFailure("one read error on the header keyword file", "in/field.cfg", 1, 254,
+                "ERROR could not read @DIR@/in/field.cfg: Input/output error"),
+            readFailure("read error on a later header keyword", "in/field.cfg", 40, 254,
+                "ERROR could not read @DIR@/in/field.cfg: Input/output error"),
+            readFailure("read error on the curve file", "in/field.arc", 1, 254,
+                "ERROR could not read @DIR@/in/field.arc: Input/output error"),
+            readFailure("read error on the slit list", "out/maskM1Q2.dat", 1, 254,
+                "ERROR could not read @DIR@/out/maskM1Q2.dat: Input/output error"),
             {"log cannot be written", Fault::None, logIsFull, args("out/mask"), 254,
                 "ERROR could not write the log file @DIR@/LOGS/quiran_tromba2paf.log: "
                 "No space left on device\n",

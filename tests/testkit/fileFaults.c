@@ -1,0 +1,118 @@
+/* File faults for the end-to-end tests, injected into a program of the
+ * suite by loading this library first (LD_PRELOAD); programRun.h sets it up.
+ *
+ * - QUIRAN_FAULT_READ_FILE=<name>, QUIRAN_FAULT_READ_AT=<n>: the n-th read
+ *   of a file of that name, counted over every stream the program opens on
+ *   it, fails once with EIO; the reads before and after it succeed.
+ * - QUIRAN_FAULT_RENAME_TO=<name>: renaming onto a file of that name fails
+ *   with EIO.
+ *
+ * A name matches a path equal to it or ending in '/' and the name. The
+ * standard library reads its streams through calls of its own that cannot
+ * be replaced, so a stream opened for reading on the file is handed out as
+ * a stream of this library's (fopencookie) that reads at most 64 bytes at a
+ * time: a read in the middle of a small file can fail too. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+enum { kLargestRead = 64 };
+
+static long readsSoFar;
+
+static int named(const char* path, const char* variable)
+{
+    const char* name = getenv(variable);
+    size_t pathLength, nameLength;
+    if (name == NULL || *name == '\0' || path == NULL)
+        return 0;
+    pathLength = strlen(path);
+    nameLength = strlen(name);
+    if (pathLength == nameLength)
+        return strcmp(path, name) == 0;
+    return pathLength > nameLength && path[pathLength - nameLength - 1] == '/'
+        && strcmp(path + pathLength - nameLength, name) == 0;
+}
+
+static ssize_t faultyRead(void* cookie, char* buf, size_t size)
+{
+    const char* at = getenv("QUIRAN_FAULT_READ_AT");
+    if (++readsSoFar == (at != NULL ? atol(at) : 0)) {
+        errno = EIO;
+        return -1;
+    }
+    return read(*(int*)cookie, buf, size < kLargestRead ? size : kLargestRead);
+}
+
+static int faultySeek(void* cookie, off64_t* offset, int whence)
+{
+    const off_t to = lseek(*(int*)cookie, (off_t)*offset, whence);
+    if (to < 0)
+        return -1;
+    *offset = to;
+    return 0;
+}
+
+static int faultyClose(void* cookie)
+{
+    const int closed = close(*(int*)cookie);
+    free(cookie);
+    return closed;
+}
+
+static FILE* faultyStream(const char* path, const char* mode)
+{
+    const cookie_io_functions_t io = {faultyRead, NULL, faultySeek, faultyClose};
+    int* fd = malloc(sizeof *fd);
+    FILE* stream;
+    if (fd == NULL)
+        return NULL;
+    *fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (*fd < 0) {
+        free(fd);
+        return NULL;
+    }
+    stream = fopencookie(fd, mode, io);
+    if (stream == NULL) {
+        close(*fd);
+        free(fd);
+    }
+    return stream;
+}
+
+static FILE* openStream(const char* symbol, const char* path, const char* mode)
+{
+    FILE* (*next)(const char*, const char*)
+        = (FILE * (*)(const char*, const char*)) dlsym(RTLD_NEXT, symbol);
+    if (mode != NULL && mode[0] == 'r' && strchr(mode, '+') == NULL
+        && named(path, "QUIRAN_FAULT_READ_FILE"))
+        return faultyStream(path, mode);
+    return next(path, mode);
+}
+
+FILE* fopen(const char* path, const char* mode)
+{
+    return openStream("fopen", path, mode);
+}
+
+FILE* fopen64(const char* path, const char* mode)
+{
+    return openStream("fopen64", path, mode);
+}
+
+int rename(const char* from, const char* to)
+{
+    int (*next)(const char*, const char*)
+        = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
+    if (named(to, "QUIRAN_FAULT_RENAME_TO")) {
+        errno = EIO;
+        return -1;
+    }
+    return next(from, to);
+}
