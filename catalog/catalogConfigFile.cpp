@@ -6,7 +6,9 @@
 #include <cstring>
 #include <istream>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "CatalogInfo.h"
@@ -116,7 +118,8 @@ bool isColumnKey(const char* keyword)
 }
 
 // The list being parsed: its head, its last entry and the names taken, so
-// that each entry is added in constant time.
+// that each entry is added in constant time. The names are views of the
+// listed entries' own texts, which stay put while the list is parsed.
 class EntryList {
 public:
     ~EntryList() { delete head_; }
@@ -140,24 +143,27 @@ public:
             owned.release();
             return;
         }
-        if (head_ == nullptr) {
-            head_ = tail_ = e;
-        } else if (taken(e)) {
+        if (head_ != nullptr && taken(e)) {
             owned.reset();
             return;
-        } else {
-            tail_->next(e);
-            tail_ = e;
         }
-        owned.release();
         remember(e);
+        if (head_ == nullptr)
+            head_ = e;
+        else
+            tail_->next(e);
+        tail_ = e;
+        owned.release();
     }
 
 private:
+    static bool has(const std::unordered_set<std::string_view>& names, const char* name)
+    {
+        return name != nullptr && names.count(name) != 0;
+    }
     bool taken(const CatalogInfoEntry* e) const
     {
-        return (e->longName() != nullptr && longNames_.count(e->longName()) != 0)
-            || (e->shortName() != nullptr && shortNames_.count(e->shortName()) != 0);
+        return has(longNames_, e->longName()) || has(shortNames_, e->shortName());
     }
     void remember(const CatalogInfoEntry* e)
     {
@@ -169,9 +175,66 @@ private:
 
     CatalogInfoEntry* head_ = nullptr;
     CatalogInfoEntry* tail_ = nullptr;
-    std::unordered_set<std::string> longNames_;
-    std::unordered_set<std::string> shortNames_;
+    std::unordered_set<std::string_view> longNames_;
+    std::unordered_set<std::string_view> shortNames_;
 };
+
+// The logical lines of a text held in memory. Each line is joined and
+// terminated where it stands in the text, so no line is copied.
+class TextLines {
+public:
+    // text[size] must be a byte that may be overwritten (a terminator).
+    TextLines(char* text, size_t size)
+        : at_(text)
+        , end_(text + size)
+    {
+    }
+
+    // The next logical line, terminated, and its length (it may hold zero
+    // bytes of its own). False at the end of the text, and for a line
+    // still continued there, which is lost.
+    bool next(char*& line, size_t& length)
+    {
+        if (at_ == end_)
+            return false;
+        line = at_;
+        char* joined = at_; // end of the line joined so far
+        for (;;) {
+            char* newline = static_cast<char*>(std::memchr(at_, '\n', end_ - at_));
+            char* stop = newline != nullptr ? newline : end_;
+            size_t n = stop - at_;
+            if (joined != at_)
+                std::memmove(joined, at_, n);
+            joined += n;
+            at_ = newline != nullptr ? newline + 1 : end_;
+            if (n == 0 || joined[-1] != '\\')
+                break;
+            --joined; // the backslash joins the next physical line
+            if (at_ == end_)
+                return false;
+        }
+        *joined = '\0';
+        length = joined - line;
+        return true;
+    }
+
+private:
+    char* at_;
+    char* end_;
+};
+
+// The rest of a stream; false when it could not all be held.
+bool readRest(std::istream& in, std::string& text)
+{
+    char piece[8192];
+    try {
+        while (in.read(piece, sizeof piece) || in.gcount() > 0)
+            text.append(piece, static_cast<size_t>(in.gcount()));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return !in.bad();
+}
 
 } // namespace
 
@@ -222,18 +285,27 @@ int CatalogInfo::set_entry_value(
 
 CatalogInfoEntry* CatalogInfo::load(std::istream& in, const char* filename)
 {
+    std::string text;
+    bool whole = readRest(in, text);
+    return loadText(&text[0], text.size(), filename, whole);
+}
+
+CatalogInfoEntry* CatalogInfo::loadText(char* text, size_t size, const char* filename, bool whole)
+{
     EntryList list;
     std::unique_ptr<CatalogInfoEntry> current;
     int count = 0;
     const char* failure = nullptr;
-    std::string line;
+    TextLines lines(text, size);
+    char* line;
+    size_t length;
 
-    while (failure == nullptr && getline(in, line)) {
+    while (lines.next(line, length)) {
         ++count;
-        if (line.empty() || line[0] == '#')
+        if (length == 0 || line[0] == '#')
             continue;
         char *keyword, *value;
-        if (split(&line[0], keyword, value) != 0) {
+        if (split(line, keyword, value) != 0) {
             failure = "missing ':'";
             break;
         }
@@ -252,9 +324,9 @@ CatalogInfoEntry* CatalogInfo::load(std::istream& in, const char* filename)
         set_entry_value(current.get(), keyword, value, 0);
     }
 
-    // A line that could not be stored ends the stream's reading as the end
-    // of the text would: without this the entries after it would be lost.
-    if (failure == nullptr && in.bad())
+    // A text that could not all be read must not pass for the whole: the
+    // entries after the point where it stopped would be lost.
+    if (failure == nullptr && !whole)
         failure = "could not allocate enough memory";
     if (failure == nullptr && !current && list.head() == nullptr) {
         error("no entries in config file: ", filename != nullptr ? filename : "", 0);
