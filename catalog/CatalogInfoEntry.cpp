@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <ostream>
+#include <utility>
 
 CatalogInfoEntry::CatalogInfoEntry()
     : idCol_(NOT_GIVEN)
@@ -30,7 +31,7 @@ CatalogInfoEntry& CatalogInfoEntry::operator=(const CatalogInfoEntry& other)
     if (this == &other)
         return *this;
     for (int i = 0; i < NUM_KEY_STRINGS; ++i)
-        strings_[i] = other.strings_[i];
+        setVal_(static_cast<KeyStrings>(i), other.val(static_cast<KeyStrings>(i)));
     idCol_ = other.idCol_;
     raCol_ = other.raCol_;
     decCol_ = other.decCol_;
@@ -58,14 +59,19 @@ CatalogInfoEntry::~CatalogInfoEntry()
 
 void CatalogInfoEntry::setVal_(KeyStrings slot, const char* value)
 {
-    strings_[slot].reset();
-    if (value != nullptr && *value != '\0')
-        strings_[slot] = value;
+    // Copied before the old text goes: value may be that text.
+    std::unique_ptr<char[]> copy;
+    if (value != nullptr && *value != '\0') {
+        size_t size = std::strlen(value) + 1;
+        copy.reset(new char[size]);
+        std::memcpy(copy.get(), value, size);
+    }
+    strings_[slot] = std::move(copy);
 }
 
 const char* CatalogInfoEntry::val(KeyStrings slot) const
 {
-    return strings_[slot] ? strings_[slot]->c_str() : nullptr;
+    return strings_[slot].get();
 }
 
 int CatalogInfoEntry::id_col() const

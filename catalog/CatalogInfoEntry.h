@@ -22,8 +22,7 @@
 #define QUIRAN_CATALOGINFOENTRY_H
 
 #include <iosfwd>
-#include <optional>
-#include <string>
+#include <memory>
 
 class CatalogInfoEntry {
 public:
@@ -131,7 +130,9 @@ public:
     bool sameName(const CatalogInfoEntry& e) const;
 
 private:
-    std::optional<std::string> strings_[NUM_KEY_STRINGS];
+    // Owned terminated copies, null when unset: a pointer per slot keeps
+    // the entry small, as directories hold many thousands of them.
+    std::unique_ptr<char[]> strings_[NUM_KEY_STRINGS];
     int idCol_;
     int raCol_;
     int decCol_;

@@ -4,12 +4,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "CatalogInfo.h"
 #include "error.h"
@@ -117,66 +118,105 @@ bool isColumnKey(const char* keyword)
     return false;
 }
 
-// The list being parsed: its head, its last entry and the names taken, so
-// that each entry is added in constant time. The names are views of the
-// listed entries' own texts, which stay put while the list is parsed.
+// A set of names, each a text that outlives the set, made for a number of
+// names known in advance. Open addressing: a look-up reads neighbouring
+// slots and compares texts only where the hashes agree.
+class NameSet {
+public:
+    explicit NameSet(size_t most)
+        : slots_(tableSize(most), Slot{0, nullptr})
+    {
+    }
+
+    bool has(const char* name) const { return slots_[slotOf(name, hashOf(name))].name != nullptr; }
+    void add(const char* name)
+    {
+        size_t hash = hashOf(name);
+        slots_[slotOf(name, hash)] = Slot{hash, name};
+    }
+
+private:
+    struct Slot {
+        size_t hash;
+        const char* name;
+    };
+
+    // A power of two with at least a third of the slots left free.
+    static size_t tableSize(size_t most)
+    {
+        size_t n = 16;
+        while (n < most + most / 2)
+            n *= 2;
+        return n;
+    }
+    static size_t hashOf(const char* name) { return std::hash<std::string_view>()(name); }
+
+    // The slot holding name, or the free slot where it belongs.
+    size_t slotOf(const char* name, size_t hash) const
+    {
+        size_t mask = slots_.size() - 1;
+        size_t i = hash & mask;
+        while (slots_[i].name != nullptr
+            && (slots_[i].hash != hash || std::strcmp(slots_[i].name, name) != 0))
+            i = (i + 1) & mask;
+        return i;
+    }
+
+    std::vector<Slot> slots_;
+};
+
+// The entries parsed so far, in the order of the text. Entries with a name
+// taken by an earlier one are dropped once the text is read, when the
+// number of names is known.
 class EntryList {
 public:
     ~EntryList() { delete head_; }
 
-    CatalogInfoEntry* head() const { return head_; }
-    CatalogInfoEntry* release()
-    {
-        CatalogInfoEntry* h = head_;
-        head_ = nullptr;
-        return h;
-    }
+    bool empty() const { return head_ == nullptr; }
 
-    // Links a finished entry after the last, or drops it when an entry of
-    // the list has its long name or its short name.
-    // The entry stays the caller's until it is linked, so that a failure
-    // on the way does not leak it.
+    // Links an entry after the last; it stays the caller's until it is
+    // linked, so that a failure on the way does not leak it.
     void add(std::unique_ptr<CatalogInfoEntry>& owned)
     {
-        CatalogInfoEntry* e = owned.get();
-        if (e == head_) {
-            owned.release();
-            return;
-        }
-        if (head_ != nullptr && taken(e)) {
-            owned.reset();
-            return;
-        }
-        remember(e);
+        CatalogInfoEntry* e = owned.release();
         if (head_ == nullptr)
             head_ = e;
         else
             tail_->next(e);
         tail_ = e;
-        owned.release();
+        ++count_;
+    }
+
+    // Drops every entry that has the long name or the short name of an
+    // entry kept before it, and hands the list over. Every entry has both
+    // names: each was checked before it was added.
+    CatalogInfoEntry* release()
+    {
+        NameSet longNames(count_);
+        NameSet shortNames(count_);
+        CatalogInfoEntry* kept = nullptr;
+        for (CatalogInfoEntry* e = head_; e != nullptr;) {
+            CatalogInfoEntry* after = e->next();
+            if (longNames.has(e->longName()) || shortNames.has(e->shortName())) {
+                kept->next(after);
+                e->next(nullptr);
+                delete e;
+            } else {
+                longNames.add(e->longName());
+                shortNames.add(e->shortName());
+                kept = e;
+            }
+            e = after;
+        }
+        CatalogInfoEntry* h = head_;
+        head_ = tail_ = nullptr;
+        return h;
     }
 
 private:
-    static bool has(const std::unordered_set<std::string_view>& names, const char* name)
-    {
-        return name != nullptr && names.count(name) != 0;
-    }
-    bool taken(const CatalogInfoEntry* e) const
-    {
-        return has(longNames_, e->longName()) || has(shortNames_, e->shortName());
-    }
-    void remember(const CatalogInfoEntry* e)
-    {
-        if (e->longName() != nullptr)
-            longNames_.insert(e->longName());
-        if (e->shortName() != nullptr)
-            shortNames_.insert(e->shortName());
-    }
-
     CatalogInfoEntry* head_ = nullptr;
     CatalogInfoEntry* tail_ = nullptr;
-    std::unordered_set<std::string_view> longNames_;
-    std::unordered_set<std::string_view> shortNames_;
+    size_t count_ = 0;
 };
 
 // The logical lines of a text held in memory. Each line is joined and
@@ -328,7 +368,7 @@ CatalogInfoEntry* CatalogInfo::loadText(char* text, size_t size, const char* fil
     // entries after the point where it stopped would be lost.
     if (failure == nullptr && !whole)
         failure = "could not allocate enough memory";
-    if (failure == nullptr && !current && list.head() == nullptr) {
+    if (failure == nullptr && !current && list.empty()) {
         error("no entries in config file: ", filename != nullptr ? filename : "", 0);
         return nullptr;
     }
