@@ -161,9 +161,7 @@ char* HTTP::get(const char* url, int& nlines, int freeFlag)
 
     // "[EOD]" ends the data; a line starting "***" is the server's error.
     char* line = text;
-    for (char* p = text; *p != '\0'; ++p) {
-        if (*p != '\n')
-            continue;
+    for (char* p = std::strchr(text, '\n'); p != nullptr; p = std::strchr(p + 1, '\n')) {
         if (startsWith(line, "[EOD]")) {
             *line = '\0';
             break;
