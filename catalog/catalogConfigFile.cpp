@@ -65,26 +65,48 @@ const KeySlot hintKeys[] = {{"symbol", CatalogInfoEntry::SYMBOL},
 const KeySlot textKeys[]
     = {{"copyright", CatalogInfoEntry::COPYRIGHT}, {"help", CatalogInfoEntry::HELP}};
 
-// True when the keyword names one of the text slots.
-bool setString(CatalogInfoEntry* entry, const char* keyword, const char* value, int update)
+// The texts of the entry being read: views into the text being parsed,
+// which the entry copies in one go once its lines are read.
+class TextDraft {
+public:
+    const char* val(CatalogInfoEntry::KeyStrings slot) const { return texts_[slot]; }
+    void setVal_(CatalogInfoEntry::KeyStrings slot, const char* value)
+    {
+        texts_[slot] = value != nullptr && *value != '\0' ? value : nullptr;
+    }
+    const char* const* texts() const { return texts_; }
+
+private:
+    const char* texts_[CatalogInfoEntry::NUM_KEY_STRINGS] = {};
+};
+
+bool sameKeyword(const char* keyword, const char* name)
+{
+    return keyword[0] == name[0] && std::strcmp(keyword, name) == 0;
+}
+
+// Applies a keyword's rule to the texts of an entry, or of a draft of one;
+// true when the keyword names one of the text slots.
+template <class Texts>
+bool setString(Texts& texts, const char* keyword, const char* value, int update)
 {
     for (const KeySlot& k : identityKeys) {
-        if (std::strcmp(keyword, k.keyword) == 0) {
+        if (sameKeyword(keyword, k.keyword)) {
             if (!update)
-                entry->setVal_(k.slot, value);
+                texts.setVal_(k.slot, value);
             return true;
         }
     }
     for (const KeySlot& k : hintKeys) {
-        if (std::strcmp(keyword, k.keyword) == 0) {
-            if (entry->val(k.slot) == nullptr)
-                entry->setVal_(k.slot, value);
+        if (sameKeyword(keyword, k.keyword)) {
+            if (texts.val(k.slot) == nullptr)
+                texts.setVal_(k.slot, value);
             return true;
         }
     }
     for (const KeySlot& k : textKeys) {
-        if (std::strcmp(keyword, k.keyword) == 0) {
-            entry->setVal_(k.slot, value);
+        if (sameKeyword(keyword, k.keyword)) {
+            texts.setVal_(k.slot, value);
             return true;
         }
     }
@@ -118,6 +140,22 @@ bool isColumnKey(const char* keyword)
     return false;
 }
 
+// Applies a keyword of a number; other keywords are ignored.
+void setNumber(CatalogInfoEntry* entry, const char* keyword, const char* value)
+{
+    if (isColumnKey(keyword)) {
+        setColumn(entry, keyword, value);
+    } else if (std::strcmp(keyword, "is_tcs") == 0) {
+        int flag;
+        if (readInt(value, flag))
+            entry->is_tcs(flag);
+    } else if (std::strcmp(keyword, "equinox") == 0) {
+        double e;
+        if (scanDouble(value, e))
+            entry->equinox(e);
+    }
+}
+
 // A set of names, each a text that outlives the set, made for a number of
 // names known in advance. Open addressing: a look-up reads neighbouring
 // slots and compares texts only where the hashes agree.
@@ -128,12 +166,23 @@ public:
     {
     }
 
-    bool has(const char* name) const { return slots_[slotOf(name, hashOf(name))].name != nullptr; }
-    void add(const char* name)
+    // Where name is, or the free slot where it belongs.
+    struct Place {
+        size_t slot;
+        size_t hash;
+    };
+    Place find(const char* name) const
     {
-        size_t hash = hashOf(name);
-        slots_[slotOf(name, hash)] = Slot{hash, name};
+        size_t hash = std::hash<std::string_view>()(name);
+        size_t mask = slots_.size() - 1;
+        size_t i = hash & mask;
+        while (slots_[i].name != nullptr
+            && (slots_[i].hash != hash || std::strcmp(slots_[i].name, name) != 0))
+            i = (i + 1) & mask;
+        return Place{i, hash};
     }
+    bool holds(Place place) const { return slots_[place.slot].name != nullptr; }
+    void add(Place place, const char* name) { slots_[place.slot] = Slot{place.hash, name}; }
 
 private:
     struct Slot {
@@ -148,18 +197,6 @@ private:
         while (n < most + most / 2)
             n *= 2;
         return n;
-    }
-    static size_t hashOf(const char* name) { return std::hash<std::string_view>()(name); }
-
-    // The slot holding name, or the free slot where it belongs.
-    size_t slotOf(const char* name, size_t hash) const
-    {
-        size_t mask = slots_.size() - 1;
-        size_t i = hash & mask;
-        while (slots_[i].name != nullptr
-            && (slots_[i].hash != hash || std::strcmp(slots_[i].name, name) != 0))
-            i = (i + 1) & mask;
-        return i;
     }
 
     std::vector<Slot> slots_;
@@ -197,13 +234,15 @@ public:
         CatalogInfoEntry* kept = nullptr;
         for (CatalogInfoEntry* e = head_; e != nullptr;) {
             CatalogInfoEntry* after = e->next();
-            if (longNames.has(e->longName()) || shortNames.has(e->shortName())) {
+            NameSet::Place longPlace = longNames.find(e->longName());
+            NameSet::Place shortPlace = shortNames.find(e->shortName());
+            if (longNames.holds(longPlace) || shortNames.holds(shortPlace)) {
                 kept->next(after);
                 e->next(nullptr);
                 delete e;
             } else {
-                longNames.add(e->longName());
-                shortNames.add(e->shortName());
+                longNames.add(longPlace, e->longName());
+                shortNames.add(shortPlace, e->shortName());
                 kept = e;
             }
             e = after;
@@ -307,19 +346,8 @@ int CatalogInfo::cfg_error(const char* filename, int line, const char* msg1, con
 int CatalogInfo::set_entry_value(
     CatalogInfoEntry* entry, const char* keyword, const char* value, int update)
 {
-    if (setString(entry, keyword, value, update))
-        return 0;
-    if (isColumnKey(keyword)) {
-        setColumn(entry, keyword, value);
-    } else if (std::strcmp(keyword, "is_tcs") == 0) {
-        int flag;
-        if (readInt(value, flag))
-            entry->is_tcs(flag);
-    } else if (std::strcmp(keyword, "equinox") == 0) {
-        double e;
-        if (scanDouble(value, e))
-            entry->equinox(e);
-    }
+    if (!setString(*entry, keyword, value, update))
+        setNumber(entry, keyword, value);
     return 0;
 }
 
@@ -334,6 +362,7 @@ CatalogInfoEntry* CatalogInfo::loadText(char* text, size_t size, const char* fil
 {
     EntryList list;
     std::unique_ptr<CatalogInfoEntry> current;
+    TextDraft draft; // the texts of current
     int count = 0;
     const char* failure = nullptr;
     TextLines lines(text, size);
@@ -351,29 +380,34 @@ CatalogInfoEntry* CatalogInfo::loadText(char* text, size_t size, const char* fil
         }
         if (std::strcmp(keyword, "serv_type") == 0) {
             if (current) {
+                current->setTexts(draft.texts());
                 failure = current->check();
                 if (failure != nullptr)
                     break;
                 list.add(current);
             }
             current.reset(new CatalogInfoEntry);
+            draft = TextDraft();
         } else if (!current) {
             failure = "missing 'serv_type:' keyword";
             break;
         }
-        set_entry_value(current.get(), keyword, value, 0);
+        if (!setString(draft, keyword, value, 0))
+            setNumber(current.get(), keyword, value);
     }
 
     // A text that could not all be read must not pass for the whole: the
     // entries after the point where it stopped would be lost.
     if (failure == nullptr && !whole)
         failure = "could not allocate enough memory";
-    if (failure == nullptr && !current && list.empty()) {
+    if (failure == nullptr && !current) {
         error("no entries in config file: ", filename != nullptr ? filename : "", 0);
         return nullptr;
     }
-    if (failure == nullptr)
+    if (failure == nullptr) {
+        current->setTexts(draft.texts());
         failure = current->check();
+    }
     if (failure != nullptr) {
         cfg_error(filename, count, failure, "");
         return nullptr;
