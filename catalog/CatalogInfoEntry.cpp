@@ -78,12 +78,11 @@ const char* blockText(const char* block, int slot)
 {
     if (block == nullptr)
         return nullptr;
-    for (const char* p = block; *p != CatalogInfoEntry::NUM_KEY_STRINGS;
-         p += std::strlen(p + 1) + 2) {
-        if (*p == slot)
-            return p + 1;
-    }
-    return nullptr;
+    // The slots stand in order: the walk stops at the first one past slot.
+    const char* p = block;
+    while (*p < slot)
+        p += std::strlen(p + 1) + 2;
+    return *p == slot ? p + 1 : nullptr;
 }
 
 } // namespace

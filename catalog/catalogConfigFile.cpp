@@ -19,15 +19,26 @@
 
 namespace {
 
+// Removes leading and trailing white space from the text that ends at end,
+// in place; returns its first character left.
+char* strip(char* text, char* end)
+{
+    while (text < end && isBlank(*text))
+        ++text;
+    while (end > text && isBlank(end[-1]))
+        --end;
+    *end = '\0';
+    return text;
+}
+
 // Splits at the first ':' and strips both sides; 1 when there is no ':'.
 int split(char* line, char*& keyword, char*& value)
 {
     char* colon = std::strchr(line, ':');
     if (colon == nullptr)
         return 1;
-    *colon = '\0';
-    keyword = stripWhiteSpace(line);
-    value = stripWhiteSpace(colon + 1);
+    keyword = strip(line, colon);
+    value = strip(colon + 1, colon + 1 + std::strlen(colon + 1));
     return 0;
 }
 

@@ -162,11 +162,11 @@ char* HTTP::get(const char* url, int& nlines, int freeFlag)
     // "[EOD]" ends the data; a line starting "***" is the server's error.
     char* line = text;
     for (char* p = std::strchr(text, '\n'); p != nullptr; p = std::strchr(p + 1, '\n')) {
-        if (startsWith(line, "[EOD]")) {
+        if (*line == '[' && startsWith(line, "[EOD]")) {
             *line = '\0';
             break;
         }
-        if (std::strncmp(line, "***", 3) == 0) {
+        if (*line == '*' && std::strncmp(line, "***", 3) == 0) {
             *p = '\0';
             error(line, "");
             trace("%s\n", line);
