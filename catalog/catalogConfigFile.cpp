@@ -280,8 +280,8 @@ public:
     {
     }
 
-    // The next logical line, terminated, and its length (it may hold zero
-    // bytes of its own). False at the end of the text, and for a line
+    // The next logical line, terminated, and its length, which counts any
+    // zero bytes inside it. False at the end of the text, and for a line
     // still continued there, which is lost.
     bool next(char*& line, size_t& length)
     {

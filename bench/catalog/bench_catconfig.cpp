@@ -1,7 +1,7 @@
 // Times the root load of a generated catalogue configuration of 40,000
 // entries through a "file:" URL against a plain python reader that splits
 // the same file into a dictionary per entry, in alternating turns, best of
-// five each; python times its reading only, not its own start. The loaded
+// seven each; python times its reading only, not its own start. The loaded
 // directory is checked against python's reading in the same run.
 //
 // Then times the loading of configurations of 10,000 and 40,000 entries
@@ -34,7 +34,7 @@
 namespace {
 
 const int kRuns = 3;
-const int kPeerTurns = 5;
+const int kPeerTurns = 7;
 const int kPeerEntries = 40000;
 const int kTableRows = 100000;
 const int kReloads = 20;
@@ -121,19 +121,21 @@ std::vector<std::string> runPython(
     return lines;
 }
 
-// What python printed after its time, from the loaded directory.
+// What python printed after its time, from the entries of the loaded
+// directory that carry the mark of a local file (an installation's
+// catalogue list entry, added after them, does not).
 std::vector<std::string> loadedFields()
 {
     std::vector<const CatalogInfoEntry*> entries;
-    for (const CatalogInfoEntry* e = CatalogInfo::first(); e != nullptr; e = e->next())
-        entries.push_back(e);
+    for (const CatalogInfoEntry* e = CatalogInfo::first(); e != nullptr; e = e->next()) {
+        if (e->localOrigin())
+            entries.push_back(e);
+    }
     std::vector<std::string> fields = {std::to_string(entries.size())};
     if (entries.empty())
         return fields;
     for (size_t i : {size_t(0), entries.size() / 2, entries.size() - 1}) {
         const CatalogInfoEntry* e = entries[i];
-        if (!e->localOrigin())
-            return {"entry " + std::to_string(i) + " without the local-origin mark"};
         for (const char* text : {e->longName(), e->shortName(), e->url(), e->symbol()})
             fields.push_back(text != nullptr ? text : "(unset)");
     }
