@@ -10,7 +10,6 @@
 #include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 #include <vector>
 
@@ -202,8 +201,8 @@ int CatalogInfo::loadChildren(CatalogInfoEntry* entry, bool isRoot)
     if (isHtmlType(http.contentType()))
         return HTTP::html_error(text);
 
-    std::istringstream in(text);
-    std::unique_ptr<CatalogInfoEntry> list(load(in, url));
+    // The client's own copy of the body, parsed where it lies.
+    std::unique_ptr<CatalogInfoEntry> list(loadText(text, std::strlen(text), url));
     // Catalogues opened on the old children may still use them.
     if (entry->link() != nullptr)
         keepDetached(entry->link());
@@ -251,8 +250,8 @@ CatalogInfoEntry* CatalogInfo::loadRootConfig()
     root->url("default");
     static const std::string text = builtInText();
     config_info_ = text.c_str();
-    std::istringstream in(config_info_);
-    CatalogInfoEntry* list = load(in, "internal");
+    std::string copy = text;
+    CatalogInfoEntry* list = loadText(&copy[0], copy.size(), "internal");
     if (list == nullptr)
         return nullptr;
     delete root->link();

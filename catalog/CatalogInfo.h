@@ -25,6 +25,7 @@
 #ifndef QUIRAN_CATALOGINFO_H
 #define QUIRAN_CATALOGINFO_H
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -98,6 +99,11 @@ public:
     static int cfg_error(const char* filename, int line, const char* msg1, const char* msg2);
 
 private:
+    /* The stream form on a text in memory, cut into lines in place:
+     * text[size] must be writable. whole false says the text is only the
+     * start of the file, which then fails after its lines are read. */
+    static CatalogInfoEntry* loadText(
+        char* text, size_t size, const char* filename, bool whole = true);
     static int loadChildren(CatalogInfoEntry* entry, bool isRoot);
     static bool unlink(CatalogInfoEntry* entry, CatalogInfoEntry* dir);
 

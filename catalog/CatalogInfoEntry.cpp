@@ -3,6 +3,14 @@
 
 #include <cstring>
 #include <ostream>
+#include <utility>
+
+// Texts set one at a time: a slot whose bit is in set has its text here,
+// null when it was cleared.
+struct CatalogInfoEntry::Changed {
+    std::unique_ptr<char[]> text[NUM_KEY_STRINGS];
+    unsigned set = 0;
+};
 
 CatalogInfoEntry::CatalogInfoEntry()
     : idCol_(NOT_GIVEN)
@@ -29,8 +37,10 @@ CatalogInfoEntry& CatalogInfoEntry::operator=(const CatalogInfoEntry& other)
 {
     if (this == &other)
         return *this;
+    const char* texts[NUM_KEY_STRINGS];
     for (int i = 0; i < NUM_KEY_STRINGS; ++i)
-        strings_[i] = other.strings_[i];
+        texts[i] = other.val(static_cast<KeyStrings>(i));
+    setTexts(texts);
     idCol_ = other.idCol_;
     raCol_ = other.raCol_;
     decCol_ = other.decCol_;
@@ -56,16 +66,74 @@ CatalogInfoEntry::~CatalogInfoEntry()
     }
 }
 
+namespace {
+
+bool isSet(const char* text)
+{
+    return text != nullptr && *text != '\0';
+}
+
+// The text of slot in a block made by setTexts, or null.
+const char* blockText(const char* block, int slot)
+{
+    if (block == nullptr)
+        return nullptr;
+    // The slots stand in order: the walk stops at the first one past slot.
+    const char* p = block;
+    while (*p < slot)
+        p += std::strlen(p + 1) + 2;
+    return *p == slot ? p + 1 : nullptr;
+}
+
+} // namespace
+
 void CatalogInfoEntry::setVal_(KeyStrings slot, const char* value)
 {
-    strings_[slot].reset();
-    if (value != nullptr && *value != '\0')
-        strings_[slot] = value;
+    // Copied before the old text goes: value may be that text.
+    std::unique_ptr<char[]> copy;
+    if (isSet(value)) {
+        size_t size = std::strlen(value) + 1;
+        copy.reset(new char[size]);
+        std::memcpy(copy.get(), value, size);
+    }
+    if (!changed_)
+        changed_.reset(new Changed);
+    changed_->text[slot] = std::move(copy);
+    changed_->set |= 1u << slot;
+}
+
+void CatalogInfoEntry::setTexts(const char* const texts[NUM_KEY_STRINGS])
+{
+    size_t length[NUM_KEY_STRINGS];
+    size_t size = 1;
+    for (int i = 0; i < NUM_KEY_STRINGS; ++i) {
+        length[i] = isSet(texts[i]) ? std::strlen(texts[i]) : 0;
+        if (length[i] > 0)
+            size += length[i] + 2;
+    }
+    // Filled before the old texts go: the new ones may be among them.
+    std::unique_ptr<char[]> block;
+    if (size > 1) {
+        block.reset(new char[size]);
+        char* p = block.get();
+        for (int i = 0; i < NUM_KEY_STRINGS; ++i) {
+            if (length[i] == 0)
+                continue;
+            *p++ = static_cast<char>(i);
+            std::memcpy(p, texts[i], length[i] + 1);
+            p += length[i] + 1;
+        }
+        *p = NUM_KEY_STRINGS;
+    }
+    texts_ = std::move(block);
+    changed_.reset();
 }
 
 const char* CatalogInfoEntry::val(KeyStrings slot) const
 {
-    return strings_[slot] ? strings_[slot]->c_str() : nullptr;
+    if (changed_ && (changed_->set & 1u << slot) != 0)
+        return changed_->text[slot].get();
+    return blockText(texts_.get(), slot);
 }
 
 int CatalogInfoEntry::id_col() const

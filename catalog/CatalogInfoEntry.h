@@ -22,8 +22,7 @@
 #define QUIRAN_CATALOGINFOENTRY_H
 
 #include <iosfwd>
-#include <optional>
-#include <string>
+#include <memory>
 
 class CatalogInfoEntry {
 public:
@@ -56,8 +55,12 @@ public:
     ~CatalogInfoEntry();
 
     /* Clears the slot, then stores a copy of value when it is not null and
-     * not empty. */
+     * not empty. Only this slot's text moves: the others stay where they
+     * are. */
     void setVal_(KeyStrings slot, const char* value);
+    /* Replaces every text at once, as setVal_ of each slot would (null or
+     * empty clears it), and keeps them together in one block. */
+    void setTexts(const char* const texts[NUM_KEY_STRINGS]);
     const char* val(KeyStrings slot) const;
 
     const char* servType() const { return val(SERV_TYPE); }
@@ -131,7 +134,15 @@ public:
     bool sameName(const CatalogInfoEntry& e) const;
 
 private:
-    std::optional<std::string> strings_[NUM_KEY_STRINGS];
+    struct Changed;
+
+    // The texts as setTexts gave them, in one block: for each set slot, in
+    // slot order, the slot number in one byte and the terminated text; the
+    // number NUM_KEY_STRINGS ends the block. Null when none is set. One
+    // block keeps an entry small, as directories hold many thousands.
+    std::unique_ptr<char[]> texts_;
+    // The texts setVal_ set since, each in a copy of its own.
+    std::unique_ptr<Changed> changed_;
     int idCol_;
     int raCol_;
     int decCol_;

@@ -4,10 +4,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <istream>
 #include <memory>
+#include <new>
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <vector>
 
 #include "CatalogInfo.h"
 #include "error.h"
@@ -16,15 +19,26 @@
 
 namespace {
 
+// Removes leading and trailing white space from the text that ends at end,
+// in place; returns its first character left.
+char* strip(char* text, char* end)
+{
+    while (text < end && isBlank(*text))
+        ++text;
+    while (end > text && isBlank(end[-1]))
+        --end;
+    *end = '\0';
+    return text;
+}
+
 // Splits at the first ':' and strips both sides; 1 when there is no ':'.
 int split(char* line, char*& keyword, char*& value)
 {
     char* colon = std::strchr(line, ':');
     if (colon == nullptr)
         return 1;
-    *colon = '\0';
-    keyword = stripWhiteSpace(line);
-    value = stripWhiteSpace(colon + 1);
+    keyword = strip(line, colon);
+    value = strip(colon + 1, colon + 1 + std::strlen(colon + 1));
     return 0;
 }
 
@@ -62,26 +76,48 @@ const KeySlot hintKeys[] = {{"symbol", CatalogInfoEntry::SYMBOL},
 const KeySlot textKeys[]
     = {{"copyright", CatalogInfoEntry::COPYRIGHT}, {"help", CatalogInfoEntry::HELP}};
 
-// True when the keyword names one of the text slots.
-bool setString(CatalogInfoEntry* entry, const char* keyword, const char* value, int update)
+// The texts of the entry being read: views into the text being parsed,
+// which the entry copies in one go once its lines are read.
+class TextDraft {
+public:
+    const char* val(CatalogInfoEntry::KeyStrings slot) const { return texts_[slot]; }
+    void setVal_(CatalogInfoEntry::KeyStrings slot, const char* value)
+    {
+        texts_[slot] = value != nullptr && *value != '\0' ? value : nullptr;
+    }
+    const char* const* texts() const { return texts_; }
+
+private:
+    const char* texts_[CatalogInfoEntry::NUM_KEY_STRINGS] = {};
+};
+
+bool sameKeyword(const char* keyword, const char* name)
+{
+    return keyword[0] == name[0] && std::strcmp(keyword, name) == 0;
+}
+
+// Applies a keyword's rule to the texts of an entry, or of a draft of one;
+// true when the keyword names one of the text slots.
+template <class Texts>
+bool setString(Texts& texts, const char* keyword, const char* value, int update)
 {
     for (const KeySlot& k : identityKeys) {
-        if (std::strcmp(keyword, k.keyword) == 0) {
+        if (sameKeyword(keyword, k.keyword)) {
             if (!update)
-                entry->setVal_(k.slot, value);
+                texts.setVal_(k.slot, value);
             return true;
         }
     }
     for (const KeySlot& k : hintKeys) {
-        if (std::strcmp(keyword, k.keyword) == 0) {
-            if (entry->val(k.slot) == nullptr)
-                entry->setVal_(k.slot, value);
+        if (sameKeyword(keyword, k.keyword)) {
+            if (texts.val(k.slot) == nullptr)
+                texts.setVal_(k.slot, value);
             return true;
         }
     }
     for (const KeySlot& k : textKeys) {
-        if (std::strcmp(keyword, k.keyword) == 0) {
-            entry->setVal_(k.slot, value);
+        if (sameKeyword(keyword, k.keyword)) {
+            texts.setVal_(k.slot, value);
             return true;
         }
     }
@@ -115,63 +151,180 @@ bool isColumnKey(const char* keyword)
     return false;
 }
 
-// The list being parsed: its head, its last entry and the names taken, so
-// that each entry is added in constant time.
+// Applies a keyword of a number; other keywords are ignored.
+void setNumber(CatalogInfoEntry* entry, const char* keyword, const char* value)
+{
+    if (isColumnKey(keyword)) {
+        setColumn(entry, keyword, value);
+    } else if (std::strcmp(keyword, "is_tcs") == 0) {
+        int flag;
+        if (readInt(value, flag))
+            entry->is_tcs(flag);
+    } else if (std::strcmp(keyword, "equinox") == 0) {
+        double e;
+        if (scanDouble(value, e))
+            entry->equinox(e);
+    }
+}
+
+// A set of names, each a text that outlives the set, made for a number of
+// names known in advance. Open addressing: a look-up reads neighbouring
+// slots and compares texts only where the hashes agree.
+class NameSet {
+public:
+    explicit NameSet(size_t most)
+        : slots_(tableSize(most), Slot{0, nullptr})
+    {
+    }
+
+    // Where name is, or the free slot where it belongs.
+    struct Place {
+        size_t slot;
+        size_t hash;
+    };
+    Place find(const char* name) const
+    {
+        size_t hash = std::hash<std::string_view>()(name);
+        size_t mask = slots_.size() - 1;
+        size_t i = hash & mask;
+        while (slots_[i].name != nullptr
+            && (slots_[i].hash != hash || std::strcmp(slots_[i].name, name) != 0))
+            i = (i + 1) & mask;
+        return Place{i, hash};
+    }
+    bool holds(Place place) const { return slots_[place.slot].name != nullptr; }
+    void add(Place place, const char* name) { slots_[place.slot] = Slot{place.hash, name}; }
+
+private:
+    struct Slot {
+        size_t hash;
+        const char* name;
+    };
+
+    // A power of two with at least a third of the slots left free.
+    static size_t tableSize(size_t most)
+    {
+        size_t n = 16;
+        while (n < most + most / 2)
+            n *= 2;
+        return n;
+    }
+
+    std::vector<Slot> slots_;
+};
+
+// The entries parsed so far, in the order of the text. Entries with a name
+// taken by an earlier one are dropped once the text is read, when the
+// number of names is known.
 class EntryList {
 public:
     ~EntryList() { delete head_; }
 
-    CatalogInfoEntry* head() const { return head_; }
+    bool empty() const { return head_ == nullptr; }
+
+    // Links an entry after the last; it stays the caller's until it is
+    // linked, so that a failure on the way does not leak it.
+    void add(std::unique_ptr<CatalogInfoEntry>& owned)
+    {
+        CatalogInfoEntry* e = owned.release();
+        if (head_ == nullptr)
+            head_ = e;
+        else
+            tail_->next(e);
+        tail_ = e;
+        ++count_;
+    }
+
+    // Drops every entry that has the long name or the short name of an
+    // entry kept before it, and hands the list over. Every entry has both
+    // names: each was checked before it was added.
     CatalogInfoEntry* release()
     {
+        NameSet longNames(count_);
+        NameSet shortNames(count_);
+        CatalogInfoEntry* kept = nullptr;
+        for (CatalogInfoEntry* e = head_; e != nullptr;) {
+            CatalogInfoEntry* after = e->next();
+            NameSet::Place longPlace = longNames.find(e->longName());
+            NameSet::Place shortPlace = shortNames.find(e->shortName());
+            if (longNames.holds(longPlace) || shortNames.holds(shortPlace)) {
+                kept->next(after);
+                e->next(nullptr);
+                delete e;
+            } else {
+                longNames.add(longPlace, e->longName());
+                shortNames.add(shortPlace, e->shortName());
+                kept = e;
+            }
+            e = after;
+        }
         CatalogInfoEntry* h = head_;
-        head_ = nullptr;
+        head_ = tail_ = nullptr;
         return h;
     }
 
-    // Links a finished entry after the last, or drops it when an entry of
-    // the list has its long name or its short name.
-    // The entry stays the caller's until it is linked, so that a failure
-    // on the way does not leak it.
-    void add(std::unique_ptr<CatalogInfoEntry>& owned)
+private:
+    CatalogInfoEntry* head_ = nullptr;
+    CatalogInfoEntry* tail_ = nullptr;
+    size_t count_ = 0;
+};
+
+// The logical lines of a text held in memory. Each line is joined and
+// terminated where it stands in the text, so no line is copied.
+class TextLines {
+public:
+    // text[size] must be a byte that may be overwritten (a terminator).
+    TextLines(char* text, size_t size)
+        : at_(text)
+        , end_(text + size)
     {
-        CatalogInfoEntry* e = owned.get();
-        if (e == head_) {
-            owned.release();
-            return;
+    }
+
+    // The next logical line, terminated, and its length, which counts any
+    // zero bytes inside it. False at the end of the text, and for a line
+    // still continued there, which is lost.
+    bool next(char*& line, size_t& length)
+    {
+        if (at_ == end_)
+            return false;
+        line = at_;
+        char* joined = at_; // end of the line joined so far
+        for (;;) {
+            char* newline = static_cast<char*>(std::memchr(at_, '\n', end_ - at_));
+            char* stop = newline != nullptr ? newline : end_;
+            size_t n = stop - at_;
+            if (joined != at_)
+                std::memmove(joined, at_, n);
+            joined += n;
+            at_ = newline != nullptr ? newline + 1 : end_;
+            if (n == 0 || joined[-1] != '\\')
+                break;
+            --joined; // the backslash joins the next physical line
+            if (at_ == end_)
+                return false;
         }
-        if (head_ == nullptr) {
-            head_ = tail_ = e;
-        } else if (taken(e)) {
-            owned.reset();
-            return;
-        } else {
-            tail_->next(e);
-            tail_ = e;
-        }
-        owned.release();
-        remember(e);
+        *joined = '\0';
+        length = joined - line;
+        return true;
     }
 
 private:
-    bool taken(const CatalogInfoEntry* e) const
-    {
-        return (e->longName() != nullptr && longNames_.count(e->longName()) != 0)
-            || (e->shortName() != nullptr && shortNames_.count(e->shortName()) != 0);
-    }
-    void remember(const CatalogInfoEntry* e)
-    {
-        if (e->longName() != nullptr)
-            longNames_.insert(e->longName());
-        if (e->shortName() != nullptr)
-            shortNames_.insert(e->shortName());
-    }
-
-    CatalogInfoEntry* head_ = nullptr;
-    CatalogInfoEntry* tail_ = nullptr;
-    std::unordered_set<std::string> longNames_;
-    std::unordered_set<std::string> shortNames_;
+    char* at_;
+    char* end_;
 };
+
+// The rest of a stream; false when it could not all be held.
+bool readRest(std::istream& in, std::string& text)
+{
+    char piece[8192];
+    try {
+        while (in.read(piece, sizeof piece) || in.gcount() > 0)
+            text.append(piece, static_cast<size_t>(in.gcount()));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return !in.bad();
+}
 
 } // namespace
 
@@ -204,64 +357,68 @@ int CatalogInfo::cfg_error(const char* filename, int line, const char* msg1, con
 int CatalogInfo::set_entry_value(
     CatalogInfoEntry* entry, const char* keyword, const char* value, int update)
 {
-    if (setString(entry, keyword, value, update))
-        return 0;
-    if (isColumnKey(keyword)) {
-        setColumn(entry, keyword, value);
-    } else if (std::strcmp(keyword, "is_tcs") == 0) {
-        int flag;
-        if (readInt(value, flag))
-            entry->is_tcs(flag);
-    } else if (std::strcmp(keyword, "equinox") == 0) {
-        double e;
-        if (scanDouble(value, e))
-            entry->equinox(e);
-    }
+    if (!setString(*entry, keyword, value, update))
+        setNumber(entry, keyword, value);
     return 0;
 }
 
 CatalogInfoEntry* CatalogInfo::load(std::istream& in, const char* filename)
 {
+    std::string text;
+    bool whole = readRest(in, text);
+    return loadText(&text[0], text.size(), filename, whole);
+}
+
+CatalogInfoEntry* CatalogInfo::loadText(char* text, size_t size, const char* filename, bool whole)
+{
     EntryList list;
     std::unique_ptr<CatalogInfoEntry> current;
+    TextDraft draft; // the texts of current
     int count = 0;
     const char* failure = nullptr;
-    std::string line;
+    TextLines lines(text, size);
+    char* line;
+    size_t length;
 
-    while (failure == nullptr && getline(in, line)) {
+    while (lines.next(line, length)) {
         ++count;
-        if (line.empty() || line[0] == '#')
+        if (length == 0 || line[0] == '#')
             continue;
         char *keyword, *value;
-        if (split(&line[0], keyword, value) != 0) {
+        if (split(line, keyword, value) != 0) {
             failure = "missing ':'";
             break;
         }
         if (std::strcmp(keyword, "serv_type") == 0) {
             if (current) {
+                current->setTexts(draft.texts());
                 failure = current->check();
                 if (failure != nullptr)
                     break;
                 list.add(current);
             }
             current.reset(new CatalogInfoEntry);
+            draft = TextDraft();
         } else if (!current) {
             failure = "missing 'serv_type:' keyword";
             break;
         }
-        set_entry_value(current.get(), keyword, value, 0);
+        if (!setString(draft, keyword, value, 0))
+            setNumber(current.get(), keyword, value);
     }
 
-    // A line that could not be stored ends the stream's reading as the end
-    // of the text would: without this the entries after it would be lost.
-    if (failure == nullptr && in.bad())
+    // A text that could not all be read must not pass for the whole: the
+    // entries after the point where it stopped would be lost.
+    if (failure == nullptr && !whole)
         failure = "could not allocate enough memory";
-    if (failure == nullptr && !current && list.head() == nullptr) {
+    if (failure == nullptr && !current) {
         error("no entries in config file: ", filename != nullptr ? filename : "", 0);
         return nullptr;
     }
-    if (failure == nullptr)
+    if (failure == nullptr) {
+        current->setTexts(draft.texts());
         failure = current->check();
+    }
     if (failure != nullptr) {
         cfg_error(filename, count, failure, "");
         return nullptr;

@@ -2,6 +2,7 @@
 // reporting HTML replies.
 #include "HTTP.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,6 +72,15 @@ private:
     size_t capacity_ = 0;
 };
 
+// The size of a regular file, or 0 when fd is a socket or no such file.
+long localFileSize(int fd, bool socket)
+{
+    struct stat st;
+    if (socket || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return static_cast<long>(st.st_size);
+}
+
 } // namespace
 
 // One read of at most n body bytes after total bytes: the count, 0 at the
@@ -122,8 +132,11 @@ char* HTTP::get(const char* url, int& nlines, int freeFlag)
     bool failed = false;
     if (lengthGiven_ && content_length_ > bodyLimit_)
         failed = overLimit();
-    // A length within the limit is room enough for a whole body.
-    if (!failed && lengthGiven_ && !body.reserve(static_cast<size_t>(content_length_), most))
+    // A length within the limit is room enough for a whole body; so is a
+    // local file's size, which spares copying a growing buffer.
+    long expected = lengthGiven_ ? content_length_ : localFileSize(fd_, socket_);
+    if (!failed && expected > 0 && expected <= bodyLimit_
+        && !body.reserve(static_cast<size_t>(expected), most))
         failed = error("out of memory reading ", source_.c_str());
     char piece[kReadPiece];
     long total = 0;
@@ -148,14 +161,12 @@ char* HTTP::get(const char* url, int& nlines, int freeFlag)
 
     // "[EOD]" ends the data; a line starting "***" is the server's error.
     char* line = text;
-    for (char* p = text; *p != '\0'; ++p) {
-        if (*p != '\n')
-            continue;
-        if (startsWith(line, "[EOD]")) {
+    for (char* p = std::strchr(text, '\n'); p != nullptr; p = std::strchr(p + 1, '\n')) {
+        if (*line == '[' && startsWith(line, "[EOD]")) {
             *line = '\0';
             break;
         }
-        if (std::strncmp(line, "***", 3) == 0) {
+        if (*line == '*' && std::strncmp(line, "***", 3) == 0) {
             *p = '\0';
             error(line, "");
             trace("%s\n", line);

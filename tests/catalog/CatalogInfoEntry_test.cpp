@@ -2,6 +2,7 @@
 // that saved query results carry.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -77,6 +78,40 @@ TEST(CatalogInfoEntry, CopyAndAssignmentLeaveTheLinks)
     EXPECT_STREQ(b.shortName(), "a");
     EXPECT_EQ(b.link(), ownChild);
     EXPECT_EQ(b.next(), nullptr);
+}
+
+// A text handed out stays valid while other slots change, and a slot may
+// be set from a text of the same entry (the sanitizers catch a text read
+// after it was freed).
+TEST(CatalogInfoEntry, TextsStayPutWhileOtherSlotsChange)
+{
+    std::istringstream file("serv_type: catalog\nlong_name: Alpha\nshort_name: a\n"
+                            "url: http://h/a\nhelp: first help\n");
+    std::unique_ptr<CatalogInfoEntry> e(CatalogInfo::load(file, "test.cfg"));
+    ASSERT_NE(e, nullptr);
+    const char* longName = e->longName();
+    const char* url = e->url();
+
+    std::istringstream header("help: reply help\nsymbol: circle 4\ncopyright: \n");
+    CatalogInfo::updateConfigEntry(header, e.get());
+    e->setVal_(CatalogInfoEntry::BACKUP1, e->url());
+    e->setVal_(CatalogInfoEntry::HELP, e->help());
+    e->setVal_(CatalogInfoEntry::SORT_ORDER, "increasing");
+    e->setVal_(CatalogInfoEntry::SORT_ORDER, nullptr);
+
+    EXPECT_STREQ(longName, "Alpha");
+    EXPECT_STREQ(url, "http://h/a");
+    EXPECT_STREQ(e->help(), "reply help");
+    EXPECT_STREQ(e->symbol(), "circle 4");
+    EXPECT_STREQ(e->backup1(), "http://h/a");
+    EXPECT_EQ(e->sortOrder(), nullptr);
+    EXPECT_EQ(e->copyright(), nullptr);
+
+    // Assigning an entry its own texts through a copy keeps them all.
+    CatalogInfoEntry copy(*e);
+    *e = copy;
+    EXPECT_EQ(printed(*e), printed(copy));
+    EXPECT_STREQ(e->backup1(), "http://h/a");
 }
 
 TEST(CatalogInfoEntry, AppendRefusesATakenLongOrShortName)

@@ -172,6 +172,45 @@ TEST(CatalogConfigFile, DuplicateNamesAreDroppedAndTheRestLoads)
     EXPECT_TRUE(errors.messages().empty());
 }
 
+TEST(CatalogConfigFile, AnEntryDroppedForItsNamesTakesNoNameAway)
+{
+    auto list = parse(std::string(entryA)
+        + "serv_type: catalog\nlong_name: B\nshort_name: a\nurl: http://h/dropped\n"
+          "serv_type: catalog\nlong_name: B\nshort_name: b\nurl: http://h/b\n");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->next(), nullptr);
+    EXPECT_STREQ(list->next()->url(), "http://h/b");
+    EXPECT_EQ(list->next()->next(), nullptr);
+}
+
+struct WholeText {
+    const char* what;
+    std::string tail; // after the url line of entry A
+    const char* help; // the help text read
+};
+
+class CatalogConfigLogicalLines : public ::testing::TestWithParam<WholeText> { };
+
+// The logical lines of a whole file, as its parse sees them.
+TEST_P(CatalogConfigLogicalLines, JoinAsTheLineReaderDoes)
+{
+    const WholeText& c = GetParam();
+    auto list = parse(std::string(entryA) + c.tail);
+    ASSERT_NE(list, nullptr);
+    EXPECT_STREQ(list->help(), c.help);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CatalogConfigLogicalLines,
+    ::testing::Values(WholeText{"joined", "help: a\\\nb\n", "ab"},
+        WholeText{"lone backslash line continues", "help: a\\\n\\\nb\n", "ab"},
+        WholeText{"empty line ends the join", "help: a\\\n\nhelp: c\n", "c"},
+        WholeText{"no line feed at the end", "help: a\\\nlast", "alast"},
+        WholeText{"join cut by the end is lost", "help: a\nhelp: b\\\n", "a"},
+        WholeText{"join cut without line feed", "help: a\nhelp: b\\", "a"},
+        WholeText{"carriage return stripped", "help: a \r\n", "a"},
+        WholeText{"zero byte ends the value", std::string("help: a\0b\nsymbol: s\n", 20), "a"}),
+    caseName<WholeText>);
+
 TEST(CatalogConfigFile, LogicalLines)
 {
     auto read = [](const std::string& text) {
