@@ -105,6 +105,19 @@ TEST_F(SelectionRefusals, EndWithStatusOneAndNoOutput)
             remoteHeadless + kNoInfo},
         {"end of data alone", "quiran_sel", search("remote"), okReply("[EOD]\n"), "", 1, "",
             remoteHeadless + kNoInfo},
+        {"length beyond an int, body short", "quiran_sel", search("remote"),
+            "HTTP/1.0 200 OK\r\nContent-Length: 3000000000\r\n\r\n" + kTable, "", 1, "",
+            "reply body over 1073741824 bytes from HTTP server 127.0.0.1\n" + std::string(kNoInfo)},
+        {"length longer than the body", "quiran_sel", search("remote"),
+            "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + kTable, "", 1, "",
+            "reply body cut short from HTTP server 127.0.0.1: " + std::to_string(kTable.size())
+                + " of 1000 bytes\n" + std::string(kNoInfo)},
+        {"two lengths that disagree", "quiran_sel", search("remote"),
+            "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\nContent-Length: 10\r\n\r\n" + kTable, "", 1,
+            "",
+            "malformed reply header from HTTP server 127.0.0.1: Content-Length lines disagree: "
+            "1000 and 10\n"
+                + std::string(kNoInfo)},
         {"local plain text", "quiran_sel", search("field.tab"), "",
             "Some notes\nabout stars\n1 2 3\n", 1, "", localHeadless},
         {"local table with CR line ends", "quiran_sel", search("field.tab"), "",
