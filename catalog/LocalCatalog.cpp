@@ -12,6 +12,7 @@
 #include "Mem.h"
 #include "error.h"
 #include "urlKind.h"
+#include "util.h"
 
 namespace {
 
@@ -62,17 +63,16 @@ int LocalCatalog::getInfo()
     char* text = owned.get();
     if (text == nullptr)
         return fmt_error("can't allocate %d bytes for %s", size + 1, filename_.c_str());
-    const char* data = static_cast<const char*>(m.ptr());
-    const void* zero = std::memchr(data, '\0', static_cast<size_t>(size));
-    size_t len = zero != nullptr ? static_cast<const char*>(zero) - data : size;
-    std::memcpy(text, data, len);
-    text[len] = '\0';
+    std::memcpy(text, m.ptr(), static_cast<size_t>(size));
+    // A zero byte would end the whole text: it ends only its own line.
+    text[endLinesAtZeroBytes(text, static_cast<size_t>(size))] = '\0';
 
     // Configuration lines at the head of the file update the entry; they
     // are read before the table splits the text.
     std::unique_ptr<QueryResult> table(new QueryResult);
-    table->entry(entry_, headOf(text).c_str());
-    if (table->init(owned.release(), 0, 1) != 0)
+    if (table->entry(entry_, headOf(text).c_str()) != 0)
+        return 1;
+    if (table->init(owned.release(), 0, 1) != 0 || noHeading(*table) != 0)
         return 1;
 
     // Column names handed out are copies of the catalogue's own, so the

@@ -25,6 +25,12 @@ CatalogInfoEntry* defaultEntry()
 
 const int MAX_SEARCH_COLS = 256;
 
+// How far beyond a search radius a row still lies on it, in arcminutes (or
+// pixels): positions are held as doubles of degrees, so a row written
+// exactly on the radius comes out a few units of rounding (about 1e-12')
+// off it.
+const double kOnRadius = 1e-9;
+
 // A row whose position text is bad is simply dropped: the position types'
 // own reports are kept from the user while one is made.
 class QuietErrors {
@@ -86,13 +92,19 @@ QueryResult::QueryResult(int numCols, char** colNames, const char* text)
 
 QueryResult::~QueryResult() = default;
 
-void QueryResult::entry(CatalogInfoEntry* e, const char* text)
+int QueryResult::entry(CatalogInfoEntry* e, const char* text)
 {
     entry_ = e != nullptr ? e : defaultEntry();
-    if (text != nullptr) {
-        std::istringstream in(text);
-        CatalogInfo::updateConfigEntry(in, entry_);
-    }
+    if (text == nullptr)
+        return 0;
+    // Updated whole or not at all: a header refused part way must not
+    // leave the catalogue's entry changed by its first lines.
+    CatalogInfoEntry updated(*entry_);
+    std::istringstream in(text);
+    if (CatalogInfo::updateConfigEntry(in, &updated) != 0)
+        return 1;
+    *entry_ = updated;
+    return 0;
 }
 
 int QueryResult::printTableTop(std::ostream& os, const char* title)
@@ -153,7 +165,8 @@ int QueryResult::circularCompareRow(
         double dist;
         if (rowDistance(table, row, q.pos(), dist) != 0)
             return 1;
-        if (dist < q.radius1() || dist > q.radius2())
+        // NaN is inside no radius.
+        if (!(dist >= q.radius1() - kOnRadius && dist <= q.radius2() + kOnRadius))
             return 1;
     }
 

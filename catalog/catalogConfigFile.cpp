@@ -2,6 +2,7 @@
 // whole files and updates of an entry from a table header.
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "CatalogInfo.h"
 #include "error.h"
+#include "jprec.h"
 #include "scanNumber.h"
 #include "util.h"
 
@@ -141,6 +143,17 @@ void setColumn(CatalogInfoEntry* entry, const char* keyword, const char* value)
         entry->y_col(col);
 }
 
+// An equinox, in years, that positions can be precessed from: a NaN or an
+// infinity, or a year so far off that the precession overflows (1e308),
+// would make every position NaN.
+bool usableEquinox(double e)
+{
+    const double pole[2] = {0.0, 90.0};
+    double out[2];
+    return std::isfinite(e) && prej_q(pole, out, e, 2000.0) != 0 && std::isfinite(out[0])
+        && std::isfinite(out[1]);
+}
+
 bool isColumnKey(const char* keyword)
 {
     static const char* const keys[] = {"id_col", "ra_col", "dec_col", "x_col", "y_col"};
@@ -152,7 +165,9 @@ bool isColumnKey(const char* keyword)
 }
 
 // Applies a keyword of a number; other keywords are ignored.
-void setNumber(CatalogInfoEntry* entry, const char* keyword, const char* value)
+// Non-zero, with the message given, when the value is an equinox that
+// positions cannot be converted from; the entry keeps its own then.
+int setNumber(CatalogInfoEntry* entry, const char* keyword, const char* value)
 {
     if (isColumnKey(keyword)) {
         setColumn(entry, keyword, value);
@@ -162,9 +177,13 @@ void setNumber(CatalogInfoEntry* entry, const char* keyword, const char* value)
             entry->is_tcs(flag);
     } else if (std::strcmp(keyword, "equinox") == 0) {
         double e;
-        if (scanDouble(value, e))
+        if (scanDouble(value, e)) {
+            if (!usableEquinox(e))
+                return error("bad equinox value: ", value);
             entry->equinox(e);
+        }
     }
+    return 0;
 }
 
 // A set of names, each a text that outlives the set, made for a number of
@@ -357,9 +376,9 @@ int CatalogInfo::cfg_error(const char* filename, int line, const char* msg1, con
 int CatalogInfo::set_entry_value(
     CatalogInfoEntry* entry, const char* keyword, const char* value, int update)
 {
-    if (!setString(*entry, keyword, value, update))
-        setNumber(entry, keyword, value);
-    return 0;
+    if (setString(*entry, keyword, value, update))
+        return 0;
+    return setNumber(entry, keyword, value);
 }
 
 CatalogInfoEntry* CatalogInfo::load(std::istream& in, const char* filename)
@@ -427,10 +446,10 @@ CatalogInfoEntry* CatalogInfo::loadText(char* text, size_t size, const char* fil
     return list.release();
 }
 
-void CatalogInfo::updateConfigEntry(std::istream& in, CatalogInfoEntry* entry)
+int CatalogInfo::updateConfigEntry(std::istream& in, CatalogInfoEntry* entry)
 {
     if (entry == nullptr)
-        return;
+        return 0;
     std::string line;
     while (getline(in, line)) {
         if (!line.empty() && line[0] == '-')
@@ -438,7 +457,8 @@ void CatalogInfo::updateConfigEntry(std::istream& in, CatalogInfoEntry* entry)
         if (line.empty() || line[0] == '#')
             continue;
         char *keyword, *value;
-        if (split(&line[0], keyword, value) == 0)
-            set_entry_value(entry, keyword, value, 1);
+        if (split(&line[0], keyword, value) == 0 && set_entry_value(entry, keyword, value, 1) != 0)
+            return 1;
     }
+    return 0;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <istream>
@@ -18,6 +19,10 @@
 namespace {
 
 const size_t kReadPiece = 8192;
+
+// Most taken ahead for a told length: the rest comes as the body does, so
+// a length that the body does not reach holds no memory.
+const long long kReserveAhead = 1 << 20;
 
 // The body as it is read: one buffer that becomes the result text, so the
 // body is held once.
@@ -54,11 +59,13 @@ public:
         size_ += n;
         return true;
     }
-    // The text up to its first zero byte, handed over to the caller.
+    // The text, a zero byte ending only its own line, handed over to the
+    // caller.
     char* release()
     {
         if (!reserve(0, 1))
             return nullptr;
+        size_ = endLinesAtZeroBytes(data_, size_);
         data_[size_] = '\0';
         char* text = data_;
         data_ = nullptr;
@@ -111,7 +118,7 @@ int HTTP::overLimit()
 int HTTP::bodyEnded(long total)
 {
     if (lengthGiven_ && total < content_length_)
-        return fmt_error("reply body cut short from %s: %ld of %d bytes", source_.c_str(), total,
+        return fmt_error("reply body cut short from %s: %ld of %lld bytes", source_.c_str(), total,
             content_length_);
     return 0;
 }
@@ -132,9 +139,11 @@ char* HTTP::get(const char* url, int& nlines, int freeFlag)
     bool failed = false;
     if (lengthGiven_ && content_length_ > bodyLimit_)
         failed = overLimit();
-    // A length within the limit is room enough for a whole body; so is a
-    // local file's size, which spares copying a growing buffer.
-    long expected = lengthGiven_ ? content_length_ : localFileSize(fd_, socket_);
+    // A local file's size is room enough for its whole body and spares
+    // copying a growing buffer; a length a peer tells reserves no more than
+    // a first piece, so that a lying server takes nothing up front.
+    long long expected
+        = lengthGiven_ ? std::min(content_length_, kReserveAhead) : localFileSize(fd_, socket_);
     if (!failed && expected > 0 && expected <= bodyLimit_
         && !body.reserve(static_cast<size_t>(expected), most))
         failed = error("out of memory reading ", source_.c_str());

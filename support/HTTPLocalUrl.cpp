@@ -28,7 +28,9 @@ const int kOutputHeaderLines = 5;
 const size_t kOutputLineMax = 79;
 
 // Runs command through the shell with its standard output on fd. The
-// shell's wait status, or -1 when it could not be started.
+// shell's wait status, or -1 when it could not be started or collected.
+// A host process that ignores SIGCHLD, or collects its children itself,
+// leaves no status: then the output stands, as a whole exit would.
 int runShell(const char* command, int fd)
 {
     char sh[] = "sh";
@@ -42,9 +44,13 @@ int runShell(const char* command, int fd)
         return -1;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return -1;
+    rc = waitChild(pid, status);
+    if (rc == ECHILD)
+        return 0;
+    if (rc != 0) {
+        errno = rc;
+        return -1;
+    }
     return status;
 }
 
@@ -121,6 +127,11 @@ int HTTP::openCommand(const char* command)
         return error("error executing command: ", command);
     }
     checkCommandOutput(fd);
+    if (headerFault_) {
+        close(fd);
+        return fmt_error(
+            "malformed output header from command %s: %s", command, headerFault_->c_str());
+    }
     fd_ = fd;
     source_ = std::string("the output of ") + command;
     return 0;
@@ -179,12 +190,7 @@ int HTTP::scanCommandHeader(const char* head, size_t n, size_t& bodyStart)
         }
         if (startsWithNoCase(l, "Content-Length:")) {
             ++count;
-            int v;
-            if (readDecimalInt(l + 15, v) && v >= 0) {
-                content_length_ = v;
-                lengthGiven_ = true;
-            }
-            trace("total length: %d bytes\n", content_length_);
+            scanContentLength(l + 15);
         } else if (startsWithNoCase(l, "Content-type:")) {
             ++count;
             content_type_ = stripWhiteSpace(l + 13);

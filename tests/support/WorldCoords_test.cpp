@@ -206,6 +206,19 @@ TEST(WorldCoordsConvert, NumericEquinoxRoundTripAndNoOp)
     EXPECT_NEAR(same.dec().val(), -20.5, 1e-9);
 }
 
+// An equinox that the precession cannot start from gives no position,
+// never one of NaN.
+TEST(WorldCoordsConvert, EquinoxWithoutAPositionIsAFailure)
+{
+    for (double equinox : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e308}) {
+        SCOPED_TRACE(equinox);
+        ErrorRecorder rec;
+        WorldCoords pos("10:00:00", "-20:30:00", equinox, 1);
+        EXPECT_EQ(pos.status(), 1);
+        EXPECT_EQ(rec.messages().size(), 1u);
+    }
+}
+
 TEST(WorldCoordsPrint, AtOtherEquinoxLeavesTheObjectUnchanged)
 {
     WorldCoords pos(180.0, 30.0, 1950.0); // given at 1950, held at 2000
@@ -329,6 +342,27 @@ TEST(WorldCoordsDistance, SamePositionIsZeroAtEveryDeclination)
             // Nearly the same: rounding may push the cosine past 1.
             dispos(ra, dec, ra + 1e-9, dec, d);
             ASSERT_LT(d, 1e-4) << ra << " " << dec;
+        }
+    }
+}
+
+// Small distances are resolved to the rounding of the positions (degrees
+// near 360 hold about 1e-12'), so that a row written on a search radius
+// stays on it: the acos of the cosine is off by up to about 1e-7'.
+TEST(WorldCoordsDistance, SmallDistancesAreExactToRounding)
+{
+    for (double dec : {-89.0, -20.5, 0.0, 60.0, 85.0}) {
+        for (double arcmin : {1e-4, 1e-2, 1.0, 5.0, 30.0}) {
+            SCOPED_TRACE(std::to_string(dec) + " " + std::to_string(arcmin));
+            double d;
+            dispos(150.0, dec, 150.0, dec - arcmin / 60.0, d);
+            EXPECT_NEAR(d, arcmin, 1e-11);
+            // Along a parallel, where the offset in RA is arcmin / cos(dec).
+            double dra = 2.0
+                * std::asin(std::sin(arcmin / 120.0 * M_PI / 180.0) / std::cos(dec * M_PI / 180.0))
+                * 180.0 / M_PI;
+            dispos(150.0, dec, 150.0 + dra, dec, d);
+            EXPECT_NEAR(d, arcmin, 1e-11);
         }
     }
 }

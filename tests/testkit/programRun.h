@@ -37,6 +37,9 @@ struct RunOptions {
     std::string readFaultFile;
     int readFaultAt = 0;
     std::string renameFaultFile;
+    // Started with SIGCHLD ignored, as by a parent that ignores it: no
+    // child of the program is left for it to collect.
+    bool ignoreChildren = false;
 };
 
 RunResult runProgram(
