@@ -4,17 +4,16 @@
 
 #include "CatalogAccess.h"
 
-// The setters' results are not tested: a setter that refuses its value has
-// reported why, and the query runs without that setting.
+// A setter that refuses its value has reported why; the search fails then,
+// since running without that setting would be another search.
 
 int AstroCatalog::getObject(const char* id, int numCols, char** colNames, QueryResult& result)
 {
     if (!isCatalog(entry_))
         return wrongServType(entry_);
     AstroQuery q;
-    q.id(id);
-    q.colNames(numCols, colNames, 0);
-    q.maxRows(1);
+    if (q.id(id) != 0 || q.colNames(numCols, colNames, 0) != 0 || q.maxRows(1) != 0)
+        return 1;
     return query(q, nullptr, result) < 0 ? 1 : 0;
 }
 
@@ -25,10 +24,11 @@ int AstroCatalog::getArea(int numCols, char** colNames, const WorldOrImageCoords
     if (!isCatalog(entry_))
         return wrongServType(entry_);
     AstroQuery q;
-    q.pos(pos1, pos2);
-    q.mag(mag1, mag2);
-    q.colNames(numCols, colNames, 0);
-    q.maxRows(maxRows);
+    if (q.pos(pos1, pos2) != 0 || q.mag(mag1, mag2) != 0 || q.colNames(numCols, colNames, 0) != 0
+        || q.maxRows(maxRows) != 0) {
+        numFound = -1;
+        return 1;
+    }
     numFound = query(q, filename, result);
     return numFound < 0 ? 1 : 0;
 }
@@ -40,11 +40,11 @@ int AstroCatalog::circularSearch(int numCols, char** colNames, const WorldOrImag
     if (!isCatalog(entry_))
         return wrongServType(entry_);
     AstroQuery q;
-    q.pos(pos);
-    q.radius(radius1, radius2);
-    q.mag(mag1, mag2);
-    q.colNames(numCols, colNames, 0);
-    q.maxRows(maxRows);
+    if (q.pos(pos) != 0 || q.radius(radius1, radius2) != 0 || q.mag(mag1, mag2) != 0
+        || q.colNames(numCols, colNames, 0) != 0 || q.maxRows(maxRows) != 0) {
+        numFound = -1;
+        return 1;
+    }
     numFound = query(q, filename, result);
     return numFound < 0 ? 1 : 0;
 }
@@ -55,10 +55,9 @@ int AstroCatalog::searchClosestStar(int numCols, char** colNames, const WorldOrI
     if (!isCatalog(entry_))
         return wrongServType(entry_);
     AstroQuery q;
-    q.pos(pos);
-    q.mag(mag1, mag2);
-    q.colNames(numCols, colNames, 0);
-    q.maxRows(1);
+    if (q.pos(pos) != 0 || q.mag(mag1, mag2) != 0 || q.colNames(numCols, colNames, 0) != 0
+        || q.maxRows(1) != 0)
+        return 1;
     return query(q, nullptr, result) < 0 ? 1 : 0;
 }
 
@@ -69,9 +68,12 @@ int AstroCatalog::CatalogSearch(int numCols, char** colNames, int numSearchCols,
     if (!isCatalog(entry_))
         return wrongServType(entry_);
     AstroQuery q;
-    q.colNames(numCols, colNames, 0);
-    q.condition(numSearchCols, searchCols, minValues, maxValues, 0);
-    q.maxRows(maxRows);
+    if (q.colNames(numCols, colNames, 0) != 0
+        || q.condition(numSearchCols, searchCols, minValues, maxValues, 0) != 0
+        || q.maxRows(maxRows) != 0) {
+        numFound = -1;
+        return 1;
+    }
     numFound = query(q, filename, result);
     return numFound < 0 ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,77 @@ TEST_F(CatalogAccess, LocalObjectAreaConditionAndClosestStar)
     ASSERT_EQ(acSearchClosestStar(h, 0, nullptr, 187.55, -30.02, 0, 0, &r), 0);
     EXPECT_EQ(acrNumRows(r), 1);
     acrDelete(r);
+    acClose(h);
+}
+
+// A setting the query refuses fails the search: it is not run without it.
+TEST_F(CatalogAccess, RefusedSettingFailsTheSearch)
+{
+    AcHandle h = acOpen("stars");
+    ASSERT_NE(h, nullptr);
+    char* cols[] = {(char*)"mag"};
+    char* bounds[] = {(char*)"10"};
+    const double nan = std::nan("");
+    const struct {
+        const char* name;
+        std::function<int(int*, AcResult*)> search;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"NaN radius",
+            [&](int* n, AcResult* r) {
+                return acCircularSearch(h, 0, nullptr, 187.5, -30, 0, nan, 0, 0, 0, nullptr, n, r);
+            },
+            {"radius argument is not a number"}},
+        {"negative inner radius",
+            [&](int* n, AcResult* r) {
+                return acCircularSearch(h, 0, nullptr, 187.5, -30, -1, 5, 0, 0, 0, nullptr, n, r);
+            },
+            {"negative radius argument"}},
+        {"NaN magnitude",
+            [&](int* n, AcResult* r) {
+                return acCircularSearch(h, 0, nullptr, 187.5, -30, 0, 5, nan, 12, 0, nullptr, n, r);
+            },
+            {"magnitude argument is not a number"}},
+        {"negative row limit",
+            [&](int* n, AcResult* r) {
+                return acCircularSearch(h, 0, nullptr, 187.5, -30, 0, 5, 0, 0, -1, nullptr, n, r);
+            },
+            {"negative value set for max number of rows"}},
+        {"columns without names",
+            [&](int* n, AcResult* r) {
+                return acCircularSearch(h, 2, nullptr, 187.5, -30, 0, 5, 0, 0, 0, nullptr, n, r);
+            },
+            {"invalid column name arguments"}},
+        {"area with an unset corner",
+            [&](int* n, AcResult* r) {
+                return acGetArea(h, 0, nullptr, 187.5, -30, 187.6, nan, 0, 0, 0, nullptr, n, r);
+            },
+            {"DEC value out of range (-90..+90 deg)",
+                "invalid position argumentDEC value out of range (-90..+90 deg)"}},
+        {"condition without bounds",
+            [&](int* n, AcResult* r) {
+                return acCatalogSearch(h, 0, nullptr, 1, cols, nullptr, nullptr, 0, nullptr, n, r);
+            },
+            {"invalid search condition arguments"}},
+        {"condition count without columns",
+            [&](int* n, AcResult* r) {
+                return acCatalogSearch(h, 0, nullptr, 1, nullptr, bounds, bounds, 0, nullptr, n, r);
+            },
+            {"invalid search condition arguments"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors_.messages().clear();
+        int numFound = 42;
+        AcResult r = reinterpret_cast<AcResult>(0x1);
+        EXPECT_NE(c.search(&numFound, &r), 0);
+        EXPECT_EQ(numFound, -1);
+        EXPECT_EQ(r, reinterpret_cast<AcResult>(0x1));
+        EXPECT_EQ(errors_.messages(), c.messages);
+    }
+    AcResult r = nullptr;
+    EXPECT_NE(acSearchClosestStar(h, 2, nullptr, 187.5, -30, nan, 0, &r), 0);
+    EXPECT_EQ(r, nullptr);
     acClose(h);
 }
 
