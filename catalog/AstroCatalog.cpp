@@ -180,6 +180,14 @@ int AstroCatalog::refusedUrl(const char* urlTemplate, const char* url) const
     return checkEntryUrl(entry_, url, urlTemplate);
 }
 
+int AstroCatalog::noHeading(const TabTable& table) const
+{
+    if (table.numCols() > 0)
+        return 0;
+    const char* name = entry_->longName() != nullptr ? entry_->longName() : entry_->shortName();
+    return fmt_error("catalog '%s' has no column heading", text(name));
+}
+
 int AstroCatalog::query(const AstroQuery& q, const char* filename, QueryResult& result)
 {
     if (!isCatalog(entry_))
@@ -214,7 +222,7 @@ int AstroCatalog::query(const AstroQuery& q, const char* filename, QueryResult& 
     }
 
     result.entry(entry_, reply);
-    if (result.init(reply, 0, 0) != 0)
+    if (result.init(reply, 0, 0) != 0 || noHeading(result) != 0)
         return -1;
     if (q.numSortCols() > 0)
         result.sort(q.numSortCols(), q.sortCols(), q.sortOrder());

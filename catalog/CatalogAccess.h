@@ -112,6 +112,10 @@ protected:
     // reach, or a server the installation did not set.
     int refusedUrl(const char* urlTemplate, const char* url) const;
 
+    // 1 after a report when table, the catalogue's text as parsed, has no
+    // column heading: such a text cannot be searched.
+    int noHeading(const TabTable& table) const;
+
     const QueryResult& info() const { return *info_; }
     QueryResult& info() { return *info_; }
     // Puts a new description in place; the previous one is handed back.

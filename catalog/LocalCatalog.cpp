@@ -72,7 +72,7 @@ int LocalCatalog::getInfo()
     // are read before the table splits the text.
     std::unique_ptr<QueryResult> table(new QueryResult);
     table->entry(entry_, headOf(text).c_str());
-    if (table->init(owned.release(), 0, 1) != 0)
+    if (table->init(owned.release(), 0, 1) != 0 || noHeading(*table) != 0)
         return 1;
 
     // Column names handed out are copies of the catalogue's own, so the

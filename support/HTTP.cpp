@@ -67,6 +67,7 @@ void HTTP::reset()
     content_encoding_.reset();
     content_length_ = 0;
     lengthGiven_ = false;
+    headerFault_.reset();
     location_.reset();
     realm_.reset();
 }
@@ -292,7 +293,7 @@ int HTTP::readHeader()
         }
         bool complete = n > 0 && line[n - 1] == '\n';
         if (n > 0 && n <= 2 && complete)
-            return 0;
+            return headerChecked();
         if (n == 0 || (!complete && n < kHeaderLineSize)) {
             closeConnection();
             return error("incomplete reply header from HTTP server ", hostname_.c_str());
@@ -324,15 +325,41 @@ int HTTP::readHeader()
     }
 }
 
+// A length that cannot be read, or one that disagrees with an earlier
+// line, leaves the body's end unknown: the reply is refused once its
+// header is read.
+void HTTP::scanContentLength(char* value)
+{
+    long long n = 0;
+    if (!readContentLength(value, n)) {
+        if (!headerFault_)
+            headerFault_ = std::string("Content-Length is no length: ") + stripWhiteSpace(value);
+        return;
+    }
+    if (lengthGiven_ && n != content_length_) {
+        if (!headerFault_)
+            headerFault_ = "Content-Length lines disagree: " + std::to_string(content_length_)
+                + " and " + std::to_string(n);
+        return;
+    }
+    content_length_ = n;
+    lengthGiven_ = true;
+    trace("total length: %lld bytes\n", content_length_);
+}
+
+int HTTP::headerChecked()
+{
+    if (!headerFault_)
+        return 0;
+    closeConnection();
+    return fmt_error(
+        "malformed reply header from HTTP server %s: %s", hostname_.c_str(), headerFault_->c_str());
+}
+
 void HTTP::scanHeaderLine(char* line)
 {
     if (startsWithNoCase(line, "Content-Length:")) {
-        int n;
-        if (readDecimalInt(line + 15, n) && n >= 0) {
-            content_length_ = n;
-            lengthGiven_ = true;
-        }
-        trace("total length: %d bytes\n", content_length_);
+        scanContentLength(line + 15);
     } else if (startsWithNoCase(line, "Content-type:")) {
         content_type_ = stripWhiteSpace(line + 13);
     } else if (startsWithNoCase(line, "Content-Encoding:")) {

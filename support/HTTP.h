@@ -22,7 +22,8 @@
  * Every wait on a server (connect, each read, each write) ends after the
  * time-out, a reply header section may hold at most HTTP_MAX_HEADER_BYTES,
  * and a reply body at most the body limit; beyond them the request fails.
- * A body shorter than its Content-Length is a failure too.
+ * A body shorter than its Content-Length is a failure too, and so is a
+ * Content-Length that is no decimal count or two that disagree.
  *
  * Not thread safe: the settings and the credential are process-wide.
  */
@@ -131,7 +132,7 @@ public:
     /* Reply fields of the last request. */
     const char* contentType() const { return text(content_type_); }
     const char* contentEncoding() const { return text(content_encoding_); }
-    int contentLength() const { return content_length_; }
+    long long contentLength() const { return content_length_; }
     /* Set when the server asked for authorisation and no credential from
      * the auth file was accepted. */
     const char* realm() const { return text(realm_); }
@@ -218,6 +219,7 @@ private:
         const std::string& path, std::string& target);
     int sendRequest(const std::string& req);
     int readHeader();
+    int headerChecked();
     int followLocation(int redirects, const char* data);
     int answerChallenge(const char* url, int redirects, bool authRetry);
     int lookupServer(const char* host, int port);
@@ -227,6 +229,7 @@ private:
     int bodyEnded(long total);
     int overLimit();
     int scanCommandHeader(const char* head, size_t n, size_t& bodyStart);
+    void scanContentLength(char* value);
     void closeConnection();
     void trace(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     static bool credentialFor(const std::string& host, int port);
@@ -242,8 +245,9 @@ private:
     FILE* feedback_; // trace stream
     std::optional<std::string> content_type_;
     std::optional<std::string> content_encoding_;
-    int content_length_;
+    long long content_length_;
     bool lengthGiven_; // the reply had a Content-Length that was read
+    std::optional<std::string> headerFault_; // why the reply header is no header we take
     std::optional<std::string> location_;
     std::optional<std::string> realm_;
     char* resultText_; // last text read

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <istream>
@@ -17,6 +18,10 @@
 namespace {
 
 const size_t kReadPiece = 8192;
+
+// Most taken ahead for a told length: the rest comes as the body does, so
+// a length that the body does not reach holds no memory.
+const long long kReserveAhead = 1 << 20;
 
 // The body as it is read: one buffer that becomes the result text, so the
 // body is held once.
@@ -101,7 +106,7 @@ int HTTP::overLimit()
 int HTTP::bodyEnded(long total)
 {
     if (lengthGiven_ && total < content_length_)
-        return fmt_error("reply body cut short from %s: %ld of %d bytes", source_.c_str(), total,
+        return fmt_error("reply body cut short from %s: %ld of %lld bytes", source_.c_str(), total,
             content_length_);
     return 0;
 }
@@ -122,8 +127,8 @@ char* HTTP::get(const char* url, int& nlines, int freeFlag)
     bool failed = false;
     if (lengthGiven_ && content_length_ > bodyLimit_)
         failed = overLimit();
-    // A length within the limit is room enough for a whole body.
-    if (!failed && lengthGiven_ && !body.reserve(static_cast<size_t>(content_length_), most))
+    if (!failed && lengthGiven_
+        && !body.reserve(static_cast<size_t>(std::min(content_length_, kReserveAhead)), most))
         failed = error("out of memory reading ", source_.c_str());
     char piece[kReadPiece];
     long total = 0;

@@ -121,6 +121,11 @@ int HTTP::openCommand(const char* command)
         return error("error executing command: ", command);
     }
     checkCommandOutput(fd);
+    if (headerFault_) {
+        close(fd);
+        return fmt_error(
+            "malformed output header from command %s: %s", command, headerFault_->c_str());
+    }
     fd_ = fd;
     source_ = std::string("the output of ") + command;
     return 0;
@@ -179,12 +184,7 @@ int HTTP::scanCommandHeader(const char* head, size_t n, size_t& bodyStart)
         }
         if (startsWithNoCase(l, "Content-Length:")) {
             ++count;
-            int v;
-            if (readDecimalInt(l + 15, v) && v >= 0) {
-                content_length_ = v;
-                lengthGiven_ = true;
-            }
-            trace("total length: %d bytes\n", content_length_);
+            scanContentLength(l + 15);
         } else if (startsWithNoCase(l, "Content-type:")) {
             ++count;
             content_type_ = stripWhiteSpace(l + 13);

@@ -112,13 +112,22 @@ bool startsWithNoCase(const char* text, const char* prefix)
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-bool readDecimalInt(const char* text, int& value)
+bool readContentLength(const char* text, long long& value)
 {
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (end == text || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+    const char* p = text;
+    while (isBlank(*p))
+        ++p;
+    if (*p < '0' || *p > '9')
         return false;
-    value = static_cast<int>(v);
+    long long v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        int digit = *p - '0';
+        v = v > (LLONG_MAX - digit) / 10 ? LLONG_MAX : v * 10 + digit;
+    }
+    while (isBlank(*p))
+        ++p;
+    if (*p != '\0')
+        return false;
+    value = v;
     return true;
 }

@@ -37,8 +37,9 @@ UrlParse parseHttpUrl(const std::string& url, HttpUrl& out);
 // True when text starts with prefix, letter case ignored.
 bool startsWithNoCase(const char* text, const char* prefix);
 
-// The decimal number at the start of text (blanks skipped); false when
-// there is none or it does not fit an int.
-bool readDecimalInt(const char* text, int& value);
+// A Content-Length value: digits alone between blanks, in bytes; a count
+// beyond the largest long long reads as that. False for anything else
+// ("12abc", "-1", "").
+bool readContentLength(const char* text, long long& value);
 
 #endif

@@ -277,6 +277,46 @@ TEST_F(CommandUrl, CheckCommandOutputByFileName)
     EXPECT_EQ(http.checkCommandOutput((home_ / "missing").c_str()), 0);
 }
 
+// A command's output header is held to the lengths a server's is.
+TEST_F(CommandUrl, OutputHeaderLengthsAreCheckedAsAServerReplys)
+{
+    HTTP::allowUrlExec_ = 1;
+    const struct {
+        const char* name;
+        std::string command;
+        const char* text; // null: refused
+        std::string message;
+    } cases[] = {
+        {"length of the body", "printf 'Content-Length: 5\\n\\ndata\\n'", "data\n", ""},
+        {"beyond 32 bits", "printf 'Content-Length: 4294967377\\n\\ndata\\n'", nullptr,
+            "reply body cut short from the output of printf 'Content-Length: "
+            "4294967377\\n\\ndata\\n': 5 of 4294967377 bytes"},
+        {"digits and letters", "printf 'Content-Length: 12abc\\n\\ndata\\n'", nullptr,
+            "malformed output header from command printf 'Content-Length: 12abc\\n\\ndata\\n': "
+            "Content-Length is no length: 12abc"},
+        {"two that disagree", "printf 'Content-Length: 5\\nContent-Length: 6\\n\\ndata\\n'",
+            nullptr,
+            "malformed output header from command printf 'Content-Length: 5\\nContent-Length: "
+            "6\\n\\ndata\\n': Content-Length lines disagree: 5 and 6"},
+    };
+    HTTP::bodyLimit(1L << 33);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrorRecorder rec;
+        HTTP http;
+        int nlines = 0;
+        char* text = http.get(c.command.c_str(), nlines, 1);
+        if (c.text == nullptr) {
+            EXPECT_EQ(text, nullptr);
+            EXPECT_EQ(rec.messages(), std::vector<std::string>{c.message});
+        } else {
+            ASSERT_NE(text, nullptr) << rec.last();
+            EXPECT_STREQ(text, c.text);
+        }
+    }
+    HTTP::bodyLimit(-1);
+}
+
 TEST_F(CommandUrl, OutputGoesToAFileWithoutAName)
 {
     HTTP::allowUrlExec_ = 1;

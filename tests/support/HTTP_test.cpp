@@ -457,6 +457,70 @@ TEST_F(Body, TheStreamCopyChecksTheLengthAndTheLimit)
     }
 }
 
+// The length is a 64-bit count: one beyond the limit is refused before
+// the body is read, one within it that the body does not reach is a body
+// cut short. A length that is no count, or two that disagree, leave the
+// end of the body unknown and refuse the reply.
+TEST_F(Body, TheTextReaderTakesTheLengthWholeOrRefusesTheReply)
+{
+    const std::string body = "id\tra\n--\t--\n1\t10:00:00\n2\t10:00:01\n";
+    const long kBig = 1L << 33; // 8 GiB: every length below is within it
+    const struct {
+        const char* name;
+        std::string lengthLines;
+        long limit; // -1: the build's
+        const char* text; // null: refused
+        std::string message;
+    } cases[] = {
+        {"length of the body", "Content-Length: 34\n", -1,
+            "id\tra\n--\t--\n1\t10:00:00\n2\t10:00:01\n", ""},
+        {"same length twice", "Content-Length: 34\ncontent-length:  34 \r\n", -1,
+            "id\tra\n--\t--\n1\t10:00:00\n2\t10:00:01\n", ""},
+        {"beyond an int, over the limit", "Content-Length: 3000000000\n", 4096, nullptr,
+            "reply body over 4096 bytes from HTTP server 127.0.0.1"},
+        {"beyond an int, within the limit", "Content-Length: 3000000000\n", kBig, nullptr,
+            "reply body cut short from HTTP server 127.0.0.1: 34 of 3000000000 bytes"},
+        {"beyond 32 bits", "Content-Length: 4294967377\n", kBig, nullptr,
+            "reply body cut short from HTTP server 127.0.0.1: 34 of 4294967377 bytes"},
+        {"eleven digits", "Content-Length: 99999999999\n", -1, nullptr,
+            "reply body over 1073741824 bytes from HTTP server 127.0.0.1"},
+        {"beyond 64 bits", "Content-Length: 99999999999999999999999\n", kBig, nullptr,
+            "reply body over 8589934592 bytes from HTTP server 127.0.0.1"},
+        {"longer than the body", "Content-Length: 1000\n", -1, nullptr,
+            "reply body cut short from HTTP server 127.0.0.1: 34 of 1000 bytes"},
+        {"two that disagree", "Content-Length: 1000\nContent-Length: 10\n", -1, nullptr,
+            "malformed reply header from HTTP server 127.0.0.1: Content-Length lines disagree: "
+            "1000 and 10"},
+        {"digits and letters", "Content-Length: 12abc\n", -1, nullptr,
+            "malformed reply header from HTTP server 127.0.0.1: Content-Length is no length: "
+            "12abc"},
+        {"negative", "Content-Length: -5\n", -1, nullptr,
+            "malformed reply header from HTTP server 127.0.0.1: Content-Length is no length: -5"},
+        {"empty", "Content-Length:\n", -1, nullptr,
+            "malformed reply header from HTTP server 127.0.0.1: Content-Length is no length: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server(
+            LoopbackServer::replies({"HTTP/1.0 200 OK\n" + c.lengthLines + "\n" + body}));
+        HTTP::bodyLimit(c.limit);
+        ErrorRecorder rec;
+        HTTP http;
+        int nlines = 0;
+        char* text = http.get(server.url("/cat").c_str(), nlines, 1);
+        HTTP::bodyLimit(-1);
+        if (c.text == nullptr) {
+            EXPECT_EQ(text, nullptr);
+            EXPECT_EQ(nlines, -1);
+            EXPECT_EQ(rec.messages(), std::vector<std::string>{c.message});
+        } else {
+            ASSERT_NE(text, nullptr) << rec.last();
+            EXPECT_STREQ(text, c.text);
+            EXPECT_TRUE(rec.messages().empty());
+        }
+    }
+}
+
 TEST_F(Body, GetNextGivesTheLinesThatEndWithALineFeed)
 {
     LoopbackServer server(LoopbackServer::replies({okReply("a\n\nbc\nlast")}));
