@@ -2,8 +2,10 @@
 // read again when its modification time changes.
 #include "LocalCatalog.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -30,6 +32,28 @@ std::string headOf(const char* text)
     return end != nullptr ? std::string(text, end + 1) : std::string(text);
 }
 
+// The mapped bytes up to the first zero byte, terminated. Each part of the
+// mapping is let go once copied, so that the file is never held in memory
+// twice.
+void copyUpToZero(const char* data, size_t size, char* text)
+{
+    const size_t part = size_t(1) << 20; // a whole number of pages
+    size_t done = 0;
+    while (done < size) {
+        const size_t n = std::min(part, size - done);
+        const void* zero = std::memchr(data + done, '\0', n);
+        const size_t take = zero != nullptr ? static_cast<const char*>(zero) - (data + done) : n;
+        std::memcpy(text + done, data + done, take);
+        if (zero != nullptr) {
+            done += take;
+            break;
+        }
+        madvise(const_cast<char*>(data + done), n, MADV_DONTNEED);
+        done += n;
+    }
+    text[done] = '\0';
+}
+
 } // namespace
 
 LocalCatalog::LocalCatalog(CatalogInfoEntry* entry)
@@ -52,21 +76,19 @@ int LocalCatalog::getInfo()
     if (stat(filename_.c_str(), &st) != 0)
         return sys_error("can't access file: ", filename_.c_str());
 
-    Mem m(filename_.c_str(), 0);
-    if (m.status() != 0)
-        return 1;
-    int size = m.size();
     // Freed here until the table takes it.
-    std::unique_ptr<char, decltype(&std::free)> owned(
-        static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1)), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> owned(nullptr, &std::free);
+    {
+        Mem m(filename_.c_str(), 0);
+        if (m.status() != 0)
+            return 1;
+        int size = m.size();
+        owned.reset(static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1)));
+        if (owned == nullptr)
+            return fmt_error("can't allocate %d bytes for %s", size + 1, filename_.c_str());
+        copyUpToZero(static_cast<const char*>(m.ptr()), static_cast<size_t>(size), owned.get());
+    }
     char* text = owned.get();
-    if (text == nullptr)
-        return fmt_error("can't allocate %d bytes for %s", size + 1, filename_.c_str());
-    const char* data = static_cast<const char*>(m.ptr());
-    const void* zero = std::memchr(data, '\0', static_cast<size_t>(size));
-    size_t len = zero != nullptr ? static_cast<const char*>(zero) - data : size;
-    std::memcpy(text, data, len);
-    text[len] = '\0';
 
     // Configuration lines at the head of the file update the entry; they
     // are read before the table splits the text.

@@ -11,9 +11,12 @@
 #include <istream>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <ostream>
+#include <sstream>
 #include <string>
 
+#include "TabTableStore.h"
 #include "error.h"
 #include "inputFile.h"
 #include "util.h"
@@ -50,7 +53,6 @@ TabTable::TabTable(char sep)
     : numRows_(0)
     , numCols_(0)
     , nameBlock_(nullptr)
-    , buf_(nullptr)
     , sep_(sep)
     , status_(0)
 {
@@ -76,24 +78,40 @@ TabTable::~TabTable()
 int TabTable::clear()
 {
     // Swapped with empty vectors: releases without allocating.
-    std::vector<char*>().swap(table_);
+    std::vector<int>().swap(storeRows_);
     std::vector<int>().swap(index_);
     std::vector<char*>().swap(colNames_);
     delete[] nameBlock_;
     nameBlock_ = nullptr;
     numCols_ = 0;
     numRows_ = 0;
-    std::free(buf_);
-    buf_ = nullptr;
+    store_.reset();
     return 0;
+}
+
+char* TabTable::adoptText(const char* text, int noCopy)
+{
+    // This table's own text handed back: taken out of the store, unless
+    // another table shares it.
+    if (noCopy && text != nullptr && store_ != nullptr && text == store_->text()) {
+        if (store_.use_count() == 1)
+            return store_->release();
+        noCopy = 0;
+    }
+    return takeText(text, noCopy).release();
+}
+
+void TabTable::newStore(char* text)
+{
+    OwnedText own(text);
+    store_ = std::make_shared<Store>(text, std::strlen(text));
+    own.release();
 }
 
 int TabTable::init(const char* text, int maxRows, int noCopy)
 {
     // Taken before clearing: text may lie in this table's own buffer.
-    OwnedText own = takeText(text, noCopy);
-    if (own.get() == buf_)
-        buf_ = nullptr;
+    OwnedText own(adoptText(text, noCopy));
     int result = 1;
     if (own != nullptr) {
         try {
@@ -111,7 +129,7 @@ int TabTable::init(const char* text, int maxRows, int noCopy)
 int TabTable::parseText(char* text, int maxRows)
 {
     clear();
-    buf_ = text;
+    newStore(text);
     char* rowStart = nullptr;
     if (scanTable(maxRows, rowStart) != 0)
         return 1;
@@ -121,9 +139,7 @@ int TabTable::parseText(char* text, int maxRows)
 int TabTable::init(int numCols, char** colNames, const char* text, int maxRows, int noCopy)
 {
     // Names and text are taken before clearing: they may be this table's own.
-    OwnedText own = takeText(text, noCopy);
-    if (own.get() == buf_)
-        buf_ = nullptr;
+    OwnedText own(adoptText(text, noCopy));
     int result = 1;
     if (numCols < 0 || numCols > MAX_COLUMNS) {
         fmt_error("invalid number of columns for TabTable: %d (0 to %d)", numCols, MAX_COLUMNS);
@@ -145,22 +161,22 @@ int TabTable::init(int numCols, char** colNames, const char* text, int maxRows, 
 int TabTable::parseRows(int numCols, char** names, char* text, int maxRows)
 {
     clear();
-    buf_ = text;
     nameBlock_ = names;
+    newStore(text);
     colNames_.assign(names, names + numCols);
     numCols_ = numCols;
-    int rows = getNumLines(buf_, maxRows);
+    int rows = getNumLines(store_->text(), maxRows);
     if (rows < 0)
         return 1;
     numRows_ = rows;
-    return fillTable(buf_);
+    return fillTable(store_->text());
 }
 
 int TabTable::scanTable(int maxRows, char*& rowStart)
 {
     rowStart = nullptr;
     char* heading = nullptr;
-    char* line = buf_;
+    char* line = store_->text();
     for (;;) {
         char* end = std::strchr(line, '\n');
         if (end == nullptr)
@@ -235,13 +251,14 @@ int TabTable::fillTable(char* text)
         return 0;
     size_t rows = static_cast<size_t>(numRows_);
     size_t cols = static_cast<size_t>(numCols_);
+    std::vector<char*> fields;
     try {
-        if (rows > table_.max_size() / cols)
+        if (rows > SIZE_MAX / cols)
             throw std::bad_alloc();
-        table_.assign(rows * cols, nullptr);
-        index_.assign(rows, 0);
+        store_->reserve(rows * cols);
+        index_.resize(rows);
+        fields.resize(cols);
     } catch (const std::bad_alloc&) {
-        table_.clear();
         index_.clear();
         return error("could not allocate enough memory for TabTable");
     }
@@ -255,8 +272,10 @@ int TabTable::fillTable(char* text)
         char* next = end != nullptr ? end + 1 : line + std::strlen(line);
         if (end != nullptr)
             *end = '\0';
-        if (splitList(line, &table_[static_cast<size_t>(i) * cols]) != 0)
+        if (splitList(line, fields.data()) != 0)
             return 1;
+        for (char* field : fields)
+            store_->add(field);
         line = next;
     }
     return 0;
@@ -333,11 +352,11 @@ int TabTable::printRow(std::ostream& os, int row) const
         os.put('\n'); // rows without columns have no fields to index
         return 0;
     }
-    char* const* fields = &table_[static_cast<size_t>(index_[row]) * numCols_];
+    const size_t storageRow = static_cast<size_t>(index_[row]);
     for (int col = 0; col < numCols_; ++col) {
         if (col > 0)
             os.put('\t');
-        os << fields[col];
+        os << storedField(storageRow, col);
     }
     os.put('\n');
     return 0;
