@@ -14,6 +14,7 @@
 #include "Mem.h"
 #include "error.h"
 #include "urlKind.h"
+#include "util.h"
 
 namespace {
 
@@ -32,26 +33,16 @@ std::string headOf(const char* text)
     return end != nullptr ? std::string(text, end + 1) : std::string(text);
 }
 
-// The mapped bytes up to the first zero byte, terminated. Each part of the
-// mapping is let go once copied, so that the file is never held in memory
-// twice.
-void copyUpToZero(const char* data, size_t size, char* text)
+// Copies the mapped bytes, letting go of each part of the mapping once
+// copied, so that the file is never held in memory twice.
+void copyReleasing(const char* data, size_t size, char* text)
 {
     const size_t part = size_t(1) << 20; // a whole number of pages
-    size_t done = 0;
-    while (done < size) {
+    for (size_t done = 0; done < size; done += part) {
         const size_t n = std::min(part, size - done);
-        const void* zero = std::memchr(data + done, '\0', n);
-        const size_t take = zero != nullptr ? static_cast<const char*>(zero) - (data + done) : n;
-        std::memcpy(text + done, data + done, take);
-        if (zero != nullptr) {
-            done += take;
-            break;
-        }
+        std::memcpy(text + done, data + done, n);
         madvise(const_cast<char*>(data + done), n, MADV_DONTNEED);
-        done += n;
     }
-    text[done] = '\0';
 }
 
 } // namespace
@@ -86,7 +77,9 @@ int LocalCatalog::getInfo()
         owned.reset(static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1)));
         if (owned == nullptr)
             return fmt_error("can't allocate %d bytes for %s", size + 1, filename_.c_str());
-        copyUpToZero(static_cast<const char*>(m.ptr()), static_cast<size_t>(size), owned.get());
+        copyReleasing(static_cast<const char*>(m.ptr()), static_cast<size_t>(size), owned.get());
+        // A zero byte would end the whole text: it ends only its own line.
+        owned.get()[endLinesAtZeroBytes(owned.get(), static_cast<size_t>(size))] = '\0';
     }
     char* text = owned.get();
 

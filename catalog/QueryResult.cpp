@@ -25,6 +25,12 @@ CatalogInfoEntry* defaultEntry()
 
 const int MAX_SEARCH_COLS = 256;
 
+// How far beyond a search radius a row still lies on it, in arcminutes (or
+// pixels): positions are held as doubles of degrees, so a row written
+// exactly on the radius comes out a few units of rounding (about 1e-12')
+// off it.
+const double kOnRadius = 1e-9;
+
 // A row whose position text is bad is simply dropped: the position types'
 // own reports are kept from the user while one is made.
 class QuietErrors {
@@ -153,7 +159,8 @@ int QueryResult::circularCompareRow(
         double dist;
         if (rowDistance(table, row, q.pos(), dist) != 0)
             return 1;
-        if (dist < q.radius1() || dist > q.radius2())
+        // NaN is inside no radius.
+        if (!(dist >= q.radius1() - kOnRadius && dist <= q.radius2() + kOnRadius))
             return 1;
     }
 

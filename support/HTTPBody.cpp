@@ -58,11 +58,13 @@ public:
         size_ += n;
         return true;
     }
-    // The text up to its first zero byte, handed over to the caller.
+    // The text, a zero byte ending only its own line, handed over to the
+    // caller.
     char* release()
     {
         if (!reserve(0, 1))
             return nullptr;
+        size_ = endLinesAtZeroBytes(data_, size_);
         data_[size_] = '\0';
         char* text = data_;
         data_ = nullptr;

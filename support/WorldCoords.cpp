@@ -388,13 +388,13 @@ double dispos(double ra0, double dec0, double ra1, double dec1, double& distance
     double a1 = ra1 * kRadPerDeg, d1 = dec1 * kRadPerDeg;
     double dra = a1 - a0;
 
-    // Clamped: rounding can take the cosine of a zero distance past 1. Near 1
-    // acos resolves no better than about 1e-8 rad, so a position is made
-    // exactly 0 away from itself.
-    double r = 0.0;
-    if (ra0 != ra1 || dec0 != dec1)
-        r = std::acos(
-            clampUnit(std::sin(d0) * std::sin(d1) + std::cos(d0) * std::cos(d1) * std::cos(dra)));
+    // The atan2 form: exact to rounding at every distance, where the acos of
+    // the cosine resolves small angles only to about 1e-8 rad and so moves
+    // a position on a search radius across it.
+    double y1 = std::cos(d1) * std::sin(dra);
+    double y2 = std::cos(d0) * std::sin(d1) - std::sin(d0) * std::cos(d1) * std::cos(dra);
+    double x = std::sin(d0) * std::sin(d1) + std::cos(d0) * std::cos(d1) * std::cos(dra);
+    double r = std::atan2(std::hypot(y1, y2), x);
     double pa = 0.0;
     if (r > 4e-7) {
         double sr = std::sin(r);

@@ -57,6 +57,24 @@ bool startsWith(const char* text, const char* prefix)
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+size_t endLinesAtZeroBytes(char* data, size_t n)
+{
+    char* zero = static_cast<char*>(std::memchr(data, '\0', n));
+    if (zero == nullptr)
+        return n;
+    char* out = zero;
+    const char* end = data + n;
+    for (const char* p = zero; p < end;) {
+        if (*p == '\0') {
+            const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            p = nl != nullptr ? static_cast<const char*>(nl) : end;
+        } else {
+            *out++ = *p++;
+        }
+    }
+    return static_cast<size_t>(out - data);
+}
+
 const char* fileSuffix(const char* path)
 {
     const char* base = fileBasename(path);

@@ -4,6 +4,8 @@
 #ifndef QUIRAN_UTIL_H
 #define QUIRAN_UTIL_H
 
+#include <cstddef>
+
 /* One block from new char*[]: n pointers followed by copies of the n
  * texts (a null text is copied as empty). Release it once with delete[]. */
 char** copyArray(int n, const char* const* texts);
@@ -18,6 +20,12 @@ char* stripWhiteSpace(char* text);
 
 /* True when text begins with prefix (always for an empty prefix). */
 bool startsWith(const char* text, const char* prefix);
+
+/* Drops from the n bytes at data, for each zero byte, the zero byte and
+ * the rest of its line up to the line feed (which stays): a zero byte ends
+ * only its own line, as when the text is read line by line. Returns the
+ * new count of bytes. */
+size_t endLinesAtZeroBytes(char* data, size_t n);
 
 /* The text after the first '.' of the last path component, or "". */
 const char* fileSuffix(const char* path);

@@ -1,5 +1,5 @@
 // Local catalogues: reloads when the file's time moves on, descriptions
-// kept valid across reloads, and files that are gone, empty, cut by a zero
+// kept valid across reloads, and files that are gone, empty, hold a zero
 // byte or carry configuration lines.
 #include <gtest/gtest.h>
 
@@ -127,31 +127,36 @@ TEST_F(LocalCatalogs, EmptyFileCannotBeOpened)
     EXPECT_NE(errors_.last().find(path), std::string::npos);
 }
 
-TEST_F(LocalCatalogs, ZeroByteEndsTheText)
+// A zero byte ends its own line, as when the file is read line by line,
+// and the rows after it stay.
+TEST_F(LocalCatalogs, ZeroByteEndsOnlyItsOwnLine)
 {
     std::string path = dir_ / "zero.tab";
     writeText(path,
         std::string("name\tra\tdec\n----\t--\t---\n"
                     "z1\t12:30:00.0\t-30:00:00\n")
-            + '\0' + "z2\t12:30:00.0\t-30:00:00\n");
+            + '\0' + "z2\t12:30:00.0\t-30:00:00\n" + "z3\t12:30:00.0\t-30:00:00" + '\0' + "junk\n"
+            + "z4\t12:30:00.0\t-30:00:00\n");
     AcHandle h = acOpen(path.c_str());
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(rowsAround(h, 187.5, -30.0), 1);
+    EXPECT_EQ(rowsAround(h, 187.5, -30.0), 3);
     acClose(h);
 }
 
-// A zero byte far into a file larger than the parts it is copied in.
-TEST_F(LocalCatalogs, ZeroByteFarIntoALargeFileEndsTheText)
+// Zero bytes far into a file larger than the parts it is copied in.
+TEST_F(LocalCatalogs, ZeroByteFarIntoALargeFileEndsOnlyItsOwnLine)
 {
     std::string path = dir_ / "large.tab";
     std::string rows;
     const int before = 60000; // about 1.7 MB of rows
     for (int i = 0; i < before; ++i)
         rows += "r" + std::to_string(i) + "\t12:30:00.0\t-30:00:00\n";
-    writeText(path, "name\tra\tdec\n----\t--\t---\n" + rows + '\0' + "z2\t12:30:00.0\t-30:00:00\n");
+    writeText(path,
+        "name\tra\tdec\n----\t--\t---\n" + rows + "z1\t12:30:00.0\t-30:00:00" + '\0' + "junk\n"
+            + "z2\t12:30:00.0\t-30:00:00\n");
     AcHandle h = acOpen(path.c_str());
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(rowsAround(h, 187.5, -30.0), before);
+    EXPECT_EQ(rowsAround(h, 187.5, -30.0), before + 2);
     acClose(h);
 }
 

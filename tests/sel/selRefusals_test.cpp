@@ -86,6 +86,11 @@ std::vector<std::string> search(
 
 const char kNoInfo[] = "couldn't get catalog info\n";
 
+// The table with a zero byte inside row 2: it ends that row only.
+const std::string kZeroInRow2 = "Four rows\n" + kHeading + "1\t10:00:00\t-20:30:00\t12\n"
+    + "2\t10:00:01\t-20:3" + std::string(1, '\0') + "0:00\t13\n" + "3\t10:00:02\t-20:30:00\t14\n"
+    + "4\t10:00:03\t-20:30:00\t15\n";
+
 TEST_F(SelectionRefusals, EndWithStatusOneAndNoOutput)
 {
     const std::string remoteHeadless = "catalog 'Remote Field' has no column heading\n";
@@ -131,6 +136,26 @@ TEST_F(SelectionRefusals, EndWithStatusOneAndNoOutput)
         cases.push_back(c);
     }
     run(cases);
+}
+
+// Rows that are kept are listed whole: a zero byte does not end the
+// catalogue on either road.
+TEST_F(SelectionRefusals, RowsKeptAreListedExactly)
+{
+    const std::string sel
+        = "{1  10:00:00.00000 -20:30:00.00000 12 } {2  10:00:01.00000 -20:03:00.00000  } "
+          "{3  10:00:02.00000 -20:30:00.00000 14 } "
+          "{4  10:00:03.00000 -20:30:00.00000 15 } ";
+    const std::string sel2 = "{1 10:00:00 -20:30:00 12 } {2 10:00:01 -20:3  } "
+                             "{3 10:00:02 -20:30:00 14 } {4 10:00:03 -20:30:00 15 } ";
+    run({
+        {"zero byte in row 2 of a reply", "quiran_sel", search("remote"), okReply(kZeroInRow2), "",
+            0, sel, ""},
+        {"zero byte in row 2 of a reply", "quiran_sel2", search("remote"), okReply(kZeroInRow2), "",
+            0, sel2, ""},
+        {"zero byte in row 2 of a local table", "quiran_sel2", search("field.tab"), "", kZeroInRow2,
+            0, sel2, ""},
+    });
 }
 
 } // namespace

@@ -333,6 +333,27 @@ TEST(WorldCoordsDistance, SamePositionIsZeroAtEveryDeclination)
     }
 }
 
+// Small distances are resolved to the rounding of the positions (degrees
+// near 360 hold about 1e-12'), so that a row written on a search radius
+// stays on it: the acos of the cosine is off by up to about 1e-7'.
+TEST(WorldCoordsDistance, SmallDistancesAreExactToRounding)
+{
+    for (double dec : {-89.0, -20.5, 0.0, 60.0, 85.0}) {
+        for (double arcmin : {1e-4, 1e-2, 1.0, 5.0, 30.0}) {
+            SCOPED_TRACE(std::to_string(dec) + " " + std::to_string(arcmin));
+            double d;
+            dispos(150.0, dec, 150.0, dec - arcmin / 60.0, d);
+            EXPECT_NEAR(d, arcmin, 1e-11);
+            // Along a parallel, where the offset in RA is arcmin / cos(dec).
+            double dra = 2.0
+                * std::asin(std::sin(arcmin / 120.0 * M_PI / 180.0) / std::cos(dec * M_PI / 180.0))
+                * 180.0 / M_PI;
+            dispos(150.0, dec, 150.0 + dra, dec, d);
+            EXPECT_NEAR(d, arcmin, 1e-11);
+        }
+    }
+}
+
 TEST(WorldCoordsDistance, MemberFormsUseDegrees)
 {
     WorldCoords a(0.0, 0.0), b(1.0, 0.0);

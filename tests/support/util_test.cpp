@@ -95,6 +95,27 @@ TEST(StartsWith, WholePrefixOnly)
         EXPECT_EQ(startsWith(c.text, c.prefix), c.starts) << c.text << " / " << c.prefix;
 }
 
+TEST(EndLinesAtZeroBytes, AZeroByteEndsOnlyItsOwnLine)
+{
+    using std::string_literals::operator""s;
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"ab\ncd\n"s, "ab\ncd\n"s},
+        {"ab\ncd\0ef\ngh\n"s, "ab\ncd\ngh\n"s},
+        {"\0ab\ncd\n"s, "\ncd\n"s},
+        {"ab\0\0c\0\nd\0"s, "ab\nd"s},
+        {"ab\n\0"s, "ab\n"s},
+        {""s, ""s},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.in;
+        text.resize(endLinesAtZeroBytes(&text[0], text.size()));
+        EXPECT_EQ(text, c.out);
+    }
+}
+
 TEST(PathParts, SuffixAndBasename)
 {
     struct Case {
