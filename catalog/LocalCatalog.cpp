@@ -2,10 +2,11 @@
 // read again when its modification time changes.
 #include "LocalCatalog.h"
 
-#include <sys/mman.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "Mem.h"
 #include "error.h"
+#include "fdIo.h"
 #include "urlKind.h"
 #include "util.h"
 
@@ -33,16 +35,19 @@ std::string headOf(const char* text)
     return end != nullptr ? std::string(text, end + 1) : std::string(text);
 }
 
-// Copies the mapped bytes, letting go of each part of the mapping once
-// copied, so that the file is never held in memory twice.
-void copyReleasing(const char* data, size_t size, char* text)
+// Up to size bytes of the file into text: the count read, or -1 with errno
+// set. Read rather than mapped: a mapping costs a page fault per few pages.
+ssize_t readBytes(const char* filename, char* text, size_t size)
 {
-    const size_t part = size_t(1) << 20; // a whole number of pages
-    for (size_t done = 0; done < size; done += part) {
-        const size_t n = std::min(part, size - done);
-        std::memcpy(text + done, data + done, n);
-        madvise(const_cast<char*>(data + done), n, MADV_DONTNEED);
-    }
+    // Not blocking: had the path become a FIFO, there would be no wait.
+    const int fd = open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const ssize_t got = readFull(fd, text, size);
+    const int readErrno = errno;
+    close(fd);
+    errno = readErrno;
+    return got;
 }
 
 } // namespace
@@ -67,20 +72,26 @@ int LocalCatalog::getInfo()
     if (stat(filename_.c_str(), &st) != 0)
         return sys_error("can't access file: ", filename_.c_str());
 
-    // Freed here until the table takes it.
-    std::unique_ptr<char, decltype(&std::free)> owned(nullptr, &std::free);
+    // The mapping vets the file (and reports why it cannot be had); its
+    // bytes are read instead of touched.
+    int size = 0;
     {
         Mem m(filename_.c_str(), 0);
         if (m.status() != 0)
             return 1;
-        int size = m.size();
-        owned.reset(static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1)));
-        if (owned == nullptr)
-            return fmt_error("can't allocate %d bytes for %s", size + 1, filename_.c_str());
-        copyReleasing(static_cast<const char*>(m.ptr()), static_cast<size_t>(size), owned.get());
-        // A zero byte would end the whole text: it ends only its own line.
-        owned.get()[endLinesAtZeroBytes(owned.get(), static_cast<size_t>(size))] = '\0';
+        size = m.size();
     }
+    // Freed here until the table takes it.
+    std::unique_ptr<char, decltype(&std::free)> owned(
+        static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1)), &std::free);
+    if (owned == nullptr)
+        return fmt_error("can't allocate %d bytes for %s", size + 1, filename_.c_str());
+    preferHugePages(owned.get(), static_cast<size_t>(size) + 1);
+    const ssize_t got = readBytes(filename_.c_str(), owned.get(), static_cast<size_t>(size));
+    if (got < 0)
+        return sys_error("can't read file: ", filename_.c_str());
+    // A zero byte would end the whole text: it ends only its own line.
+    owned.get()[endLinesAtZeroBytes(owned.get(), static_cast<size_t>(got))] = '\0';
     char* text = owned.get();
 
     // Configuration lines at the head of the file update the entry; they

@@ -2,11 +2,13 @@
 // tests, row positions, and the saved table's config block.
 #include "QueryResult.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CatalogInfo.h"
@@ -190,12 +192,14 @@ int QueryResult::circularSearch(const TabTable& table, const AstroQuery& q, int 
     for (int i = 0; i < q.numSearchCols(); ++i)
         searchCols.push_back(colIndex(q.searchCols()[i]));
 
+    // Reserved, not touched: only the rows found cost memory.
     std::vector<int> rows;
+    rows.reserve(static_cast<size_t>(std::min(maxRows, table.numRows())));
     for (int row = 0; row < table.numRows() && static_cast<int>(rows.size()) < maxRows; ++row) {
         if (circularCompareRow(table, row, q, magCol, searchCols.data()) == 0)
             rows.push_back(row);
     }
-    return takeRows(table, rows, maxRows);
+    return takeRows(table, std::move(rows), maxRows);
 }
 
 int QueryResult::query(const AstroQuery& q, const TabTable& table, const char* filename, int& more)

@@ -256,7 +256,7 @@ int TabTable::fillTable(char* text)
         if (rows > SIZE_MAX / cols)
             throw std::bad_alloc();
         store_->reserve(rows * cols);
-        index_.resize(rows);
+        index_.reserve(rows);
         fields.resize(cols);
     } catch (const std::bad_alloc&) {
         index_.clear();
@@ -265,7 +265,7 @@ int TabTable::fillTable(char* text)
 
     char* line = text;
     for (int i = 0; i < numRows_; ++i) {
-        index_[i] = i;
+        index_.push_back(i);
         char* end = std::strchr(line, '\n');
         if (end == nullptr && *line == '\0')
             return fmt_error("expected %d rows, but found %d", numRows_, i);

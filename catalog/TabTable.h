@@ -166,7 +166,7 @@ protected:
      * if source printed them (printRow) and the rows were read again (the
      * column-list init). Where that would give back the same fields, they
      * are shared with source instead of copied. 0, or 1 after a report. */
-    int takeRows(const TabTable& source, const std::vector<int>& rows, int maxRows);
+    int takeRows(const TabTable& source, std::vector<int> rows, int maxRows);
 
     /* Field col of a storage row. */
     char* storedField(size_t storageRow, int col) const;
@@ -205,7 +205,7 @@ private:
     /* Whether source's rows, printed and read again into this table, give
      * back source's fields. */
     bool readsBackSame(const TabTable& source) const;
-    int shareRows(const TabTable& source, const std::vector<int>& rows, int maxRows);
+    int shareRows(const TabTable& source, std::vector<int>& rows, int maxRows);
     int reparseRows(const TabTable& source, const std::vector<int>& rows, int maxRows);
 
     enum class Update { append, insert, remove };

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "util.h"
+
 TabTable::Store::Store(char* text, size_t length)
     : text_(text)
     , wide_(length > UINT32_MAX)
@@ -24,10 +26,13 @@ char* TabTable::Store::release()
 
 void TabTable::Store::reserve(size_t count)
 {
-    if (wide_)
+    if (wide_) {
         far_.reserve(count);
-    else
+        preferHugePages(far_.data(), far_.capacity() * sizeof far_[0]);
+    } else {
         near_.reserve(count);
+        preferHugePages(near_.data(), near_.capacity() * sizeof near_[0]);
+    }
 }
 
 void TabTable::Store::add(const char* field)

@@ -11,6 +11,7 @@
 #include <numeric>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TabTableStore.h"
@@ -110,10 +111,10 @@ int TabTable::search(const TabTable& table, int numConds, char** colNames, char*
         if (static_cast<int>(rows.size()) >= maxRows)
             break;
     }
-    return takeRows(table, rows, maxRows);
+    return takeRows(table, std::move(rows), maxRows);
 }
 
-int TabTable::takeRows(const TabTable& source, const std::vector<int>& rows, int maxRows)
+int TabTable::takeRows(const TabTable& source, std::vector<int> rows, int maxRows)
 {
     if (!readsBackSame(source))
         return reparseRows(source, rows, maxRows);
@@ -131,7 +132,8 @@ bool TabTable::readsBackSame(const TabTable& source) const
     return numCols_ > 0 && numCols_ == source.numCols_ && sep_ == '\t' && source.sep_ == '\t';
 }
 
-int TabTable::shareRows(const TabTable& source, const std::vector<int>& rows, int maxRows)
+// rows become the rows of the store, in place.
+int TabTable::shareRows(const TabTable& source, std::vector<int>& rows, int maxRows)
 {
     // The rows that reading back would take: up to maxRows, and up to one
     // whose first field begins with the end-of-data mark, which would end
@@ -139,15 +141,16 @@ int TabTable::shareRows(const TabTable& source, const std::vector<int>& rows, in
     size_t count = rows.size();
     if (maxRows > 0)
         count = std::min(count, static_cast<size_t>(maxRows));
-    std::vector<int> picked;
-    picked.reserve(count);
     for (size_t k = 0; k < count; ++k) {
         const size_t s = static_cast<size_t>(source.index_[static_cast<size_t>(rows[k])]);
-        if (isEndOfData(source.storedField(s, 0)))
+        if (isEndOfData(source.storedField(s, 0))) {
+            count = k;
             break;
-        picked.push_back(source.storeRows_.empty() ? static_cast<int>(s) : source.storeRows_[s]);
+        }
+        rows[k] = source.storeRows_.empty() ? static_cast<int>(s) : source.storeRows_[s];
     }
-    std::vector<int> order(picked.size());
+    rows.resize(count);
+    std::vector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     // Everything is made before this table lets go of what it has: source
     // may be this table itself.
@@ -161,7 +164,7 @@ int TabTable::shareRows(const TabTable& source, const std::vector<int>& rows, in
     nameBlock_ = names.release();
     colNames_.swap(nameList);
     store_.swap(store);
-    storeRows_.swap(picked);
+    storeRows_.swap(rows);
     index_.swap(order);
     numRows_ = static_cast<int>(index_.size());
     return 0;

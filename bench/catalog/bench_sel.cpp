@@ -96,7 +96,7 @@ NR > 3 {
     s1 = sin((dec - dec0) / 2); s2 = sin((ra - ra0) / 2)
     h = s1 * s1 + cos(dec0) * cos(dec) * s2 * s2
     d = 2 * atan2(sqrt(h), sqrt(1 - h)) / rad * 60
-    if (d <= 60) printRow()
+    if (d <= 60 + 1e-9) printRow()
 }
 )";
 
