@@ -53,6 +53,7 @@ TabTable::TabTable(char sep)
     : numRows_(0)
     , numCols_(0)
     , nameBlock_(nullptr)
+    , numStored_(0)
     , sep_(sep)
     , status_(0)
 {
@@ -85,6 +86,7 @@ int TabTable::clear()
     nameBlock_ = nullptr;
     numCols_ = 0;
     numRows_ = 0;
+    numStored_ = 0;
     store_.reset();
     return 0;
 }
@@ -247,8 +249,10 @@ int TabTable::getNumLines(char* text, int maxRows)
 
 int TabTable::fillTable(char* text)
 {
-    if (numRows_ == 0 || numCols_ == 0)
+    if (numRows_ == 0 || numCols_ == 0) {
+        numStored_ = numRows_; // rows without fields
         return 0;
+    }
     size_t rows = static_cast<size_t>(numRows_);
     size_t cols = static_cast<size_t>(numCols_);
     std::vector<char*> fields;
@@ -259,13 +263,11 @@ int TabTable::fillTable(char* text)
         index_.reserve(rows);
         fields.resize(cols);
     } catch (const std::bad_alloc&) {
-        index_.clear();
         return error("could not allocate enough memory for TabTable");
     }
 
     char* line = text;
     for (int i = 0; i < numRows_; ++i) {
-        index_.push_back(i);
         char* end = std::strchr(line, '\n');
         if (end == nullptr && *line == '\0')
             return fmt_error("expected %d rows, but found %d", numRows_, i);
@@ -278,6 +280,7 @@ int TabTable::fillTable(char* text)
             store_->add(field);
         line = next;
     }
+    numStored_ = numRows_;
     return 0;
 }
 
@@ -352,11 +355,11 @@ int TabTable::printRow(std::ostream& os, int row) const
         os.put('\n'); // rows without columns have no fields to index
         return 0;
     }
-    const size_t storageRow = static_cast<size_t>(index_[row]);
+    const size_t stored = storageRow(row);
     for (int col = 0; col < numCols_; ++col) {
         if (col > 0)
             os.put('\t');
-        os << storedField(storageRow, col);
+        os << storedField(stored, col);
     }
     os.put('\n');
     return 0;

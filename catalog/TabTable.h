@@ -170,6 +170,11 @@ protected:
 
     /* Field col of a storage row. */
     char* storedField(size_t storageRow, int col) const;
+    /* The storage row of a visible row. */
+    size_t storageRow(int row) const
+    {
+        return index_.empty() ? static_cast<size_t>(row) : static_cast<size_t>(index_[row]);
+    }
 
     class Store;
 
@@ -182,7 +187,12 @@ protected:
     /* Row of store_ of each storage row, when the table holds some of the
      * store's rows; empty when it holds them all, in order. */
     std::vector<int> storeRows_;
-    std::vector<int> index_; /* visible row -> storage row */
+    /* Visible row -> storage row; empty while that is the identity, as it
+     * is until a sort. Its room is reserved with the rows, so that a sort
+     * can fill it in without memory of its own, and unused room costs
+     * nothing until then. */
+    std::vector<int> index_;
+    int numStored_; /* storage rows */
     char sep_;
     int status_;
 

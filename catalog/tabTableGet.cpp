@@ -18,7 +18,7 @@ int TabTable::get(int row, int col, char*& value) const
 {
     if (checkTableIndex(row, col) != 0)
         return 1;
-    value = storedField(static_cast<size_t>(index_[row]), col);
+    value = storedField(storageRow(row), col);
     return 0;
 }
 

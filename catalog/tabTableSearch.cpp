@@ -8,7 +8,6 @@
 #include <fstream>
 #include <memory>
 #include <new>
-#include <numeric>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -142,7 +141,7 @@ int TabTable::shareRows(const TabTable& source, std::vector<int>& rows, int maxR
     if (maxRows > 0)
         count = std::min(count, static_cast<size_t>(maxRows));
     for (size_t k = 0; k < count; ++k) {
-        const size_t s = static_cast<size_t>(source.index_[static_cast<size_t>(rows[k])]);
+        const size_t s = source.storageRow(rows[k]);
         if (isEndOfData(source.storedField(s, 0))) {
             count = k;
             break;
@@ -150,11 +149,11 @@ int TabTable::shareRows(const TabTable& source, std::vector<int>& rows, int maxR
         rows[k] = source.storeRows_.empty() ? static_cast<int>(s) : source.storeRows_[s];
     }
     rows.resize(count);
-    std::vector<int> order(rows.size());
-    std::iota(order.begin(), order.end(), 0);
     // Everything is made before this table lets go of what it has: source
     // may be this table itself.
     const int numCols = numCols_;
+    std::vector<int> order;
+    order.reserve(rows.size());
     std::unique_ptr<char*[]> names(copyArray(numCols, this->colNames()));
     std::vector<char*> nameList(names.get(), names.get() + numCols);
     std::shared_ptr<Store> store = source.store_;
@@ -166,7 +165,8 @@ int TabTable::shareRows(const TabTable& source, std::vector<int>& rows, int maxR
     store_.swap(store);
     storeRows_.swap(rows);
     index_.swap(order);
-    numRows_ = static_cast<int>(index_.size());
+    numRows_ = static_cast<int>(storeRows_.size());
+    numStored_ = numRows_;
     return 0;
 }
 
@@ -254,7 +254,7 @@ int TabTable::findRow(const char* line, int col)
         return -1;
     const char* key = fields[col];
     for (int row = 0; row < numRows_; ++row) {
-        if (std::strcmp(storedField(static_cast<size_t>(index_[row]), col), key) == 0)
+        if (std::strcmp(storedField(storageRow(row), col), key) == 0)
             return row;
     }
     return -1;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <type_traits>
 #include <typeinfo>
 
@@ -138,7 +139,7 @@ void sortByKeys(int* first, int* last, int direction)
 
 int TabTable::compareRows(int row1, int row2)
 {
-    int storageRows = static_cast<int>(index_.size());
+    int storageRows = numStored_;
     if (sortColIndexes_ == nullptr || numCols_ == 0 || row1 < 0 || row2 < 0 || row1 >= storageRows
         || row2 >= storageRows)
         return 0;
@@ -179,6 +180,11 @@ int TabTable::sort(int numSortCols, char** sortCols, int order)
     sortColIndexes_ = lastSortColumns;
 
     if (numRows_ > 1 && numCols_ > 0 && numSortCols_ > 0) {
+        if (index_.empty()) {
+            // Within the room reserved with the rows: no allocation.
+            index_.resize(static_cast<size_t>(numStored_));
+            std::iota(index_.begin(), index_.end(), 0);
+        }
         KeysForSort keys(
             *this, [this](size_t s, int col) { return storedField(s, col); }, index_, numRows_,
             numSortCols_);
