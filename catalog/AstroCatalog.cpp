@@ -221,7 +221,8 @@ int AstroCatalog::query(const AstroQuery& q, const char* filename, QueryResult& 
         return -1;
     }
 
-    result.entry(entry_, reply);
+    if (result.entry(entry_, reply) != 0)
+        return -1;
     if (result.init(reply, 0, 0) != 0 || noHeading(result) != 0)
         return -1;
     if (q.numSortCols() > 0)

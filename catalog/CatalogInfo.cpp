@@ -348,7 +348,8 @@ CatalogInfoEntry* CatalogInfo::lookupFile(const char* path)
     }
     std::unique_ptr<CatalogInfoEntry> owned(new CatalogInfoEntry);
     CatalogInfoEntry* e = owned.get();
-    updateConfigEntry(in, e);
+    if (updateConfigEntry(in, e) != 0)
+        return nullptr;
     e->servType("local");
     e->longName(path);
     e->shortName(fileBasename(path));

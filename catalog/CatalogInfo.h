@@ -84,12 +84,15 @@ public:
      * caller), or null after a report. filename is used in messages. */
     static CatalogInfoEntry* load(std::istream& in, const char* filename);
     /* Applies one keyword line; update 0 while a file is parsed, 1 while an
-     * existing entry is updated from a table header. Returns 0. */
+     * existing entry is updated from a table header. Returns 0, or 1 after
+     * a report when the value is refused (an equinox that positions cannot
+     * be converted from); the entry then keeps its value. */
     static int set_entry_value(
         CatalogInfoEntry* entry, const char* keyword, const char* value, int update);
     /* Applies the keyword lines before a tab table's dash line, in update
-     * mode. Nothing for a null entry. */
-    static void updateConfigEntry(std::istream& in, CatalogInfoEntry* entry);
+     * mode. Nothing for a null entry. 0, or 1 after a refused value, with
+     * the lines before it applied. */
+    static int updateConfigEntry(std::istream& in, CatalogInfoEntry* entry);
     /* One logical line of any length, continuations joined; the stream's
      * failed state tells that no line was read. */
     static std::istream& getline(std::istream& in, std::string& line);

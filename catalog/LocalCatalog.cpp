@@ -97,7 +97,8 @@ int LocalCatalog::getInfo()
     // Configuration lines at the head of the file update the entry; they
     // are read before the table splits the text.
     std::unique_ptr<QueryResult> table(new QueryResult);
-    table->entry(entry_, headOf(text).c_str());
+    if (table->entry(entry_, headOf(text).c_str()) != 0)
+        return 1;
     if (table->init(owned.release(), 0, 1) != 0 || noHeading(*table) != 0)
         return 1;
 

@@ -94,13 +94,19 @@ QueryResult::QueryResult(int numCols, char** colNames, const char* text)
 
 QueryResult::~QueryResult() = default;
 
-void QueryResult::entry(CatalogInfoEntry* e, const char* text)
+int QueryResult::entry(CatalogInfoEntry* e, const char* text)
 {
     entry_ = e != nullptr ? e : defaultEntry();
-    if (text != nullptr) {
-        std::istringstream in(text);
-        CatalogInfo::updateConfigEntry(in, entry_);
-    }
+    if (text == nullptr)
+        return 0;
+    // Updated whole or not at all: a header refused part way must not
+    // leave the catalogue's entry changed by its first lines.
+    CatalogInfoEntry updated(*entry_);
+    std::istringstream in(text);
+    if (CatalogInfo::updateConfigEntry(in, &updated) != 0)
+        return 1;
+    *entry_ = updated;
+    return 0;
 }
 
 int QueryResult::printTableTop(std::ostream& os, const char* title)

@@ -55,8 +55,9 @@ public:
     virtual int query(const AstroQuery& q, const TabTable& table, const char* filename, int& more);
 
     /* Makes e the entry (null: the default entry); with text, e is updated
-     * from the keyword lines of text's header. */
-    virtual void entry(CatalogInfoEntry* e, const char* text = nullptr);
+     * from the keyword lines of text's header. 0, or 1 after a report when
+     * the header holds a refused value; e is then left as it was. */
+    virtual int entry(CatalogInfoEntry* e, const char* text = nullptr);
     const CatalogInfoEntry* entry() const { return entry_; }
 
     const WorldOrImageCoords& centerPos() const { return centerPos_; }

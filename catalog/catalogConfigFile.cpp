@@ -2,6 +2,7 @@
 // whole files and updates of an entry from a table header.
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <istream>
@@ -11,6 +12,7 @@
 
 #include "CatalogInfo.h"
 #include "error.h"
+#include "jprec.h"
 #include "scanNumber.h"
 #include "util.h"
 
@@ -103,6 +105,17 @@ void setColumn(CatalogInfoEntry* entry, const char* keyword, const char* value)
         entry->x_col(col);
     else if (std::strcmp(keyword, "y_col") == 0)
         entry->y_col(col);
+}
+
+// An equinox, in years, that positions can be precessed from: a NaN or an
+// infinity, or a year so far off that the precession overflows (1e308),
+// would make every position NaN.
+bool usableEquinox(double e)
+{
+    const double pole[2] = {0.0, 90.0};
+    double out[2];
+    return std::isfinite(e) && prej_q(pole, out, e, 2000.0) != 0 && std::isfinite(out[0])
+        && std::isfinite(out[1]);
 }
 
 bool isColumnKey(const char* keyword)
@@ -214,8 +227,11 @@ int CatalogInfo::set_entry_value(
             entry->is_tcs(flag);
     } else if (std::strcmp(keyword, "equinox") == 0) {
         double e;
-        if (scanDouble(value, e))
+        if (scanDouble(value, e)) {
+            if (!usableEquinox(e))
+                return error("bad equinox value: ", value);
             entry->equinox(e);
+        }
     }
     return 0;
 }
@@ -270,10 +286,10 @@ CatalogInfoEntry* CatalogInfo::load(std::istream& in, const char* filename)
     return list.release();
 }
 
-void CatalogInfo::updateConfigEntry(std::istream& in, CatalogInfoEntry* entry)
+int CatalogInfo::updateConfigEntry(std::istream& in, CatalogInfoEntry* entry)
 {
     if (entry == nullptr)
-        return;
+        return 0;
     std::string line;
     while (getline(in, line)) {
         if (!line.empty() && line[0] == '-')
@@ -281,7 +297,8 @@ void CatalogInfo::updateConfigEntry(std::istream& in, CatalogInfoEntry* entry)
         if (line.empty() || line[0] == '#')
             continue;
         char *keyword, *value;
-        if (split(&line[0], keyword, value) == 0)
-            set_entry_value(entry, keyword, value, 1);
+        if (split(&line[0], keyword, value) == 0 && set_entry_value(entry, keyword, value, 1) != 0)
+            return 1;
     }
+    return 0;
 }

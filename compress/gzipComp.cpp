@@ -179,11 +179,12 @@ int relay(char_in in, char_out out, int& feed, int& drain, Relayed& seen)
 int wait_child(pid_t pid, const Relayed& seen)
 {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno == ECHILD && complete(seen))
-            return 0;
-        if (errno != EINTR)
-            return system_failure("waitpid");
+    int rc = waitChild(pid, status);
+    if (rc == ECHILD && complete(seen))
+        return 0;
+    if (rc != 0) {
+        errno = rc;
+        return system_failure("waitpid");
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return 0;

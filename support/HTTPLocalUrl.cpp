@@ -28,7 +28,9 @@ const int kOutputHeaderLines = 5;
 const size_t kOutputLineMax = 79;
 
 // Runs command through the shell with its standard output on fd. The
-// shell's wait status, or -1 when it could not be started.
+// shell's wait status, or -1 when it could not be started or collected.
+// A host process that ignores SIGCHLD, or collects its children itself,
+// leaves no status: then the output stands, as a whole exit would.
 int runShell(const char* command, int fd)
 {
     char sh[] = "sh";
@@ -42,9 +44,13 @@ int runShell(const char* command, int fd)
         return -1;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return -1;
+    rc = waitChild(pid, status);
+    if (rc == ECHILD)
+        return 0;
+    if (rc != 0) {
+        errno = rc;
+        return -1;
+    }
     return status;
 }
 

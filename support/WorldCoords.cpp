@@ -185,7 +185,9 @@ int WorldCoords::convertEquinox(double from, double to)
         return 0;
     double in[2] = {ra_.val() * 15.0, dec_.val()};
     double out[2];
-    if (prej_q(in, out, from, to) == 0)
+    // An equinox of NaN, infinity or a year beyond the precession's reach
+    // gives no position at all.
+    if (prej_q(in, out, from, to) == 0 || !std::isfinite(out[0]) || !std::isfinite(out[1]))
         return fmt_error("could not convert equinox from %g to %g\n", from, to);
     setDegrees(out[0], out[1]);
     return 0;

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "error.h"
@@ -22,23 +21,81 @@ namespace {
 
 const size_t kLineMax = 1023;
 
+enum class LineRead { line, end, tooLong, failed };
+
+// One line of at most kLineMax characters, without its line feed; a last
+// line without one counts. A longer line is not read beyond the bound.
+LineRead readAuthLine(FILE* in, std::string& line)
+{
+    line.clear();
+    int c;
+    while ((c = std::getc(in)) != EOF && c != '\n') {
+        if (line.size() == kLineMax)
+            return LineRead::tooLong;
+        line += static_cast<char>(c);
+    }
+    if (c == EOF && std::ferror(in))
+        return LineRead::failed;
+    if (c == EOF && line.empty())
+        return LineRead::end;
+    return LineRead::line;
+}
+
+// Opens the auth file for reading when it is a regular file, without
+// waiting on a FIFO or reading a device without end: the stream, or null
+// with err set to the system's error number (unreported), or to 0 after a
+// report that the file is no regular file.
+FILE* openAuthFile(const std::string& path, int& err)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        err = errno;
+        return nullptr;
+    }
+    struct stat st { };
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+        close(fd);
+        err = 0;
+        error("auth file is not a regular file: ", path.c_str());
+        return nullptr;
+    }
+    FILE* in = fdopen(fd, "r");
+    if (in == nullptr) {
+        err = errno;
+        close(fd);
+    }
+    return in;
+}
+
 // Every line of path not beginning with key; false after a report. A
-// missing file has no lines.
+// missing file has no lines. A line beyond the bound that the lookup reads
+// refuses the rewrite, so that the lines after it are not lost.
 bool keptLines(const std::string& path, const std::string& key, std::vector<std::string>& lines)
 {
-    errno = 0;
-    std::ifstream in(path);
-    if (!in) {
-        if (errno == ENOENT)
+    int err = 0;
+    FILE* in = openAuthFile(path, err);
+    if (in == nullptr) {
+        if (err == ENOENT)
             return true;
-        sys_error("can't read auth file ", path.c_str());
+        if (err != 0) {
+            errno = err;
+            sys_error("can't read auth file ", path.c_str());
+        }
         return false;
     }
     std::string line;
-    while (std::getline(in, line))
+    LineRead r;
+    while ((r = readAuthLine(in, line)) == LineRead::line)
         if (!startsWith(line.c_str(), key.c_str()))
             lines.push_back(line);
-    if (in.bad()) {
+    int readErr = errno;
+    std::fclose(in);
+    if (r == LineRead::tooLong) {
+        error("auth file line longer than 1023 characters: ", path.c_str());
+        return false;
+    }
+    if (r == LineRead::failed) {
+        errno = readErr;
         sys_error("can't read auth file ", path.c_str());
         return false;
     }
@@ -55,44 +112,18 @@ std::string expandHome(const char* path)
     return std::string(home != nullptr ? home : "") + (path + 1);
 }
 
-// Opens the auth file for reading when it is a regular file, without
-// waiting on a FIFO: the stream, or null (reported when the file is no
-// regular file).
-static FILE* openAuthFile(const std::string& path)
-{
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return nullptr;
-    struct stat st { };
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        error("auth file is not a regular file: ", path.c_str());
-        return nullptr;
-    }
-    FILE* in = fdopen(fd, "r");
-    if (in == nullptr)
-        close(fd);
-    return in;
-}
-
 bool lookupAuthFile(const std::string& path, const std::string& key, std::string& credential)
 {
-    FILE* in = openAuthFile(path);
+    int err = 0;
+    FILE* in = openAuthFile(path, err);
     if (in == nullptr)
         return false;
-    // Room for the longest line, its line feed and the terminator: a line
-    // that does not fit ends the reading, and no more of it is read.
-    char line[kLineMax + 2];
+    // A line beyond the bound ends the reading.
+    std::string line;
     bool found = false;
-    while (!found && std::fgets(line, sizeof line, in) != nullptr) {
-        size_t len = std::strlen(line);
-        bool ended = len > 0 && line[len - 1] == '\n';
-        if (ended)
-            line[--len] = '\0';
-        else if (len > kLineMax || !std::feof(in))
-            break;
-        if (std::strncmp(line, key.c_str(), key.size()) == 0) {
-            credential = line + key.size();
+    while (!found && readAuthLine(in, line) == LineRead::line) {
+        if (std::strncmp(line.c_str(), key.c_str(), key.size()) == 0) {
+            credential = line.c_str() + key.size();
             found = true;
         }
     }

@@ -15,7 +15,9 @@ bool lookupAuthFile(const std::string& path, const std::string& key, std::string
 // Replaces the file by one that keeps, in order, every line not beginning
 // with key, then newLine; mode 0600. The file is replaced as a whole
 // (fileReplace.h: a symbolic link stays and its target is rewritten), so a
-// failure leaves the old file whole. 0, or 1 after a report.
+// failure leaves the old file whole. An existing file is read as the
+// lookup reads it: one that is no regular file, or holds a line of 1024 or
+// more characters, is refused. 0, or 1 after a report.
 int rewriteAuthFile(const std::string& path, const std::string& key, const std::string& newLine);
 
 #endif

@@ -2,7 +2,10 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 extern char** environ;
 
@@ -32,6 +35,15 @@ int redirect(posix_spawn_file_actions_t& actions, int inFd, int outFd)
 }
 
 } // namespace
+
+int waitChild(pid_t pid, int& status)
+{
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
 
 int startChild(const char* program, char* const argv[], int inFd, int outFd, pid_t& pid)
 {

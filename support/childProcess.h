@@ -12,4 +12,10 @@
 // this process's). 0 with pid set, or the system error number.
 int startChild(const char* program, char* const argv[], int inFd, int outFd, pid_t& pid);
 
+// Collects the child pid: 0 with its wait status; ECHILD when nothing is
+// left to collect (this process ignores SIGCHLD, or a handler of its own
+// collected the child), so that how the child ended cannot be known; else
+// the system error number.
+int waitChild(pid_t pid, int& status);
+
 #endif

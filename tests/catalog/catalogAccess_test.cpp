@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CatalogAccess.h"
+#include "CatalogInfo.h"
 #include "HMS.h"
 #include "astroCatalog.h"
 #include "catalogFixture.h"
@@ -430,6 +431,43 @@ TEST_F(CatalogAccess, RemoteFailuresLeaveTheResultAlone)
     EXPECT_EQ(errors_.last(), "HTTP error: Server busy\n");
     EXPECT_EQ(server_.targets(), (Names{"/bad?ra=12:30:00.000", "/bad?again=-30:00:00.00"}));
     EXPECT_EQ(acNumCols(h), -1);
+    acClose(h);
+}
+
+// An equinox that no position can be converted from fails the reply, and
+// its header changes nothing of the catalogue's entry: the next reply is
+// read as before.
+TEST_F(CatalogAccess, RefusedEquinoxInAReplyLeavesTheEntryAlone)
+{
+    AcHandle h = acOpen("remote");
+    ASSERT_NE(h, nullptr);
+    CatalogInfoEntry* e = CatalogInfo::lookup("remote");
+    ASSERT_NE(e, nullptr);
+    for (const char* bad : {"nan", "-inf", "1e308"}) {
+        SCOPED_TRACE(bad);
+        replies_.ok("/cat", "Content-type: text/plain\r\n",
+            std::string("dec_col: 3\nequinox: ") + bad + "\n" + REMOTE_TABLE);
+        errors_.messages().clear();
+        AcResult r = nullptr;
+        int numFound = 0;
+        EXPECT_EQ(
+            acCircularSearch(h, 0, nullptr, 187.5, -30, 0, 5, 0, 0, 0, nullptr, &numFound, &r), 1);
+        EXPECT_EQ(numFound, -1);
+        EXPECT_EQ(
+            errors_.messages(), std::vector<std::string>{std::string("bad equinox value: ") + bad});
+        EXPECT_EQ(e->dec_col(), 2);
+        EXPECT_EQ(e->equinox(), 2000.0);
+    }
+    replies_.ok("/cat", "Content-type: text/plain\r\n", REMOTE_TABLE);
+    AcResult r = nullptr;
+    int numFound = 0;
+    ASSERT_EQ(acCircularSearch(h, 0, nullptr, 187.5, -30, 0, 5, 0, 0, 0, nullptr, &numFound, &r), 0)
+        << errors_.last();
+    WC pos;
+    ASSERT_EQ(acrGetWC(r, 0, &pos), 0);
+    EXPECT_NEAR(pos.ra.val, 12.5, 1e-9);
+    EXPECT_NEAR(pos.dec.val, -30.0, 1e-9);
+    acrDelete(r);
     acClose(h);
 }
 

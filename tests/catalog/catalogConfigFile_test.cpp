@@ -258,4 +258,28 @@ TEST(CatalogConfigFile, UpdateReadsLongHeaderLinesWhole)
     EXPECT_EQ(e.ra_col(), 4);
 }
 
+// An equinox that positions cannot be converted from is refused: a table
+// header stops there and fails, a config file keeps the default and says so.
+TEST(CatalogConfigFile, EquinoxWithoutPositionsIsRefused)
+{
+    for (const char* bad : {"nan", "inf", "-1e308"}) {
+        SCOPED_TRACE(bad);
+        ErrorRecorder rec;
+        CatalogInfoEntry e;
+        std::istringstream header(std::string("equinox: ") + bad + "\nra_col: 4\n-\n");
+        EXPECT_EQ(CatalogInfo::updateConfigEntry(header, &e), 1);
+        EXPECT_EQ(e.equinox(), 2000.0);
+        EXPECT_EQ(e.ra_col(), 1);
+
+        std::istringstream file(std::string("serv_type: local\nlong_name: L\nshort_name: l\n"
+                                            "url: l.tab\nequinox: ")
+            + bad + "\n");
+        std::unique_ptr<CatalogInfoEntry> list(CatalogInfo::load(file, "cfg"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->equinox(), 2000.0);
+        EXPECT_EQ(
+            rec.messages(), std::vector<std::string>(2, std::string("bad equinox value: ") + bad));
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // The selection tools on a catalogue served by a local command: a command
-// cut short by a file-size limit is a failed run, not a shorter listing.
+// cut short by a file-size limit is a failed run, not a shorter listing,
+// and a parent that ignores SIGCHLD does not fail the command.
 #include "programRun.h"
 #include "statusTable.h"
 
@@ -42,6 +43,40 @@ TEST(SelectionTools, CommandCutShortByAFileSizeLimitFails)
                 {"output cut by a file-size limit", Fault::FileSizeLimit, nullptr, search, 1,
                     cutShort, {}, 65536},
             });
+    }
+}
+
+// Ignoring SIGCHLD survives exec: no status of the command is left to
+// collect, and its output still makes the listing.
+TEST(SelectionTools, CommandWorksUnderAParentIgnoringChildren)
+{
+    ScratchDir dir;
+    writeText(dir / "rows.sh",
+        "printf 'Rows\\nid\\tra\\tdec\\tmag\\n--\\t--\\t---\\t---\\n'\n"
+        "printf '1\\t10:00:00\\t-20:30:00\\t12\\n2\\t10:00:01\\t-20:30:00\\t13\\n'\n");
+    writeText(dir / "catalog.cfg",
+        "serv_type: catalog\nlong_name: Command Field\nshort_name: cmd\n"
+        "url: sh rows.sh %ra %dec\n");
+    setenv("CATLIB_CONFIG", ("file:" + (dir / "catalog.cfg")).c_str(), 1);
+    unsetenv("LUMEXA_CONFIG");
+    const struct {
+        const char* program;
+        const char* out;
+    } cases[] = {
+        {"quiran_sel",
+            "{1  10:00:00.00000 -20:30:00.00000 12 } {2  10:00:01.00000 -20:30:00.00000 13 } "},
+        {"quiran_sel2", "{1 10:00:00 -20:30:00 12 } {2 10:00:01 -20:30:00 13 } "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        RunOptions options;
+        options.cwd = dir.path();
+        options.ignoreChildren = true;
+        RunResult r = runProgram(
+            programPath(c.program), {"cmd", "10:00:00", "-20:30:00", "0", "5", "0", "0"}, options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, c.out);
     }
 }
 

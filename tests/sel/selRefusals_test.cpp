@@ -123,6 +123,13 @@ TEST_F(SelectionRefusals, EndWithStatusOneAndNoOutput)
             "malformed reply header from HTTP server 127.0.0.1: Content-Length lines disagree: "
             "1000 and 10\n"
                 + std::string(kNoInfo)},
+        {"equinox nan in a reply", "quiran_sel", search("remote"),
+            okReply("Four rows\nequinox: nan\n" + kHeading + kRows), "", 1, "",
+            "bad equinox value: nan\n" + std::string(kNoInfo)},
+        {"equinox nan in a local table", "quiran_sel", search("field.tab"), "",
+            "Four rows\nequinox: nan\n" + kHeading + kRows, 1, "", "bad equinox value: nan\n"},
+        {"equinox beyond the precession in a local table", "quiran_sel", search("field.tab"), "",
+            "Four rows\nequinox: 1e308\n" + kHeading + kRows, 1, "", "bad equinox value: 1e308\n"},
         {"local plain text", "quiran_sel", search("field.tab"), "",
             "Some notes\nabout stars\n1 2 3\n", 1, "", localHeadless},
         {"local table with CR line ends", "quiran_sel", search("field.tab"), "",

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -242,7 +244,7 @@ TEST_F(AuthFile, PathFromHome)
 
 TEST_F(AuthFile, RewriteKeepsOtherLinesAndTightensToOwnerOnly)
 {
-    std::string longLine = "far:away:" + std::string(2000, 'L');
+    std::string longLine = "far:away:" + std::string(1014, 'L'); // the longest line read
     writeText(authFilePath(),
         "srv:Staff:OLD\n"
         "srv:Staff2:KEEP\n"
@@ -267,6 +269,42 @@ TEST_F(AuthFile, RewriteKeepsOtherLinesAndTightensToOwnerOnly)
             + kUserPw + "\n");
     EXPECT_EQ(fileMode(authFilePath()), 0600);
     EXPECT_EQ(home_.entries(), std::vector<std::string>{".http_auth"}); // no temporary left
+}
+
+// The rewrite reads the file as the lookup does: what is no regular file,
+// or a line beyond the bound, refuses it at once and leaves the file as it
+// was, where reading on would block, never end or lose the lines after it.
+TEST_F(AuthFile, RewriteRefusesWhatTheLookupCannotRead)
+{
+    const std::string tooLong = "a:b:" + std::string(1020, 'x') + "\nsrv:Staff:OLD\n";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string path; // the auth file set
+        std::string message;
+    } cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(authFilePath().c_str(), 0600), 0); }, authFilePath(),
+            "auth file is not a regular file: " + authFilePath()},
+        {"/dev/zero", [] {}, "/dev/zero", "auth file is not a regular file: /dev/zero"},
+        {"link to /dev/zero", [&] { ASSERT_EQ(symlink("/dev/zero", authFilePath().c_str()), 0); },
+            authFilePath(), "auth file is not a regular file: " + authFilePath()},
+        {"line of 1024 characters", [&] { writeText(authFilePath(), tooLong); }, authFilePath(),
+            "auth file line longer than 1023 characters: " + authFilePath()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(authFilePath().c_str());
+        c.make();
+        HTTP::authFile(c.path.c_str());
+        HTTP::authorize("user", "pw");
+        ErrorRecorder rec;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(HTTP::addAuthFileEntry("srv", "Staff"), 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(rec.messages(), std::vector<std::string>{c.message});
+    }
+    EXPECT_EQ(readText(authFilePath()), tooLong);
+    EXPECT_EQ(home_.entries(), std::vector<std::string>{".http_auth"});
 }
 
 TEST_F(AuthFile, ALinkedFileIsRewrittenBehindItsLink)

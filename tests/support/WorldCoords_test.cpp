@@ -206,6 +206,19 @@ TEST(WorldCoordsConvert, NumericEquinoxRoundTripAndNoOp)
     EXPECT_NEAR(same.dec().val(), -20.5, 1e-9);
 }
 
+// An equinox that the precession cannot start from gives no position,
+// never one of NaN.
+TEST(WorldCoordsConvert, EquinoxWithoutAPositionIsAFailure)
+{
+    for (double equinox : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e308}) {
+        SCOPED_TRACE(equinox);
+        ErrorRecorder rec;
+        WorldCoords pos("10:00:00", "-20:30:00", equinox, 1);
+        EXPECT_EQ(pos.status(), 1);
+        EXPECT_EQ(rec.messages().size(), 1u);
+    }
+}
+
 TEST(WorldCoordsPrint, AtOtherEquinoxLeavesTheObjectUnchanged)
 {
     WorldCoords pos(180.0, 30.0, 1950.0); // given at 1950, held at 2000

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -59,6 +60,8 @@ bool dropPrivileges()
     }
     if (options.unprivileged && !dropPrivileges())
         _exit(126);
+    if (options.ignoreChildren)
+        signal(SIGCHLD, SIG_IGN);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
         _exit(126);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};

@@ -28,6 +28,9 @@ struct RunOptions {
     // Run as the unprivileged user "nobody" when the tests run as root, so
     // that folder permissions hold for the program.
     bool unprivileged = false;
+    // Started with SIGCHLD ignored, as by a parent that ignores it: no
+    // child of the program is left for it to collect.
+    bool ignoreChildren = false;
 };
 
 RunResult runProgram(
