@@ -11,9 +11,7 @@
 #include <istream>
 #include <memory>
 #include <new>
-#include <numeric>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include "TabTableStore.h"
