@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -49,6 +50,15 @@ void keepDetached(CatalogInfoEntry* e)
 {
     static std::vector<CatalogInfoEntry*>* detached = new std::vector<CatalogInfoEntry*>;
     detached->push_back(e);
+}
+
+// Entries made for table files that no list could take (an entry of the
+// list has their name), by path: made once, so that opening such a path
+// again and again keeps nothing more.
+std::map<std::string, CatalogInfoEntry*>& unlistedTables()
+{
+    static auto* tables = new std::map<std::string, CatalogInfoEntry*>;
+    return *tables;
 }
 
 // A server address of the installation, or the mark of one left unset.
@@ -341,6 +351,9 @@ CatalogInfoEntry* CatalogInfo::lookupFile(const char* path)
         error("can't open file: ", (std::string(path) + ": not a regular file").c_str());
         return nullptr;
     }
+    auto unlisted = unlistedTables().find(path);
+    if (unlisted != unlistedTables().end())
+        return unlisted->second;
     std::ifstream in(path);
     if (!in) {
         sys_error("can't open file: ", path);
@@ -361,6 +374,7 @@ CatalogInfoEntry* CatalogInfo::lookupFile(const char* path)
         keptEntries.insert(e);
     } else {
         keepDetached(e);
+        unlistedTables()[path] = e;
         owned.release();
     }
     return e;

@@ -248,7 +248,8 @@ TEST_F(CatalogDirectory, TableFilesBecomeLocalEntriesOnce)
     EXPECT_FALSE(e->localOrigin());
     EXPECT_EQ(CatalogInfo::lookup(table.c_str()), e);
 
-    // Another file of the same last component: returned, not listed.
+    // Another file of the same last component: returned, not listed, and
+    // made once however often it is looked up.
     mkdir((dir_ / "other").c_str(), 0700);
     std::string twin = dir_.write("other/stars.tab", "id\tra\tdec\n--\t--\t---\n");
     CatalogInfoEntry* second = CatalogInfo::lookup(twin.c_str());
@@ -257,6 +258,8 @@ TEST_F(CatalogDirectory, TableFilesBecomeLocalEntriesOnce)
     EXPECT_EQ(std::string(second->longName()), twin);
     std::vector<std::string> names = topLevelNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "stars.tab"), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(CatalogInfo::lookup(twin.c_str()), second);
 
     EXPECT_EQ(CatalogInfo::lookupFile((dir_ / "missing.tab").c_str()), nullptr);
     EXPECT_EQ(std::string(last_error()),
