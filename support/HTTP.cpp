@@ -333,7 +333,8 @@ void HTTP::scanContentLength(char* value)
     long long n = 0;
     if (!readContentLength(value, n)) {
         if (!headerFault_)
-            headerFault_ = std::string("Content-Length is no length: ") + stripWhiteSpace(value);
+            headerFault_
+                = "Content-Length is no length: " + showControlChars(stripWhiteSpace(value));
         return;
     }
     if (lengthGiven_ && n != content_length_) {

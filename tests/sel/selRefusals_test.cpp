@@ -104,6 +104,8 @@ TEST_F(SelectionRefusals, EndWithStatusOneAndNoOutput)
             "negative radius argument\n"},
         {"negative outer radius, remote", "quiran_sel", search("remote", "0", "-5"),
             okReply(kTable), "", 1, "", "negative radius argument\n"},
+    };
+    const std::vector<RefusalCase> catalogues = {
         {"empty reply", "quiran_sel", search("remote"), okReply(""), "", 1, "",
             remoteHeadless + kNoInfo},
         {"random reply", "quiran_sel", search("remote"), okReply(noise(600)), "", 1, "",
@@ -137,8 +139,8 @@ TEST_F(SelectionRefusals, EndWithStatusOneAndNoOutput)
             localHeadless},
     };
     // The listing tool reads the same catalogues.
-    for (size_t i = 4, n = cases.size(); i < n; ++i) {
-        RefusalCase c = cases[i];
+    for (RefusalCase c : catalogues) {
+        cases.push_back(c);
         c.program = "quiran_sel2";
         cases.push_back(c);
     }

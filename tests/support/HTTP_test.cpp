@@ -494,6 +494,9 @@ TEST_F(Body, TheTextReaderTakesTheLengthWholeOrRefusesTheReply)
         {"digits and letters", "Content-Length: 12abc\n", -1, nullptr,
             "malformed reply header from HTTP server 127.0.0.1: Content-Length is no length: "
             "12abc"},
+        {"control characters", "Content-Length: 1\x1b[2J\n", -1, nullptr,
+            "malformed reply header from HTTP server 127.0.0.1: Content-Length is no length: "
+            "1%1B[2J"},
         {"negative", "Content-Length: -5\n", -1, nullptr,
             "malformed reply header from HTTP server 127.0.0.1: Content-Length is no length: -5"},
         {"empty", "Content-Length:\n", -1, nullptr,
