@@ -2,8 +2,11 @@
 // read again when its modification time changes.
 #include "LocalCatalog.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -11,6 +14,7 @@
 
 #include "Mem.h"
 #include "error.h"
+#include "fdIo.h"
 #include "urlKind.h"
 #include "util.h"
 
@@ -29,6 +33,21 @@ std::string headOf(const char* text)
     }
     const char* end = std::strchr(line, '\n');
     return end != nullptr ? std::string(text, end + 1) : std::string(text);
+}
+
+// Up to size bytes of the file into text: the count read, or -1 with errno
+// set. Read rather than mapped: a mapping costs a page fault per few pages.
+ssize_t readBytes(const char* filename, char* text, size_t size)
+{
+    // Not blocking: had the path become a FIFO, there would be no wait.
+    const int fd = open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const ssize_t got = readFull(fd, text, size);
+    const int readErrno = errno;
+    close(fd);
+    errno = readErrno;
+    return got;
 }
 
 } // namespace
@@ -53,19 +72,27 @@ int LocalCatalog::getInfo()
     if (stat(filename_.c_str(), &st) != 0)
         return sys_error("can't access file: ", filename_.c_str());
 
-    Mem m(filename_.c_str(), 0);
-    if (m.status() != 0)
-        return 1;
-    int size = m.size();
+    // The mapping vets the file (and reports why it cannot be had); its
+    // bytes are read instead of touched.
+    int size = 0;
+    {
+        Mem m(filename_.c_str(), 0);
+        if (m.status() != 0)
+            return 1;
+        size = m.size();
+    }
     // Freed here until the table takes it.
     std::unique_ptr<char, decltype(&std::free)> owned(
         static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1)), &std::free);
-    char* text = owned.get();
-    if (text == nullptr)
+    if (owned == nullptr)
         return fmt_error("can't allocate %d bytes for %s", size + 1, filename_.c_str());
-    std::memcpy(text, m.ptr(), static_cast<size_t>(size));
+    preferHugePages(owned.get(), static_cast<size_t>(size) + 1);
+    const ssize_t got = readBytes(filename_.c_str(), owned.get(), static_cast<size_t>(size));
+    if (got < 0)
+        return sys_error("can't read file: ", filename_.c_str());
     // A zero byte would end the whole text: it ends only its own line.
-    text[endLinesAtZeroBytes(text, static_cast<size_t>(size))] = '\0';
+    owned.get()[endLinesAtZeroBytes(owned.get(), static_cast<size_t>(got))] = '\0';
+    char* text = owned.get();
 
     // Configuration lines at the head of the file update the entry; they
     // are read before the table splits the text.

@@ -2,11 +2,13 @@
 // tests, row positions, and the saved table's config block.
 #include "QueryResult.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CatalogInfo.h"
@@ -196,18 +198,14 @@ int QueryResult::circularSearch(const TabTable& table, const AstroQuery& q, int 
     for (int i = 0; i < q.numSearchCols(); ++i)
         searchCols.push_back(colIndex(q.searchCols()[i]));
 
-    std::ostringstream rows;
-    int taken = 0;
-    for (int row = 0; row < table.numRows() && taken < maxRows; ++row) {
-        if (circularCompareRow(table, row, q, magCol, searchCols.data()) == 0) {
-            table.printRow(rows, row);
-            ++taken;
-        }
+    // Reserved, not touched: only the rows found cost memory.
+    std::vector<int> rows;
+    rows.reserve(static_cast<size_t>(std::min(maxRows, table.numRows())));
+    for (int row = 0; row < table.numRows() && static_cast<int>(rows.size()) < maxRows; ++row) {
+        if (circularCompareRow(table, row, q, magCol, searchCols.data()) == 0)
+            rows.push_back(row);
     }
-    // A string stream that cannot grow drops the rest silently.
-    if (!rows)
-        return error("could not allocate enough memory for TabTable");
-    return init(numCols(), colNames(), rows.str().c_str(), maxRows, 0);
+    return takeRows(table, std::move(rows), maxRows);
 }
 
 int QueryResult::query(const AstroQuery& q, const TabTable& table, const char* filename, int& more)

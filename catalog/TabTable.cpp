@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 
+#include "TabTableStore.h"
 #include "error.h"
 #include "inputFile.h"
 #include "util.h"
@@ -50,7 +51,7 @@ TabTable::TabTable(char sep)
     : numRows_(0)
     , numCols_(0)
     , nameBlock_(nullptr)
-    , buf_(nullptr)
+    , numStored_(0)
     , sep_(sep)
     , status_(0)
 {
@@ -76,24 +77,41 @@ TabTable::~TabTable()
 int TabTable::clear()
 {
     // Swapped with empty vectors: releases without allocating.
-    std::vector<char*>().swap(table_);
+    std::vector<int>().swap(storeRows_);
     std::vector<int>().swap(index_);
     std::vector<char*>().swap(colNames_);
     delete[] nameBlock_;
     nameBlock_ = nullptr;
     numCols_ = 0;
     numRows_ = 0;
-    std::free(buf_);
-    buf_ = nullptr;
+    numStored_ = 0;
+    store_.reset();
     return 0;
+}
+
+char* TabTable::adoptText(const char* text, int noCopy)
+{
+    // This table's own text handed back: taken out of the store, unless
+    // another table shares it.
+    if (noCopy && text != nullptr && store_ != nullptr && text == store_->text()) {
+        if (store_.use_count() == 1)
+            return store_->release();
+        noCopy = 0;
+    }
+    return takeText(text, noCopy).release();
+}
+
+void TabTable::newStore(char* text)
+{
+    OwnedText own(text);
+    store_ = std::make_shared<Store>(text, std::strlen(text));
+    own.release();
 }
 
 int TabTable::init(const char* text, int maxRows, int noCopy)
 {
     // Taken before clearing: text may lie in this table's own buffer.
-    OwnedText own = takeText(text, noCopy);
-    if (own.get() == buf_)
-        buf_ = nullptr;
+    OwnedText own(adoptText(text, noCopy));
     int result = 1;
     if (own != nullptr) {
         try {
@@ -111,7 +129,7 @@ int TabTable::init(const char* text, int maxRows, int noCopy)
 int TabTable::parseText(char* text, int maxRows)
 {
     clear();
-    buf_ = text;
+    newStore(text);
     char* rowStart = nullptr;
     if (scanTable(maxRows, rowStart) != 0)
         return 1;
@@ -121,9 +139,7 @@ int TabTable::parseText(char* text, int maxRows)
 int TabTable::init(int numCols, char** colNames, const char* text, int maxRows, int noCopy)
 {
     // Names and text are taken before clearing: they may be this table's own.
-    OwnedText own = takeText(text, noCopy);
-    if (own.get() == buf_)
-        buf_ = nullptr;
+    OwnedText own(adoptText(text, noCopy));
     int result = 1;
     if (numCols < 0 || numCols > MAX_COLUMNS) {
         fmt_error("invalid number of columns for TabTable: %d (0 to %d)", numCols, MAX_COLUMNS);
@@ -145,22 +161,22 @@ int TabTable::init(int numCols, char** colNames, const char* text, int maxRows, 
 int TabTable::parseRows(int numCols, char** names, char* text, int maxRows)
 {
     clear();
-    buf_ = text;
     nameBlock_ = names;
+    newStore(text);
     colNames_.assign(names, names + numCols);
     numCols_ = numCols;
-    int rows = getNumLines(buf_, maxRows);
+    int rows = getNumLines(store_->text(), maxRows);
     if (rows < 0)
         return 1;
     numRows_ = rows;
-    return fillTable(buf_);
+    return fillTable(store_->text());
 }
 
 int TabTable::scanTable(int maxRows, char*& rowStart)
 {
     rowStart = nullptr;
     char* heading = nullptr;
-    char* line = buf_;
+    char* line = store_->text();
     for (;;) {
         char* end = std::strchr(line, '\n');
         if (end == nullptr)
@@ -231,34 +247,38 @@ int TabTable::getNumLines(char* text, int maxRows)
 
 int TabTable::fillTable(char* text)
 {
-    if (numRows_ == 0 || numCols_ == 0)
+    if (numRows_ == 0 || numCols_ == 0) {
+        numStored_ = numRows_; // rows without fields
         return 0;
+    }
     size_t rows = static_cast<size_t>(numRows_);
     size_t cols = static_cast<size_t>(numCols_);
+    std::vector<char*> fields;
     try {
-        if (rows > table_.max_size() / cols)
+        if (rows > SIZE_MAX / cols)
             throw std::bad_alloc();
-        table_.assign(rows * cols, nullptr);
-        index_.assign(rows, 0);
+        store_->reserve(rows * cols);
+        index_.reserve(rows);
+        fields.resize(cols);
     } catch (const std::bad_alloc&) {
-        table_.clear();
-        index_.clear();
         return error("could not allocate enough memory for TabTable");
     }
 
     char* line = text;
     for (int i = 0; i < numRows_; ++i) {
-        index_[i] = i;
         char* end = std::strchr(line, '\n');
         if (end == nullptr && *line == '\0')
             return fmt_error("expected %d rows, but found %d", numRows_, i);
         char* next = end != nullptr ? end + 1 : line + std::strlen(line);
         if (end != nullptr)
             *end = '\0';
-        if (splitList(line, &table_[static_cast<size_t>(i) * cols]) != 0)
+        if (splitList(line, fields.data()) != 0)
             return 1;
+        for (char* field : fields)
+            store_->add(field);
         line = next;
     }
+    numStored_ = numRows_;
     return 0;
 }
 
@@ -333,11 +353,11 @@ int TabTable::printRow(std::ostream& os, int row) const
         os.put('\n'); // rows without columns have no fields to index
         return 0;
     }
-    char* const* fields = &table_[static_cast<size_t>(index_[row]) * numCols_];
+    const size_t stored = storageRow(row);
     for (int col = 0; col < numCols_; ++col) {
         if (col > 0)
             os.put('\t');
-        os << fields[col];
+        os << storedField(stored, col);
     }
     os.put('\n');
     return 0;

@@ -6,9 +6,10 @@
  * fields are trimmed of white space; a short row gets empty fields, surplus
  * fields are ignored; a text without heading or dash line is an empty table.
  *
- * The whole text is kept in one owned buffer and split in place; names and
- * fields point into it. Rows are addressed by their position in the current
- * row order (after sorting). Column names match without regard to letter
+ * The whole text is kept in one buffer and split in place; names and fields
+ * point into it. The tables that searches make of some of a table's rows
+ * share its buffer. Rows are addressed by their position in the current row
+ * order (after sorting). Column names match without regard to letter
  * case, first match. Results are 0 for success and 1 for failure, reported
  * once through error.h.
  *
@@ -17,7 +18,9 @@
 #ifndef QUIRAN_TABTABLE_H
 #define QUIRAN_TABTABLE_H
 
+#include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <vector>
 
 class TabTable {
@@ -158,13 +161,38 @@ protected:
     virtual int getNumLines(char* text, int maxRows);
     virtual int fillTable(char* text);
 
+    /* This table, which has its columns already, becomes the given visible
+     * rows of source, in that order, up to maxRows when it is positive: as
+     * if source printed them (printRow) and the rows were read again (the
+     * column-list init). Where that would give back the same fields, they
+     * are shared with source instead of copied. 0, or 1 after a report. */
+    int takeRows(const TabTable& source, std::vector<int> rows, int maxRows);
+
+    /* Field col of a storage row. */
+    char* storedField(size_t storageRow, int col) const;
+    /* The storage row of a visible row. */
+    size_t storageRow(int row) const
+    {
+        return index_.empty() ? static_cast<size_t>(row) : static_cast<size_t>(index_[row]);
+    }
+
+    class Store;
+
     int numRows_;
     int numCols_;
-    std::vector<char*> colNames_; /* into buf_, or into nameBlock_ */
+    std::vector<char*> colNames_; /* into the text, or into nameBlock_ */
     char** nameBlock_; /* copyArray block of the column-list init */
-    char* buf_; /* the text, split in place; from malloc */
-    std::vector<char*> table_; /* numRows_ x numCols_ fields, storage order */
-    std::vector<int> index_; /* visible row -> storage row */
+    /* The text, split in place, and the fields of its rows. */
+    std::shared_ptr<Store> store_;
+    /* Row of store_ of each storage row, when the table holds some of the
+     * store's rows; empty when it holds them all, in order. */
+    std::vector<int> storeRows_;
+    /* Visible row -> storage row; empty while that is the identity, as it
+     * is until a sort. Its room is reserved with the rows, so that a sort
+     * can fill it in without memory of its own, and unused room costs
+     * nothing until then. */
+    std::vector<int> index_;
+    int numStored_; /* storage rows */
     char sep_;
     int status_;
 
@@ -176,9 +204,19 @@ protected:
     static int sortStatus_;
 
 private:
+    /* The text an init takes: text itself with noCopy, else a copy; null
+     * after a report. */
+    char* adoptText(const char* text, int noCopy);
     /* The two init forms once the text (and names) are the table's own. */
     int parseText(char* text, int maxRows);
     int parseRows(int numCols, char** names, char* text, int maxRows);
+    /* A new store for text; the text is freed when that fails. */
+    void newStore(char* text);
+    /* Whether source's rows, printed and read again into this table, give
+     * back source's fields. */
+    bool readsBackSame(const TabTable& source) const;
+    int shareRows(const TabTable& source, std::vector<int>& rows, int maxRows);
+    int reparseRows(const TabTable& source, const std::vector<int>& rows, int maxRows);
 
     enum class Update { append, insert, remove };
     int updateByKey(const char* file, int col, Update how);

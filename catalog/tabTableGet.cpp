@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "TabTableStore.h"
 #include "error.h"
 #include "scanNumber.h"
 
@@ -17,7 +18,7 @@ int TabTable::get(int row, int col, char*& value) const
 {
     if (checkTableIndex(row, col) != 0)
         return 1;
-    value = table_[static_cast<size_t>(index_[row]) * numCols_ + col];
+    value = storedField(storageRow(row), col);
     return 0;
 }
 

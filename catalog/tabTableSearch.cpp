@@ -2,16 +2,22 @@
 // lookup by key and heading comparison.
 #include "TabTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "TabTableStore.h"
 #include "error.h"
 #include "inputFile.h"
 #include "scanNumber.h"
+#include "util.h"
 
 int TabTable::compareCol(const char* value, const char* minValue, const char* maxValue)
 {
@@ -96,15 +102,79 @@ int TabTable::search(std::istream& is, int numConds, char** colNames, char** min
 int TabTable::search(const TabTable& table, int numConds, char** colNames, char** minValues,
     char** maxValues, int maxRows)
 {
-    std::ostringstream collected;
-    int count = 0;
+    std::vector<int> rows;
     for (int row = 0; row < table.numRows(); ++row) {
         if (compareRow(table, row, numConds, colNames, minValues, maxValues) != 0)
             continue;
-        table.printRow(collected, row);
-        if (++count >= maxRows)
+        rows.push_back(row);
+        if (static_cast<int>(rows.size()) >= maxRows)
             break;
     }
+    return takeRows(table, std::move(rows), maxRows);
+}
+
+int TabTable::takeRows(const TabTable& source, std::vector<int> rows, int maxRows)
+{
+    if (!readsBackSame(source))
+        return reparseRows(source, rows, maxRows);
+    try {
+        return shareRows(source, rows, maxRows);
+    } catch (const std::bad_alloc&) {
+        clear();
+        return error("could not allocate enough memory for TabTable");
+    }
+}
+
+bool TabTable::readsBackSame(const TabTable& source) const
+{
+    // Tab-separated fields hold no tab, and are trimmed already.
+    return numCols_ > 0 && numCols_ == source.numCols_ && sep_ == '\t' && source.sep_ == '\t';
+}
+
+// rows become the rows of the store, in place.
+int TabTable::shareRows(const TabTable& source, std::vector<int>& rows, int maxRows)
+{
+    // The rows that reading back would take: up to maxRows, and up to one
+    // whose first field begins with the end-of-data mark, which would end
+    // the text read.
+    size_t count = rows.size();
+    if (maxRows > 0)
+        count = std::min(count, static_cast<size_t>(maxRows));
+    for (size_t k = 0; k < count; ++k) {
+        const size_t s = source.storageRow(rows[k]);
+        if (isEndOfData(source.storedField(s, 0))) {
+            count = k;
+            break;
+        }
+        rows[k] = source.storeRows_.empty() ? static_cast<int>(s) : source.storeRows_[s];
+    }
+    rows.resize(count);
+    // Everything is made before this table lets go of what it has: source
+    // may be this table itself.
+    const int numCols = numCols_;
+    std::vector<int> order;
+    order.reserve(rows.size());
+    std::unique_ptr<char*[]> names(copyArray(numCols, this->colNames()));
+    std::vector<char*> nameList(names.get(), names.get() + numCols);
+    std::shared_ptr<Store> store = source.store_;
+
+    clear();
+    numCols_ = numCols;
+    nameBlock_ = names.release();
+    colNames_.swap(nameList);
+    store_.swap(store);
+    storeRows_.swap(rows);
+    index_.swap(order);
+    numRows_ = static_cast<int>(storeRows_.size());
+    numStored_ = numRows_;
+    return 0;
+}
+
+int TabTable::reparseRows(const TabTable& source, const std::vector<int>& rows, int maxRows)
+{
+    std::ostringstream collected;
+    for (int row : rows)
+        source.printRow(collected, row);
     // A string stream that cannot grow drops the rest silently.
     if (!collected)
         return error("could not allocate enough memory for TabTable");
@@ -184,7 +254,7 @@ int TabTable::findRow(const char* line, int col)
         return -1;
     const char* key = fields[col];
     for (int row = 0; row < numRows_; ++row) {
-        if (std::strcmp(table_[static_cast<size_t>(index_[row]) * numCols_ + col], key) == 0)
+        if (std::strcmp(storedField(storageRow(row), col), key) == 0)
             return row;
     }
     return -1;

@@ -13,10 +13,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <type_traits>
 #include <typeinfo>
 
 #include "QueryResult.h"
+#include "TabTableStore.h"
 #include "scanNumber.h"
 
 int TabTable::numSortCols_ = 0;
@@ -79,8 +81,10 @@ RunningKeys running;
 // Sets the running keys for the lifetime of one sort.
 class KeysForSort {
 public:
-    KeysForSort(const TabTable& table, const std::vector<char*>& fields,
-        const std::vector<int>& index, int numRows, int numCols, int numKeys)
+    // fieldOf(s, col): field col of storage row s.
+    template <typename FieldOf>
+    KeysForSort(const TabTable& table, FieldOf fieldOf, const std::vector<int>& index, int numRows,
+        int numKeys)
     {
         size_t storageRows = index.size();
         size_t count = storageRows * static_cast<size_t>(numKeys);
@@ -89,9 +93,8 @@ public:
             return;
         for (int r = 0; r < numRows; ++r) {
             size_t s = static_cast<size_t>(index[r]);
-            const char* const* row = &fields[s * static_cast<size_t>(numCols)];
             for (int k = 0; k < numKeys; ++k)
-                keys_[s * numKeys + k] = makeKey(row[lastSortColumns[k]]);
+                keys_[s * numKeys + k] = makeKey(fieldOf(s, lastSortColumns[k]));
         }
         running = {&table, keys_.get(), static_cast<size_t>(numKeys), storageRows};
     }
@@ -136,7 +139,7 @@ void sortByKeys(int* first, int* last, int direction)
 
 int TabTable::compareRows(int row1, int row2)
 {
-    int storageRows = static_cast<int>(index_.size());
+    int storageRows = numStored_;
     if (sortColIndexes_ == nullptr || numCols_ == 0 || row1 < 0 || row2 < 0 || row1 >= storageRows
         || row2 >= storageRows)
         return 0;
@@ -154,8 +157,8 @@ int TabTable::compareRows(int row1, int row2)
         size_t col = static_cast<size_t>(sortColIndexes_[k]);
         if (col >= static_cast<size_t>(numCols_))
             continue; // a column of another table's sort
-        int c = compareValues(table_[row1 * static_cast<size_t>(numCols_) + col],
-            table_[row2 * static_cast<size_t>(numCols_) + col]);
+        int c = compareValues(storedField(static_cast<size_t>(row1), static_cast<int>(col)),
+            storedField(static_cast<size_t>(row2), static_cast<int>(col)));
         if (c != 0)
             return c * sortOrder_;
     }
@@ -177,7 +180,14 @@ int TabTable::sort(int numSortCols, char** sortCols, int order)
     sortColIndexes_ = lastSortColumns;
 
     if (numRows_ > 1 && numCols_ > 0 && numSortCols_ > 0) {
-        KeysForSort keys(*this, table_, index_, numRows_, numCols_, numSortCols_);
+        if (index_.empty()) {
+            // Within the room reserved with the rows: no allocation.
+            index_.resize(static_cast<size_t>(numStored_));
+            std::iota(index_.begin(), index_.end(), 0);
+        }
+        KeysForSort keys(
+            *this, [this](size_t s, int col) { return storedField(s, col); }, index_, numRows_,
+            numSortCols_);
         if (keys.ready() && ordersByOwnCompareRows(*this)) {
             sortByKeys(index_.data(), index_.data() + numRows_, sortOrder_);
         } else {

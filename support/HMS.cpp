@@ -9,6 +9,8 @@
 #include <istream>
 #include <ostream>
 
+#include "scanNumber.h"
+
 namespace {
 
 // Truncation toward zero that stays defined for huge, infinite and NaN
@@ -68,15 +70,15 @@ HMS::HMS(const char* text, int hflag, int* dflag)
 
     double hours = 0.0, sec = 0.0;
     int min = 0;
-    int n = std::sscanf(text, "%lf%*[: ]%d%*[: ]%lf", &hours, &min, &sec);
+    int n = scanSexagesimal(text, hours, min, sec);
     if (n == 2 || n == 3) {
         // "-00:30:00": the minus sits on a zero that compares equal to +0.
         if (hours == 0.0 && std::strchr(text, '-') != nullptr)
             hours = -0.0;
         setFromParts(hours, min, sec);
     } else if (n == 1) {
-        double d = 0.0;
-        std::sscanf(text, "%lf", &d);
+        // The one number read is the text's leading "%lf".
+        double d = hours;
         if (hflag != 0 && std::strchr(text, '.') != nullptr) {
             setFromValue(d / 15.0);
             if (dflag != nullptr)

@@ -27,6 +27,12 @@ bool startsWith(const char* text, const char* prefix);
  * new count of bytes. */
 size_t endLinesAtZeroBytes(char* data, size_t n);
 
+/* Asks the system to back the whole pages of the n bytes at data with huge
+ * pages where it can: a block of many megabytes then costs a few page
+ * faults when first written instead of one per page. Only a hint; the
+ * bytes stay as they are. */
+void preferHugePages(void* data, size_t n);
+
 /* The text after the first '.' of the last path component, or "". */
 const char* fileSuffix(const char* path);
 

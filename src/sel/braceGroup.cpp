@@ -19,13 +19,19 @@ void appendSexagesimal(std::string& out, const WC_HMS& value, const char* positi
 {
     const char* sign = value.val < 0 ? "-" : positiveSign;
     const char* zero = value.sec < 10 ? "0" : "";
+    // Enough for every usual value; huge seconds take a second round.
+    char text[64];
     const int size = std::snprintf(
-        nullptr, 0, "%s%2.2d:%2.2d:%s%.5f ", sign, value.hours, value.min, zero, value.sec);
+        text, sizeof text, "%s%2.2d:%2.2d:%s%.5f ", sign, value.hours, value.min, zero, value.sec);
     if (size <= 0)
         return;
-    std::string text(static_cast<size_t>(size) + 1, '\0');
-    std::snprintf(&text[0], text.size(), "%s%2.2d:%2.2d:%s%.5f ", sign, value.hours, value.min,
+    if (static_cast<size_t>(size) < sizeof text) {
+        out.append(text, static_cast<size_t>(size));
+        return;
+    }
+    std::string longer(static_cast<size_t>(size) + 1, '\0');
+    std::snprintf(&longer[0], longer.size(), "%s%2.2d:%2.2d:%s%.5f ", sign, value.hours, value.min,
         zero, value.sec);
-    text.resize(static_cast<size_t>(size));
-    out += text;
+    longer.resize(static_cast<size_t>(size));
+    out += longer;
 }

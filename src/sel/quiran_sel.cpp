@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,6 +67,31 @@ bool appendRow(std::string& out, AcResult result, int i, int numCols)
     return true;
 }
 
+// The output, held until every row has been read, in pieces that are never
+// copied as more is added.
+class HeldOutput {
+public:
+    // Where the next row goes.
+    std::string& tail()
+    {
+        if (pieces_.empty() || pieces_.back().size() >= kPieceSize) {
+            pieces_.emplace_back();
+            pieces_.back().reserve(kPieceSize + kPieceSize / 8);
+        }
+        return pieces_.back();
+    }
+
+    void write(FILE* stream) const
+    {
+        for (const std::string& piece : pieces_)
+            std::fwrite(piece.data(), 1, piece.size(), stream);
+    }
+
+private:
+    static const size_t kPieceSize = size_t(1) << 20;
+    std::vector<std::string> pieces_;
+};
+
 } // namespace
 
 int quiran_sel(int argc, char** argv)
@@ -98,15 +124,15 @@ int quiran_sel(int argc, char** argv)
         throw reportedFailure();
 
     // Written only once every row has been read: no half output.
-    std::string out;
+    HeldOutput out;
     for (int i = 0; i < numFound; ++i) {
         const int verdict = selection(result.get(), i, ncols, searchCols, minVals, maxVals, qrx);
         if (verdict == kUnreadableRow)
             throw reportedFailure();
-        if (verdict == kKeepRow && !appendRow(out, result.get(), i, numCols))
+        if (verdict == kKeepRow && !appendRow(out.tail(), result.get(), i, numCols))
             throw reportedFailure();
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    out.write(stdout);
     return 0;
 }
 

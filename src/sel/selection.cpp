@@ -1,18 +1,20 @@
 #include "selection.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "scanNumber.h"
 
 namespace {
 
+// As sscanf's "%lf" and "%d" read them.
 bool readsAsDouble(const char* text, double& value)
 {
-    return std::sscanf(text, "%lf", &value) == 1;
+    return scanDouble(text, value);
 }
 
 bool readsAsInt(const char* text, int& value)
 {
-    return std::sscanf(text, "%d", &value) == 1;
+    return scanInt(text, value);
 }
 
 // True when field lies outside the bounds, in the first of the three

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "astroCatalog.h"
 #include "catalogFixture.h"
@@ -140,6 +141,54 @@ TEST_F(LocalCatalogs, ZeroByteEndsOnlyItsOwnLine)
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(rowsAround(h, 187.5, -30.0), 3);
     acClose(h);
+}
+
+// Zero bytes far into a file larger than the parts it is copied in.
+TEST_F(LocalCatalogs, ZeroByteFarIntoALargeFileEndsOnlyItsOwnLine)
+{
+    std::string path = dir_ / "large.tab";
+    std::string rows;
+    const int before = 60000; // about 1.7 MB of rows
+    for (int i = 0; i < before; ++i)
+        rows += "r" + std::to_string(i) + "\t12:30:00.0\t-30:00:00\n";
+    writeText(path,
+        "name\tra\tdec\n----\t--\t---\n" + rows + "z1\t12:30:00.0\t-30:00:00" + '\0' + "junk\n"
+            + "z2\t12:30:00.0\t-30:00:00\n");
+    AcHandle h = acOpen(path.c_str());
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(rowsAround(h, 187.5, -30.0), before + 2);
+    acClose(h);
+}
+
+// The rows a search found stay readable after the file was read again and
+// after the catalogue was closed.
+TEST_F(LocalCatalogs, FoundRowsOutliveReloadsAndTheCatalogue)
+{
+    std::string path = dir_ / "stars.tab";
+    AcHandle h = acOpen(path.c_str());
+    ASSERT_NE(h, nullptr);
+    AcResult r = nullptr;
+    int n = 0;
+    ASSERT_EQ(acCircularSearch(h, 0, nullptr, 187.5, -30.0, 0, 10, 0, 0, 0, nullptr, &n, &r), 0);
+    ASSERT_EQ(n, 5);
+    std::vector<std::string> names;
+    char* field = nullptr;
+    for (int row = 0; row < n; ++row) {
+        ASSERT_EQ(acrGetString(r, row, 0, &field), 0);
+        names.push_back(field);
+    }
+
+    writeText(path, "a\tb\n-\t-\nx\ty\n");
+    touchLater(path, 10);
+    EXPECT_EQ(acNumCols(h), 2);
+    acClose(h);
+    for (int row = 0; row < n; ++row) {
+        ASSERT_EQ(acrGetString(r, row, 0, &field), 0);
+        EXPECT_EQ(field, names[row]);
+        WC pos;
+        EXPECT_EQ(acrGetWC(r, row, &pos), 0);
+    }
+    acrDelete(r);
 }
 
 // Configuration lines at the head of a listed table update its entry:

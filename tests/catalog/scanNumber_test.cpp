@@ -65,6 +65,63 @@ TEST(ScanNumber, RandomTextsOfNumberFragments)
     }
 }
 
+// Long digit runs and points test the exact value of the plain reading,
+// and where it ends.
+TEST(ScanNumber, PlainDecimalsReadAsScanfReadsThem)
+{
+    std::mt19937 rng(20261215);
+    std::uniform_int_distribution<int> length(1, 24), digit(0, 9), pick(0, 9);
+    const char* const after[] = {"", ":", " 5", ".", "e", "x", "-", "\t"};
+    for (int n = 0; n < 30000; ++n) {
+        std::string text = pick(rng) == 0 ? " " : "";
+        text += pick(rng) == 0 ? "-" : (pick(rng) == 0 ? "+" : "");
+        const int digits = length(rng);
+        const int point = pick(rng) < 3 ? -1 : std::uniform_int_distribution<int>(0, digits)(rng);
+        for (int i = 0; i < digits; ++i) {
+            if (i == point)
+                text += '.';
+            text += static_cast<char>('0' + (pick(rng) < 2 ? 0 : digit(rng)));
+        }
+        text += after[pick(rng) % 8];
+        SCOPED_TRACE("[" + text + "]");
+        compareWithScanf(text);
+        double plain = -7, scanned = -7;
+        const char* end = nullptr;
+        int used = 0;
+        if (scanPlainDecimal(text.c_str(), plain, end)) {
+            ASSERT_EQ(std::sscanf(text.c_str(), "%lf%n", &scanned, &used), 1);
+            EXPECT_TRUE(sameDouble(plain, scanned));
+            EXPECT_EQ(end - text.c_str(), used);
+        }
+        if (HasFailure())
+            break;
+    }
+}
+
+TEST(ScanNumber, SexagesimalTextsReadAsScanfReadsThem)
+{
+    const char* const fragments[] = {"0", "1", "7", "59", "12.5", "1234567890", ":", ":", " ", "\t",
+        "-", "+", ".", "e", "x", "inf", "a"};
+    std::mt19937 rng(20261216);
+    std::uniform_int_distribution<int> length(0, 8);
+    std::uniform_int_distribution<int> pick(0, sizeof fragments / sizeof fragments[0] - 1);
+    for (int n = 0; n < 30000; ++n) {
+        std::string text;
+        for (int i = length(rng); i > 0; --i)
+            text += fragments[pick(rng)];
+        SCOPED_TRACE("[" + text + "]");
+        double w1 = -7, w2 = -7, s1 = -7, s2 = -7;
+        int m1 = -7, m2 = -7;
+        EXPECT_EQ(scanSexagesimal(text.c_str(), w1, m1, s1),
+            std::sscanf(text.c_str(), "%lf%*[: ]%d%*[: ]%lf", &w2, &m2, &s2));
+        EXPECT_TRUE(sameDouble(w1, w2));
+        EXPECT_EQ(m1, m2);
+        EXPECT_TRUE(sameDouble(s1, s2));
+        if (HasFailure())
+            break;
+    }
+}
+
 TEST(ScanNumber, NullReadsNothing)
 {
     double d = 1;

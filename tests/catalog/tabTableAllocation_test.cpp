@@ -150,6 +150,25 @@ TEST(AllocationFailure, SortNeverFailsAndKeepsItsOrder)
     EXPECT_GT(total, 0);
 }
 
+// The same for the rows a search found, which share the searched table's.
+TEST(AllocationFailure, SortOfFoundRowsNeverFails)
+{
+    TabTable source(kText);
+    TabTable found("id\tname\tmag\n-\n");
+    TextArray names{"mag"};
+    TextArray lo{"0.1"};
+    ASSERT_EQ(found.search(source, 1, names, lo, nullptr, 10), 0);
+    int result = 1;
+    long total = sweepAllocationFailures([&] { result = found.sort(1, names, -1); },
+        [&](long n, bool) {
+            SCOPED_TRACE("allocation " + std::to_string(n));
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(firstColumn(found), (std::vector<std::string>{"2", "4", "3"}));
+            ASSERT_EQ(found.search(source, 1, names, lo, nullptr, 10), 0);
+        });
+    EXPECT_GT(total, 0);
+}
+
 // Searches: each run either succeeds, reports, or throws std::bad_alloc; the
 // table is usable afterwards in every case.
 TEST(AllocationFailure, SearchesSucceedReportOrThrow)

@@ -158,6 +158,79 @@ TEST(TableSearch, ByColumnFailures)
             "table contains no columns", "column index 2 out of range (max 1)"}));
 }
 
+// The rows of source printed and read again into a table with names: what
+// a search of every row of source gives.
+Rows readBack(const TabTable& source, const char* names, char sep = '\t')
+{
+    std::ostringstream printed;
+    source.printRows(printed);
+    TabTable table(names, 0, sep);
+    EXPECT_EQ(table.init(table.numCols(), table.colNames(), printed.str().c_str()), 0);
+    return rowsOf(table);
+}
+
+struct ReadBackCase {
+    const char* name;
+    const char* source;
+    char sourceSep;
+    const char* result; // heading and dash line of the result table
+    char resultSep;
+};
+
+// A search gives what its rows give when printed and read again: a first
+// field that begins with the end-of-data mark ends the rows, fields that
+// hold the result's separator split, a narrower result drops fields.
+TEST(TableSearch, RowsAreWhatThePrintedRowsReadBackGive)
+{
+    const ReadBackCase cases[] = {
+        {"same columns", "id\tname\n-\n 1 \t a \n2\n\t\n3\tc\textra\n", '\t', "id\tname\n-\n",
+            '\t'},
+        {"end-of-data mark", "id\tname\n-\n1\ta\n [EOD]x\tb\n3\tc\n", '\t', "id\tname\n-\n", '\t'},
+        {"tab inside a field", "id,name\n-\n1,a\tb\n2,c\n", ',', "id\tname\n-\n", '\t'},
+        {"narrower result", "id\tname\tmag\n-\n1\ta\t5\n2\tb\t6\n", '\t', "id\tname\n-\n", '\t'},
+        {"wider result", "id\tname\n-\n1\ta\n", '\t', "id\tname\tmag\n-\n", '\t'},
+        {"result split at commas", "id\tname\n-\n1\ta,b\n", '\t', "id,name\n-\n", ','},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TabTable source(c.source, 0, c.sourceSep);
+        TabTable result(c.result, 0, c.resultSep);
+        ASSERT_EQ(result.search(source, 0, nullptr, nullptr, nullptr, 100), 0);
+        EXPECT_EQ(rowsOf(result), readBack(source, c.result, c.resultSep));
+    }
+}
+
+// The rows found stay valid, in their order, whatever becomes of the table
+// searched: refilled, destroyed, searched again, sorted, or the result
+// itself.
+TEST(TableSearch, FoundRowsOutliveTheTableSearched)
+{
+    TabTable result("id\tname\tmag\n-\n");
+    TextArray names{"mag"};
+    TextArray lo{"10"};
+    TextArray hi{"12"};
+    {
+        TabTable source(kStars);
+        ASSERT_EQ(result.search(source, 1, names, lo, hi, 100), 0);
+        ASSERT_EQ(source.init("id\tname\tmag\n-\n9\tnew\t11\n"), 0);
+        EXPECT_EQ(rowsOf(source), (Rows{{"9", "new", "11"}}));
+    }
+    const Rows found{{"1", "Vega", "10"}, {"2", "Deneb", "11.5"}, {"3", "Altair", "12"}};
+    EXPECT_EQ(rowsOf(result), found);
+
+    TabTable again("id\tname\tmag\n-\n");
+    TextArray over{"11"};
+    ASSERT_EQ(again.search(result, 1, names, over, nullptr, 100), 0);
+    TextArray byName{"name"};
+    EXPECT_EQ(again.sort(1, byName, 1), 0);
+    EXPECT_EQ(rowsOf(again), (Rows{{"3", "Altair", "12"}, {"2", "Deneb", "11.5"}}));
+
+    ASSERT_EQ(result.search(result, 1, names, over, nullptr, 100), 0);
+    EXPECT_EQ(rowsOf(result), (Rows{{"2", "Deneb", "11.5"}, {"3", "Altair", "12"}}));
+    EXPECT_EQ(namesOf(result), (Names{"id", "name", "mag"}));
+    EXPECT_EQ(rowsOf(again), (Rows{{"3", "Altair", "12"}, {"2", "Deneb", "11.5"}}));
+}
+
 TEST(StreamSearch, FirstRowsInStreamOrderFinalLineIncluded)
 {
     TabTable result("id\tmag\n-\n");

@@ -1,0 +1,49 @@
+/* The text of a TabTable and where each field of its rows lies in it.
+ *
+ * A store is shared: the tables that a search makes of some of its rows
+ * point at the same fields instead of copying them, and the text goes with
+ * the last table that holds it. Fields are kept as offsets into the text,
+ * 32 bits wide while the text is shorter than 4 GiB.
+ */
+#ifndef QUIRAN_TABTABLESTORE_H
+#define QUIRAN_TABTABLESTORE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "TabTable.h"
+
+class TabTable::Store {
+public:
+    /* Takes over text (from malloc) of length bytes before its terminator. */
+    Store(char* text, size_t length);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    char* text() const { return text_; }
+    /* Hands the text over to the caller; the store then has none. */
+    char* release();
+
+    /* Room for count fields; throws std::bad_alloc when memory is short. */
+    void reserve(size_t count);
+    /* Appends a field, a pointer into the text; room must have been made. */
+    void add(const char* field);
+    /* Field i in the order added. */
+    char* field(size_t i) const { return text_ + (wide_ ? far_[i] : near_[i]); }
+
+private:
+    char* text_;
+    bool wide_;
+    std::vector<uint32_t> near_;
+    std::vector<size_t> far_;
+};
+
+inline char* TabTable::storedField(size_t storageRow, int col) const
+{
+    size_t row = storeRows_.empty() ? storageRow : static_cast<size_t>(storeRows_[storageRow]);
+    return store_->field(row * static_cast<size_t>(numCols_) + static_cast<size_t>(col));
+}
+
+#endif
