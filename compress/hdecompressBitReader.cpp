@@ -1,17 +1,45 @@
 #include "hdecompressBitReader.h"
 
+void HcBitReader::give_back()
+{
+    if (viewable_ && next_ != taken_)
+        press_in_take(in_, static_cast<int32_t>(next_ - taken_));
+    taken_ = next_;
+}
+
+int32_t HcBitReader::refill()
+{
+    give_back();
+    if (viewable_) {
+        const char* data = nullptr;
+        int32_t n = press_in_peek(in_, &data);
+        if (n < 0)
+            return n;
+        if (n > 0) {
+            next_ = taken_ = reinterpret_cast<const unsigned char*>(data);
+            end_ = next_ + n;
+            return n;
+        }
+        viewable_ = false;
+    }
+    int32_t r = in_(reinterpret_cast<char*>(block_), int32_t(sizeof block_));
+    if (r < 0)
+        return r;
+    if (r == 0)
+        return PR_E_EOI;
+    next_ = taken_ = block_;
+    end_ = block_ + r;
+    return r;
+}
+
 int32_t HcBitReader::next_byte()
 {
-    if (at_ == nblock_) {
-        int32_t r = in_(reinterpret_cast<char*>(block_), int32_t(sizeof block_));
+    if (next_ == end_) {
+        int32_t r = refill();
         if (r < 0)
             return r;
-        if (r == 0)
-            return PR_E_EOI;
-        nblock_ = r;
-        at_ = 0;
     }
-    return block_[at_++];
+    return *next_++;
 }
 
 int32_t HcBitReader::get(int n)

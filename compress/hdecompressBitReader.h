@@ -1,6 +1,8 @@
 /* Bit reader of the hcompress decoder: bits most significant first. The
- * bit stream and the signs run to the end of the input, so the reader
- * takes its bytes in blocks (one char_in call per block, not per byte). */
+ * bit stream and the signs are long, so the reader takes no byte through a
+ * call of its own: the library's readers are read in place, and what they
+ * hold beyond the last byte used stays theirs (a seekable input is left
+ * right after the stream). A caller's own reader is asked for blocks. */
 #ifndef QUIRAN_COMPRESS_HDECOMPRESS_BIT_READER_H
 #define QUIRAN_COMPRESS_HDECOMPRESS_BIT_READER_H
 
@@ -14,6 +16,10 @@ public:
         : in_(in)
     {
     }
+    /* Consumes from the library's reader exactly the bytes used. */
+    ~HcBitReader() { give_back(); }
+    HcBitReader(const HcBitReader&) = delete;
+    HcBitReader& operator=(const HcBitReader&) = delete;
 
     /* The next n bits (n at most 24) as a value, or the reader's negative
      * result when the input ends first. */
@@ -24,11 +30,18 @@ public:
 private:
     /* The next byte of input, or a negative reader result. */
     int32_t next_byte();
+    /* Makes bytes available at next_: their count or a negative result. */
+    int32_t refill();
+    /* Marks the bytes used so far as consumed from the library's reader. */
+    void give_back();
 
     char_in in_;
+    bool viewable_ = true; // false: in_ is the caller's own, asked for blocks
     uint32_t pending_ = 0;
     int npending_ = 0;
-    int32_t nblock_ = 0, at_ = 0;
+    const unsigned char* next_ = nullptr;
+    const unsigned char* end_ = nullptr;
+    const unsigned char* taken_ = nullptr; // bytes before it are consumed
     unsigned char block_[4096];
 };
 
