@@ -12,7 +12,7 @@ int32_t HcBitReader::refill()
     give_back();
     if (viewable_) {
         const char* data = nullptr;
-        int32_t n = press_in_peek(in_, &data);
+        int32_t n = press_in_peek(in_, 1, &data);
         if (n < 0)
             return n;
         if (n > 0) {
