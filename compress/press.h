@@ -6,6 +6,7 @@
 #define QUIRAN_COMPRESS_PRESS_H
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 #include "pressApi.h"
@@ -53,6 +54,11 @@ int32_t press_buffer_out(const char* buf, int32_t n);
  * the first n of them. */
 int32_t press_in_peek(char_in in, int32_t want, const char** data);
 void press_in_take(char_in in, int32_t n);
+
+/* A block of at least `bytes` from the system allocator (released with
+ * free, grown with realloc), in whole huge pages when it is large; null
+ * when there is no memory. */
+void* press_alloc(size_t bytes);
 
 /* Methods; each returns 0 or a negative code. */
 int none_comp(char_in in, char_out out);
