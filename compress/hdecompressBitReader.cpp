@@ -42,7 +42,7 @@ int32_t HcBitReader::next_byte()
     return *next_++;
 }
 
-int32_t HcBitReader::get(int n)
+int32_t HcBitReader::fill(int n)
 {
     while (npending_ < n) {
         int32_t byte = next_byte();
@@ -51,8 +51,7 @@ int32_t HcBitReader::get(int n)
         pending_ = (pending_ << 8) | uint32_t(byte);
         npending_ += 8;
     }
-    npending_ -= n;
-    return int32_t((pending_ >> npending_) & ((uint32_t(1) << n) - 1));
+    return 0;
 }
 
 int32_t input_huffman(HcBitReader& r)

@@ -23,11 +23,22 @@ public:
 
     /* The next n bits (n at most 24) as a value, or the reader's negative
      * result when the input ends first. */
-    int32_t get(int n);
+    int32_t get(int n)
+    {
+        if (npending_ < n) {
+            int32_t r = fill(n);
+            if (r < 0)
+                return r;
+        }
+        npending_ -= n;
+        return int32_t((pending_ >> npending_) & ((uint32_t(1) << n) - 1));
+    }
     /* Drops the bits left of the current byte. */
     void reset() { npending_ = 0; }
 
 private:
+    /* Takes bytes until n bits wait: 0 or a negative reader result. */
+    int32_t fill(int n);
     /* The next byte of input, or a negative reader result. */
     int32_t next_byte();
     /* Makes bytes available at next_: their count or a negative result. */
