@@ -1,8 +1,7 @@
 /* Bit reader of the hcompress decoder: bits most significant first. The
- * bit stream and the signs are long, so the reader takes no byte through a
- * call of its own: the library's readers are read in place, and what they
- * hold beyond the last byte used stays theirs (a seekable input is left
- * right after the stream). A caller's own reader is asked for blocks. */
+ * library's own readers are read in place, so what they hold past the last
+ * byte used stays theirs (a seekable input is left right after the
+ * stream); a caller's own reader is asked for blocks, not single bytes. */
 #ifndef QUIRAN_COMPRESS_HDECOMPRESS_BIT_READER_H
 #define QUIRAN_COMPRESS_HDECOMPRESS_BIT_READER_H
 
