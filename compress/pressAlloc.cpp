@@ -1,8 +1,7 @@
-// Large blocks of the library: images, coefficient arrays and output
-// buffers of tens of megabytes, every page of which is written once. Taken
-// in whole huge pages where the system offers them: a page fault per 2 MiB
-// instead of one per 4 KiB, which on a virtual machine costs as much as the
-// coding itself.
+// Large blocks of the library: image and coefficient arrays of tens of
+// megabytes, every page of which is written once. Taken in whole huge pages
+// where the system offers them: a page fault per 2 MiB instead of one per
+// 4 KiB, which on a virtual machine costs as much as the coding itself.
 #include <sys/mman.h>
 
 #include <cstdlib>

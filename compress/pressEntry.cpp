@@ -22,7 +22,7 @@ int to_buffer(Dispatch dispatch, char_in in, int32_t hint, char** out, int* size
 {
     PressState& s = local_press;
     int32_t capacity = hint < kLeastCapacity ? kLeastCapacity : hint;
-    s.out_buf = static_cast<char*>(press_alloc(static_cast<size_t>(capacity)));
+    s.out_buf = static_cast<char*>(malloc(static_cast<size_t>(capacity)));
     if (s.out_buf == nullptr) {
         pr_format_message(PR_E_MEMORY);
         return PR_E_MEMORY;
