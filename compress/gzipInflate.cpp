@@ -33,6 +33,7 @@ struct GzipState {
     const unsigned char* end;
     const unsigned char* taken;
     bool viewable; // false: `in` is the caller's own, asked a byte per call
+    unsigned char pushed[2]; // a magic taken from the caller's own reader
     uint64_t bb; // bit buffer, next bit lowest
     int bk; // bits in bb
     int in_failure; // code of the read that ended the input, 0 while there is more
@@ -71,15 +72,16 @@ void sync_input()
     g.taken = g.next;
 }
 
-// Looks at the reader's next bytes: their count, a negative code, or 0 when
-// the reader must be asked through calls.
-int32_t refill()
+// Looks at the reader's next bytes, at least `want` of them unless the
+// input ends first: their count, a negative code, or 0 when the reader
+// must be asked through calls.
+int32_t refill(int32_t want = 1)
 {
     sync_input();
     if (!g.viewable)
         return 0;
     const char* data = nullptr;
-    int32_t n = press_in_peek(g.in, &data);
+    int32_t n = press_in_peek(g.in, want, &data);
     if (n == 0)
         g.viewable = false;
     if (n <= 0)
@@ -105,6 +107,27 @@ int32_t take_bytes(unsigned char* dst, int32_t n)
     memcpy(dst, g.next, static_cast<size_t>(take));
     g.next += take;
     return take;
+}
+
+// A caller's own reader, asked a byte at a time for the magic: 1 when it
+// follows (the bytes are kept for the header), 0 when it does not or the
+// input ended, or a negative code.
+int ask_for_magic(const unsigned char magic[2])
+{
+    int n = 0;
+    while (n < 2) {
+        unsigned char b;
+        int32_t got = g.in(reinterpret_cast<char*>(&b), 1);
+        if (got < 0)
+            return got == PR_E_EOI ? 0 : got;
+        if (got == 0 || b != magic[n])
+            return 0;
+        g.pushed[n++] = b;
+    }
+    g.next = g.pushed;
+    g.end = g.pushed + 2;
+    g.taken = g.next;
+    return 1;
 }
 
 inline uint64_t little_endian64(const unsigned char* p)
@@ -542,6 +565,31 @@ int gzip_inflate()
         if (last)
             return flush_window();
     }
+}
+
+int inflate_next_is_member()
+{
+    static const unsigned char kMagic[2] = {0x1F, 0x8B};
+    // The trailer has used every byte of the bit buffer, so the next input
+    // byte follows it.
+    if (g.end - g.next < 2) {
+        int32_t available = refill(2);
+        if (available < 0)
+            return available == PR_E_EOI ? 0 : available;
+        if (available == 0)
+            return ask_for_magic(kMagic);
+    }
+    return g.end - g.next >= 2 && memcmp(g.next, kMagic, 2) == 0;
+}
+
+void inflate_next_member()
+{
+    g.bb = 0;
+    g.bk = 0;
+    g.in_failure = 0;
+    g.outcnt = 0;
+    g.bytes_out = 0;
+    g.crc = 0;
 }
 
 int inflate_next_byte()

@@ -28,6 +28,14 @@ int gzip_inflate();
  * first the whole bytes the bit reader had read ahead; or a negative code. */
 int inflate_next_byte();
 
+/* After a member's trailer: 1 when the next input bytes are a member's
+ * magic, 0 when they are not or the input has ended, or a negative code.
+ * The library's readers give up nothing for it; a caller's own reader is
+ * asked for at most the two bytes. */
+int inflate_next_is_member();
+/* Starts the next member: empty bit buffer, byte count and CRC. */
+void inflate_next_member();
+
 /* CRC-32 (RFC 1952) and length modulo 2^32 of the output so far. */
 uint32_t inflate_crc();
 uint32_t inflate_length();

@@ -125,12 +125,20 @@ int uncompress_member()
 
 } // namespace
 
+// Every member, as gzip decodes them: what follows the last one and is not
+// a member's magic (trailing zeros, a record of the caller) is left unread.
 extern "C" int gzip_uncomp(char_in in, char_out out)
 {
     int result = inflate_start(in, out);
     if (result < 0)
         return result;
     result = uncompress_member();
+    while (result == 0 && (result = inflate_next_is_member()) == 1) {
+        inflate_next_member();
+        result = uncompress_member();
+    }
     inflate_end();
-    return result;
+    if (result == PR_E_EOI)
+        pr_format_message(PR_E_EOI);
+    return result < 0 ? result : 0;
 }

@@ -21,29 +21,30 @@ int bit_length(uint32_t v)
 }
 
 // Replaces negative coefficients by their magnitude and packs one sign bit
-// per non-zero coefficient, first bit highest, 1 for negative.
+// per non-zero coefficient, first bit highest, 1 for negative. Noise makes
+// the signs random, so no branch depends on them.
 std::vector<unsigned char> take_signs(int32_t* a, size_t n)
 {
-    std::vector<unsigned char> signs;
-    signs.reserve(n / 64 + 16);
-    unsigned byte = 0;
+    std::vector<unsigned char> signs(n / 8 + 1);
+    size_t nbytes = 0;
+    uint32_t byte = 0;
     int nbits = 0;
     for (size_t k = 0; k < n; k++) {
-        if (a[k] == 0)
-            continue;
-        byte <<= 1;
-        if (a[k] < 0) {
-            byte |= 1;
-            a[k] = int32_t(0u - uint32_t(a[k]));
-        }
-        if (++nbits == 8) {
-            signs.push_back(static_cast<unsigned char>(byte));
+        const int32_t v = a[k];
+        const uint32_t negative = v < 0;
+        const int counted = v != 0;
+        a[k] = negative ? int32_t(0u - uint32_t(v)) : v;
+        byte = (byte << counted) | negative;
+        nbits += counted;
+        if (nbits == 8) {
+            signs[nbytes++] = static_cast<unsigned char>(byte);
             byte = 0;
             nbits = 0;
         }
     }
     if (nbits > 0)
-        signs.push_back(static_cast<unsigned char>(byte << (8 - nbits)));
+        signs[nbytes++] = static_cast<unsigned char>(byte << (8 - nbits));
+    signs.resize(nbytes);
     return signs;
 }
 

@@ -133,7 +133,7 @@ int get_raw(char_in in, int nx, int ny, bool big_endian, int32_t** image)
     const size_t n = hc_image_count(nx, ny);
     // The row first: when it cannot be had (it throws), nothing is held.
     std::vector<char> row(size_t(ny) * 2);
-    int32_t* a = n ? static_cast<int32_t*>(malloc(n * sizeof(int32_t))) : nullptr;
+    int32_t* a = n ? static_cast<int32_t*>(press_alloc(n * sizeof(int32_t))) : nullptr;
     if (!a) {
         pr_format_message(PR_E_MEMORY);
         return PR_E_MEMORY;

@@ -43,29 +43,44 @@ struct BlockBits {
 };
 
 // The 4-bit values of a plane's first level: bits 3..0 from the elements
-// (i, j), (i, j + 1), (i + 1, j), (i + 1, j + 1) of each 2x2 block.
-void first_level(
+// (i, j), (i, j + 1), (i + 1, j), (i + 1, j + 1) of each 2x2 block. Gives
+// the length of their codes in bits.
+int64_t first_level(
     const int32_t* a, int stride, int nqx, int nqy, int bit, const BlockBits& bits, Level& out)
 {
     out.rows = (nqx + 1) / 2;
     out.cols = (nqy + 1) / 2;
     out.v.assign(size_t(out.rows) * out.cols, 0);
+    int64_t code_length = 0;
     for (int bi = 0; bi < out.rows; bi++) {
         if ((bits.row[bi] >> bit) == 0)
             continue;
         const uint32_t* block = bits.block.data() + size_t(bi) * out.cols;
         unsigned char* dst = out.v.data() + size_t(bi) * out.cols;
         const int i = 2 * bi;
+        const uint32_t* row0 = reinterpret_cast<const uint32_t*>(a + size_t(i) * stride);
+        const uint32_t* row1 = i + 1 < nqx ? row0 + stride : row0;
+        // Blocks wholly inside the quadrant need no edge tests.
+        const int whole = i + 1 < nqx ? nqy / 2 : 0;
         for (int bj = 0; bj < out.cols; bj++) {
             if ((block[bj] >> bit) == 0)
                 continue;
             const int j = 2 * bj;
-            dst[bj] = static_cast<unsigned char>(plane_bit(a, stride, nqx, nqy, i, j, bit) << 3
-                | plane_bit(a, stride, nqx, nqy, i, j + 1, bit) << 2
-                | plane_bit(a, stride, nqx, nqy, i + 1, j, bit) << 1
-                | plane_bit(a, stride, nqx, nqy, i + 1, j + 1, bit));
+            unsigned v;
+            if (bj < whole) {
+                v = ((row0[j] >> bit) & 1u) << 3 | ((row0[j + 1] >> bit) & 1u) << 2
+                    | ((row1[j] >> bit) & 1u) << 1 | ((row1[j + 1] >> bit) & 1u);
+            } else {
+                v = plane_bit(a, stride, nqx, nqy, i, j, bit) << 3
+                    | plane_bit(a, stride, nqx, nqy, i, j + 1, bit) << 2
+                    | plane_bit(a, stride, nqx, nqy, i + 1, j, bit) << 1
+                    | plane_bit(a, stride, nqx, nqy, i + 1, j + 1, bit);
+            }
+            dst[bj] = static_cast<unsigned char>(v);
+            code_length += v != 0 ? ncode[v] : 0;
         }
     }
+    return code_length;
 }
 
 // 1 where the value of (i, j) in the level is not 0, 0 outside it.
@@ -111,8 +126,7 @@ void qtree_encode(HcBitWriter& w, const int32_t* a, int stride, int nqx, int nqy
     const BlockBits block_bits(a, stride, nqx, nqy);
 
     for (int bit = nbitplanes - 1; bit >= 0; bit--) {
-        first_level(a, stride, nqx, nqy, bit, block_bits, levels[0]);
-        int64_t bits = code_bits(levels[0]);
+        int64_t bits = first_level(a, stride, nqx, nqy, bit, block_bits, levels[0]);
         bool direct = bits / 8 > 0 && bits / 8 >= bmax;
         int nlevels = 1;
         for (; !direct && nlevels < log2n; nlevels++) {

@@ -1,20 +1,48 @@
 #include "hdecompressBitReader.h"
 
-int32_t HcBitReader::next_byte()
+void HcBitReader::give_back()
 {
-    if (at_ == nblock_) {
-        int32_t r = in_(reinterpret_cast<char*>(block_), int32_t(sizeof block_));
-        if (r < 0)
-            return r;
-        if (r == 0)
-            return PR_E_EOI;
-        nblock_ = r;
-        at_ = 0;
-    }
-    return block_[at_++];
+    if (viewable_ && next_ != taken_)
+        press_in_take(in_, static_cast<int32_t>(next_ - taken_));
+    taken_ = next_;
 }
 
-int32_t HcBitReader::get(int n)
+int32_t HcBitReader::refill()
+{
+    give_back();
+    if (viewable_) {
+        const char* data = nullptr;
+        int32_t n = press_in_peek(in_, 1, &data);
+        if (n < 0)
+            return n;
+        if (n > 0) {
+            next_ = taken_ = reinterpret_cast<const unsigned char*>(data);
+            end_ = next_ + n;
+            return n;
+        }
+        viewable_ = false;
+    }
+    int32_t r = in_(reinterpret_cast<char*>(block_), int32_t(sizeof block_));
+    if (r < 0)
+        return r;
+    if (r == 0)
+        return PR_E_EOI;
+    next_ = taken_ = block_;
+    end_ = block_ + r;
+    return r;
+}
+
+int32_t HcBitReader::next_byte()
+{
+    if (next_ == end_) {
+        int32_t r = refill();
+        if (r < 0)
+            return r;
+    }
+    return *next_++;
+}
+
+int32_t HcBitReader::fill(int n)
 {
     while (npending_ < n) {
         int32_t byte = next_byte();
@@ -23,8 +51,7 @@ int32_t HcBitReader::get(int n)
         pending_ = (pending_ << 8) | uint32_t(byte);
         npending_ += 8;
     }
-    npending_ -= n;
-    return int32_t((pending_ >> npending_) & ((uint32_t(1) << n) - 1));
+    return 0;
 }
 
 int32_t input_huffman(HcBitReader& r)

@@ -25,25 +25,48 @@ int end_of_input(int32_t r)
 // from value bit 3 through (2i + 1, 2j + 1) from bit 0.
 void insert(const Level& level, int32_t* a, int stride, int nqx, int nqy, int bit)
 {
-    const int32_t b = int32_t(1u << bit);
     for (int i = 0; i < level.rows && 2 * i < nqx; i++) {
         int32_t* row0 = a + size_t(2 * i) * stride;
         int32_t* row1 = 2 * i + 1 < nqx ? row0 + stride : nullptr;
         const unsigned char* values = level.v.data() + size_t(i) * level.cols;
-        for (int j = 0; j < level.cols && 2 * j < nqy; j++) {
-            const unsigned v = values[j];
-            if (v == 0)
+        const int cols = std::min(level.cols, (nqy + 1) / 2);
+        // Blocks with both columns inside the quadrant; a last odd column
+        // and a last odd row are done apart.
+        const int whole = row1 ? std::min(nqy / 2, cols) : 0;
+        int j = 0;
+        // High planes are mostly empty: eight values at a time are skipped
+        // when all are 0, and no branch is taken per value.
+        for (; j < whole; j += 8) {
+            const int end = std::min(j + 8, whole);
+            uint64_t any = 0;
+            if (end - j == 8)
+                memcpy(&any, values + j, 8);
+            else
+                any = 1;
+            if (any == 0)
                 continue;
+            for (int k = j; k < end; k++) {
+                const uint32_t v = values[k];
+                const int y = 2 * k;
+                row0[y] |= int32_t(((v >> 3) & 1u) << bit);
+                row0[y + 1] |= int32_t(((v >> 2) & 1u) << bit);
+                row1[y] |= int32_t(((v >> 1) & 1u) << bit);
+                row1[y + 1] |= int32_t((v & 1u) << bit);
+            }
+        }
+        j = whole;
+        for (; j < cols; j++) {
+            const uint32_t v = values[j];
             const int y = 2 * j;
             const bool second = y + 1 < nqy;
-            if (v & 8)
-                row0[y] |= b;
-            if ((v & 4) && second)
-                row0[y + 1] |= b;
-            if (row1 && (v & 2))
-                row1[y] |= b;
-            if (row1 && (v & 1) && second)
-                row1[y + 1] |= b;
+            row0[y] |= int32_t(((v >> 3) & 1u) << bit);
+            if (second)
+                row0[y + 1] |= int32_t(((v >> 2) & 1u) << bit);
+            if (row1) {
+                row1[y] |= int32_t(((v >> 1) & 1u) << bit);
+                if (second)
+                    row1[y + 1] |= int32_t((v & 1u) << bit);
+            }
         }
     }
 }

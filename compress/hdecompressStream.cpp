@@ -133,9 +133,10 @@ int hc_decode(char_in in, char_out out, int32_t** coefficients, int* nx, int* ny
     }
     // Freed here also when the decoding runs out of memory (it throws).
     std::unique_ptr<int32_t, decltype(&free)> a(
-        static_cast<int32_t*>(calloc(n, sizeof(int32_t))), &free);
+        static_cast<int32_t*>(press_alloc(n * sizeof(int32_t))), &free);
     if (!a)
         return fail(PR_E_MEMORY);
+    memset(a.get(), 0, n * sizeof(int32_t));
     int status = hc_dodecode(in, a.get(), *nx, *ny, nbitplanes);
     if (status < 0)
         return status;

@@ -6,6 +6,7 @@
 #define QUIRAN_COMPRESS_PRESS_H
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 #include "pressApi.h"
@@ -45,13 +46,20 @@ int32_t press_file_out(const char* buf, int32_t n);
 int32_t press_buffer_out(const char* buf, int32_t n);
 
 /* Lets a method read the input of the library's own readers without a call
- * per byte. press_in_peek points *data at the bytes `in` holds (reading a
- * new block when it holds none) and returns their count, PR_E_EOI at the
- * end, another negative code on a read error, or 0 when `in` is not one of
- * the library's readers (then ask it through calls). press_in_take
- * consumes the first n of them. */
-int32_t press_in_peek(char_in in, const char** data);
+ * per byte. press_in_peek points *data at the bytes `in` holds (reading
+ * when it holds fewer than `want`, at most 65536, until it does or the
+ * input ends) and returns their count, PR_E_EOI at the end, another
+ * negative code on a read error, or 0 when `in` is not one of the
+ * library's readers (then ask it through calls). press_in_take consumes
+ * the first n of them. */
+int32_t press_in_peek(char_in in, int32_t want, const char** data);
 void press_in_take(char_in in, int32_t n);
+
+/* A block of at least `bytes` from the system allocator (released with
+ * free), in whole huge pages when it is large; null when there is no
+ * memory. For blocks of a fixed size only: realloc would move a large one
+ * off its huge pages, by a copy. */
+void* press_alloc(size_t bytes);
 
 /* Methods; each returns 0 or a negative code. */
 int none_comp(char_in in, char_out out);

@@ -1,14 +1,8 @@
 // Entry points: conversions between descriptors and memory, size queries.
 #include "press.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-
-#include "fdIo.h"
 
 namespace {
 
@@ -53,47 +47,25 @@ int32_t larger(int32_t a, int32_t b)
     return a > b ? a : b;
 }
 
-int32_t little_endian32(const unsigned char* p)
+// The size queries' writer: counts what decoding yields, keeping nothing.
+int64_t counted = 0;
+int32_t count_out(const char*, int32_t n)
 {
-    uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    return static_cast<int32_t>(v);
+    if (n > 0 && counted + n > INT32_MAX) {
+        pr_format_message(PR_E_MEMORY);
+        return PR_E_MEMORY;
+    }
+    counted += n > 0 ? n : 0;
+    return 0;
 }
 
-int end_of_input()
+int size_of(char_in in, int* size, const char* type)
 {
-    pr_format_message(PR_E_EOI);
-    return PR_E_EOI;
-}
-
-bool is_gzip(const char* type)
-{
-    return type != nullptr && strcmp(type, "GZIP") == 0;
-}
-
-// The gzip trailer's length field: the last 4 bytes of the data on fd.
-int gzip_fsize(int fd, int* size)
-{
-    off_t here = lseek(fd, 0, SEEK_CUR);
-    off_t end = here < 0 ? -1 : lseek(fd, 0, SEEK_END);
-    if (end < 0) {
-        pr_format_message(PR_SYS_ERROR, "lseek");
-        return PR_E_IO;
-    }
-    if (end - here < 4)
-        return end_of_input();
-    if (lseek(fd, -4, SEEK_END) < 0) {
-        pr_format_message(PR_SYS_ERROR, "lseek");
-        return PR_E_IO;
-    }
-    unsigned char tail[4];
-    ssize_t got = readFull(fd, tail, sizeof tail);
-    if (got != static_cast<ssize_t>(sizeof tail)) {
-        if (got >= 0)
-            errno = EIO;
-        pr_format_message(PR_SYS_ERROR, "read");
-        return PR_E_IO;
-    }
-    *size = little_endian32(tail);
+    counted = 0;
+    int result = unpress(in, count_out, type);
+    if (result < 0)
+        return result;
+    *size = static_cast<int>(counted);
     return 0;
 }
 
@@ -174,34 +146,16 @@ int unpress_m2m(const char* in, int in_size, char** out, int* size, const char* 
 
 int unpress_fsize(int fd, int* size, const char* type)
 {
-    if (is_gzip(type))
-        return gzip_fsize(fd, size);
-    char* out = nullptr;
-    int length = *size;
-    int result = unpress_f2m(fd, &out, &length, type);
-    if (result < 0)
-        return result;
-    free(out);
-    *size = length;
-    return 0;
+    press_file_in_start(fd);
+    int result = size_of(press_file_in, size, type);
+    press_file_in_end();
+    return result;
 }
 
 int unpress_msize(const char* in, int in_size, int* size, const char* type)
 {
-    if (is_gzip(type)) {
-        if (in_size < 4)
-            return end_of_input();
-        *size = little_endian32(reinterpret_cast<const unsigned char*>(in) + in_size - 4);
-        return 0;
-    }
-    char* out = nullptr;
-    int length = *size;
-    int result = unpress_m2m(in, in_size, &out, &length, type);
-    if (result < 0)
-        return result;
-    free(out);
-    *size = length;
-    return 0;
+    set_buffer_input(in, in_size);
+    return size_of(press_buffer_in, size, type);
 }
 
 } // extern "C"

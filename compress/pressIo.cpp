@@ -42,32 +42,44 @@ char read_block[kReadBlock];
 int32_t read_pos = 0;
 int32_t read_len = 0;
 
-// One read of whatever has arrived: a pipe or socket whose writer waits
-// for an answer never fills a whole block, so this does not wait for one
-// as readFull would. 0 at end of file, -1 on error.
-ssize_t fill_read_block()
+// Reads into the block behind the bytes it still holds until it holds at
+// least `want`: one read of whatever has arrived at a time, since a pipe or
+// socket whose writer waits for an answer never fills a whole block (so
+// this does not wait for one as readFull would). The count held, or -1 on
+// a read error.
+ssize_t fill_read_block(int32_t want)
 {
-    ssize_t got;
-    do {
-        got = read(local_press.in_fd, read_block, kReadBlock);
-    } while (got < 0 && errno == EINTR);
+    int32_t held = read_len - read_pos;
+    memmove(read_block, read_block + read_pos, static_cast<size_t>(held));
     read_pos = 0;
-    read_len = got > 0 ? static_cast<int32_t>(got) : 0;
-    return got;
+    read_len = held;
+    while (read_len < want) {
+        ssize_t got;
+        do {
+            got = read(local_press.in_fd, read_block + read_len,
+                static_cast<size_t>(kReadBlock - read_len));
+        } while (got < 0 && errno == EINTR);
+        if (got < 0)
+            return got;
+        if (got == 0)
+            break;
+        read_len += static_cast<int32_t>(got);
+    }
+    return read_len;
 }
 
-// Bytes in the block, reading a new one when it is used up: the count,
-// PR_E_EOI at the end of the input or PR_E_IO on a read error.
-int32_t file_available()
+// Bytes in the block, reading on when it holds fewer than `want`: the
+// count, PR_E_EOI at the end of the input or PR_E_IO on a read error.
+int32_t file_available(int32_t want)
 {
-    if (read_pos < read_len)
+    if (read_len - read_pos >= want)
         return read_len - read_pos;
-    ssize_t got = fill_read_block();
-    if (got < 0) {
+    ssize_t held = fill_read_block(want);
+    if (held < 0) {
         pr_format_message(PR_SYS_ERROR, "input file");
         return PR_E_IO;
     }
-    return got == 0 ? PR_E_EOI : read_len;
+    return held == 0 ? PR_E_EOI : static_cast<int32_t>(held);
 }
 
 int32_t buffer_available()
@@ -104,7 +116,7 @@ int32_t press_file_in(char* buf, int32_t n)
 {
     int32_t done = 0;
     while (done < n) {
-        int32_t available = file_available();
+        int32_t available = file_available(1);
         if (available == PR_E_EOI)
             break;
         if (available < 0)
@@ -117,10 +129,10 @@ int32_t press_file_in(char* buf, int32_t n)
     return done > 0 ? done : PR_E_EOI;
 }
 
-int32_t press_in_peek(char_in in, const char** data)
+int32_t press_in_peek(char_in in, int32_t want, const char** data)
 {
     if (in == press_file_in) {
-        int32_t available = file_available();
+        int32_t available = file_available(want);
         *data = read_block + read_pos;
         return available;
     }

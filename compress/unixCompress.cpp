@@ -301,14 +301,16 @@ int32_t getcode(char_in in, int32_t& failure)
             d.clear_flg = false;
         }
         int32_t got = in(reinterpret_cast<char*>(d.group), d.n_bits);
-        if (got <= 0) {
+        d.offset = 0;
+        d.size = got > 0 ? got * 8 - (d.n_bits - 1) : 0;
+        if (got < 0 && got != PR_E_EOI)
+            failure = got;
+        // A cut group may hold no whole code: its bits would be padded
+        // with bytes of the previous group.
+        if (d.size <= 0) {
             d.size = 0;
-            if (got != PR_E_EOI)
-                failure = got;
             return PR_E_EOI;
         }
-        d.offset = 0;
-        d.size = got * 8 - (d.n_bits - 1);
     }
     const unsigned char* bp = d.group + (d.offset >> 3);
     uint32_t window = bp[0] | (bp[1] << 8) | (static_cast<uint32_t>(bp[2]) << 16);

@@ -13,7 +13,11 @@
  *
  * Descriptor forms read from the input's position. A seekable input is left
  * right after the last byte the method used (what the reader took ahead is
- * given back), so a record that follows a gzip member can be read next. On
+ * given back), so a record that follows a gzip, hcompress or ULDA stream can
+ * be read next (a .Z stream has no end of its own: it runs to the end of
+ * the input). Gzip data are decoded member after member, as gzip does;
+ * bytes after the last member that do not start another one are left
+ * unread. On
  * a pipe or socket the reader takes ahead whatever has arrived, up to
  * 64 KiB beyond that byte, and it stays consumed; read such a record from
  * a buffer (the memory forms) instead.
@@ -85,8 +89,9 @@ int unpress_f2m(int fd_in, char** out, int* size, const char* type);
 int unpress_m2f(const char* in, int in_size, int fd_out, const char* type);
 int unpress_m2m(const char* in, int in_size, char** out, int* size, const char* type);
 
-/* Decompressed length of the data from fd's position to its end, or of the
- * buffer. GZIP reads the trailer's length field only. */
+/* Decompressed length of the data from fd's position, or of the buffer:
+ * what decoding yields, counted without keeping it; a failure as decoding
+ * fails. */
 int unpress_fsize(int fd, int* size, const char* type);
 int unpress_msize(const char* in, int in_size, int* size, const char* type);
 

@@ -1,7 +1,8 @@
-// Times the Unix compress method both ways against the `compress` program
-// and the gzip decoder against `gzip -dc`, file to file, on a generated
-// text corpus and a random one, and prints each time as a ratio to the
-// tool's measured in the same run, and the compression ratios.
+// Times the Unix compress method both ways against the `compress` program,
+// the gzip decoder against `gzip -dc` (file to file and memory to memory)
+// and gzip compression through the gzip child against `gzip -6`, on a
+// generated text corpus and a random one, and prints each time as a ratio
+// to the tool's measured in the same run, and the compression ratios.
 //
 // Corpus size in MB: first argument, else BENCH_COMPRESS_MB, else 64.
 // Runs per figure (best kept): BENCH_COMPRESS_RUNS, else 3.
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,6 +65,22 @@ void writeFile(const std::string& name, const std::string& data)
         perror(name.c_str());
         exit(1);
     }
+}
+
+std::string readFile(const std::string& name)
+{
+    std::string data;
+    FILE* f = fopen(name.c_str(), "rb");
+    if (f == nullptr) {
+        perror(name.c_str());
+        exit(1);
+    }
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        data.append(buf, n);
+    fclose(f);
+    return data;
 }
 
 long fileSize(const std::string& name)
@@ -188,6 +206,36 @@ void benchCorpus(const char* name, const std::string& data, int runs)
         });
     line("GZIP decompress", gz, mb);
     bool gzipOk = sameFiles(path("back"), plain);
+
+    // Decoded from memory into memory, the way previews are unpacked.
+    const std::string packed = readFile(path("data.gz"));
+    bool inMemoryOk = true;
+    Pair gzm = best(
+        runs,
+        [&] {
+            char* out = nullptr;
+            int size = 0;
+            auto start = std::chrono::steady_clock::now();
+            int code = unpress_m2m(packed.data(), int(packed.size()), &out, &size, "GZIP");
+            double took = seconds(start);
+            inMemoryOk = inMemoryOk && code == 0 && size_t(size) == data.size()
+                && memcmp(out, data.data(), data.size()) == 0;
+            free(out);
+            return took;
+        },
+        [&] {
+            return tool({"gzip", "-dc"}, path("data.gz"), path("back.tool"));
+        });
+    line("GZIP to memory", gzm, mb);
+
+    Pair gzc = best(
+        runs, [&] { return ours(press_f2f, "GZIP", plain, path("ours.gz")); },
+        [&] {
+            return tool({"gzip", "-6", "-c"}, plain, path("tool.gz"));
+        });
+    line("GZIP compress", gzc, mb);
+    ours(unpress_f2f, "GZIP", path("ours.gz"), path("back"));
+    gzipOk = gzipOk && inMemoryOk && sameFiles(path("back"), plain);
 
     double size = static_cast<double>(data.size());
     printf("  sizes: .Z ours %.3f, compress %.3f, gzip -6 %.3f of the input; output %s\n",

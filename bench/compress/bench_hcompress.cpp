@@ -1,11 +1,10 @@
-// Hcompress of a 16-bit sky image, whole file to whole file, against
-// cfitsio's fpack -h / funpack on the same file when they are installed.
+// Hcompress of a 16-bit sky image in memory against cfitsio's own hcompress
+// routines (fits_hcompress, fits_hdecompress) in the same process: only the
+// calls are timed, the two take turns, the best of several runs counts, and
+// every run's output is checked (the same stream as cfitsio's, the same
+// image back).
 // Usage: bench_hcompress [side]   (default 4096)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <fitsio.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "benchScratch.h"
 #include "pressApi.h"
-
-extern char** environ;
 
 namespace {
 
-const int kRepeats = 3;
+const int kRounds = 5;
+// Offset of the sum in a stream: magic, nx, ny, scale. cfitsio keeps it in
+// 8 bytes, this library in 4.
+const size_t kSumAt = 2 + 3 * 4;
 
 double now()
 {
@@ -32,15 +31,9 @@ double now()
         .count();
 }
 
-std::string card(const std::string& text)
-{
-    std::string c = text;
-    c.resize(80, ' ');
-    return c;
-}
-
-// Sky of about 1000 counts with noise of sigma 10 and a few hundred stars.
-std::string skyFits(int side)
+// Sky of about 1000 counts with noise of sigma 10 and a few hundred stars;
+// side x side values, row after row.
+std::vector<int16_t> skyImage(int side)
 {
     std::mt19937 g(2024);
     std::normal_distribution<double> noise(0.0, 10.0);
@@ -57,153 +50,132 @@ std::string skyFits(int side)
             }
         }
     }
-    std::string file = card("SIMPLE  =                    T")
-        + card("BITPIX  =                   16") + card("NAXIS   =                    2")
-        + card("NAXIS1  = " + std::to_string(side)) + card("NAXIS2  = " + std::to_string(side))
-        + card("END");
-    file.resize(2880, ' ');
-    for (double v : sky) {
-        long n = std::lround(std::min(std::max(v, -32768.0), 32767.0));
-        file += char((n >> 8) & 0xff);
-        file += char(n & 0xff);
-    }
-    file.resize((file.size() + 2879) / 2880 * 2880, '\0');
-    return file;
+    std::vector<int16_t> image(sky.size());
+    for (size_t k = 0; k < sky.size(); k++)
+        image[k] = int16_t(std::lround(std::min(std::max(sky[k], -32768.0), 32767.0)));
+    return image;
 }
 
-std::string readFile(const std::string& path)
-{
-    std::string data;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return data;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        data.append(buf, n);
-    fclose(f);
-    return data;
-}
-
-bool writeFile(const std::string& path, const std::string& data)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    bool ok = f && fwrite(data.data(), 1, data.size(), f) == data.size();
-    if (f && fclose(f) != 0)
-        ok = false;
-    return ok;
-}
-
-// One conversion file to file; seconds, or -1 on failure.
-double convert(bool compressing, const std::string& from, const std::string& to)
-{
-    int in = open(from.c_str(), O_RDONLY);
-    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    double start = now();
-    int code = (in < 0 || out < 0) ? -1
-        : compressing              ? press_f2f(in, out, "HCMP")
-                                   : unpress_f2f(in, out, "HCMP");
-    double seconds = now() - start;
-    if (in >= 0)
-        close(in);
-    if (out >= 0)
-        close(out);
-    if (code != 0)
-        fprintf(stderr, "hcompress failed (%d):\n%s\n", code, pr_msg);
-    return code == 0 ? seconds : -1;
-}
-
-// Runs a program found on PATH with fixed arguments; seconds, or -1.
-double run(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    double start = now();
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return now() - start;
-}
-
-bool onPath(const std::string& name)
-{
-    const char* path = getenv("PATH");
-    std::string rest = path ? path : "";
-    size_t at = 0;
-    while (at <= rest.size()) {
-        size_t end = rest.find(':', at);
-        std::string dir = rest.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0)
-            return true;
-        if (end == std::string::npos)
-            break;
-        at = end + 1;
-    }
-    return false;
-}
-
-struct Figures {
-    double pack = 1e30, unpack = 1e30;
-    long size = 0;
+// Best seconds of each side of one comparison, and whether every run gave
+// the expected output.
+struct Race {
+    double ours = 1e30, theirs = 1e30;
     bool ok = true;
 };
 
-void report(const char* name, const Figures& f, size_t original)
+struct Streams {
+    std::string ours; // this library's layout
+    std::string theirs; // cfitsio's layout
+};
+
+std::string fromBuffer(char* buf, int size)
 {
-    if (!f.ok) {
-        printf("%-26s failed\n", name);
+    std::string s(buf, size_t(size));
+    free(buf);
+    return s;
+}
+
+// One compression each; the streams must agree once cfitsio's sum is
+// narrowed to 4 bytes.
+void compressTurn(const std::vector<int16_t>& image, int side, int scale, Race& race,
+    Streams& streams, bool oursFirst)
+{
+    const char* raw = reinterpret_cast<const char*>(image.data());
+    const int rawSize = int(image.size() * sizeof(int16_t));
+    std::vector<int> work(image.size());
+    std::vector<char> out(image.size() * 4 + 1024);
+    for (int turn = 0; turn < 2; turn++) {
+        if ((turn == 0) == oursFirst) {
+            press_setopt("HCMP", 0, 0, scale, "raw", side, side);
+            char* buf = nullptr;
+            int size = rawSize;
+            double start = now();
+            int code = press_m2m(raw, rawSize, &buf, &size, "HCMP");
+            race.ours = std::min(race.ours, now() - start);
+            if (code != 0) {
+                fprintf(stderr, "hcompress failed (%d):\n%s\n", code, pr_msg);
+                race.ok = false;
+                return;
+            }
+            streams.ours = fromBuffer(buf, size);
+        } else {
+            std::copy(image.begin(), image.end(), work.begin()); // the call works in place
+            long nbytes = long(out.size());
+            int status = 0;
+            double start = now();
+            fits_hcompress(work.data(), side, side, scale, out.data(), &nbytes, &status);
+            race.theirs = std::min(race.theirs, now() - start);
+            if (status != 0) {
+                fprintf(stderr, "fits_hcompress failed: status %d\n", status);
+                race.ok = false;
+                return;
+            }
+            streams.theirs.assign(out.data(), size_t(nbytes));
+        }
+    }
+    std::string narrowed = streams.theirs;
+    narrowed.erase(kSumAt, 4);
+    if (narrowed != streams.ours) {
+        fprintf(stderr, "scale %d: the streams differ\n", scale);
+        race.ok = false;
+    }
+}
+
+// One decompression each, of each side's own stream; both must give the
+// same image (the original one at scale 0).
+void decompressTurn(const std::vector<int16_t>& image, int side, int scale, const Streams& streams,
+    Race& race, bool oursFirst)
+{
+    std::vector<int> values(image.size() + 16);
+    std::vector<unsigned char> input(streams.theirs.begin(), streams.theirs.end());
+    input.resize(input.size() + 64, 0); // slack for a decoder reading ahead
+    std::string ours;
+    for (int turn = 0; turn < 2; turn++) {
+        if ((turn == 0) == oursFirst) {
+            press_setopt("HCMP", 0, 0, scale, "raw", side, side);
+            char* buf = nullptr;
+            int size = int(image.size() * sizeof(int16_t));
+            double start = now();
+            int code
+                = unpress_m2m(streams.ours.data(), int(streams.ours.size()), &buf, &size, "HCMP");
+            race.ours = std::min(race.ours, now() - start);
+            if (code != 0) {
+                fprintf(stderr, "hdecompress failed (%d):\n%s\n", code, pr_msg);
+                race.ok = false;
+                return;
+            }
+            ours = fromBuffer(buf, size);
+        } else {
+            int nx = 0, ny = 0, got_scale = 0, status = 0;
+            double start = now();
+            fits_hdecompress(input.data(), 0, values.data(), &nx, &ny, &got_scale, &status);
+            race.theirs = std::min(race.theirs, now() - start);
+            if (status != 0 || nx != side || ny != side) {
+                fprintf(stderr, "fits_hdecompress failed: status %d\n", status);
+                race.ok = false;
+                return;
+            }
+        }
+    }
+    std::vector<int16_t> theirs(image.size());
+    for (size_t k = 0; k < theirs.size(); k++)
+        theirs[k] = int16_t(std::min(std::max(values[k], -32768), 32767));
+    const bool same = ours.size() == theirs.size() * sizeof(int16_t)
+        && memcmp(ours.data(), theirs.data(), ours.size()) == 0;
+    if (!same || (scale == 0 && theirs != image)) {
+        fprintf(stderr, "scale %d: the images differ\n", scale);
+        race.ok = false;
+    }
+}
+
+void report(const char* what, int scale, const Race& race)
+{
+    if (!race.ok) {
+        printf("%-10s scale %2d  failed\n", what, scale);
         return;
     }
-    printf("%-26s %9.3f s %9.3f s %11ld bytes  ratio %5.2f\n", name, f.pack, f.unpack, f.size,
-        double(original) / double(f.size));
-}
-
-Figures ours(const std::string& dir, const std::string& input, int scale)
-{
-    Figures f;
-    const std::string packed = dir + "/ours.hcmp", restored = dir + "/ours.fits";
-    for (int k = 0; k < kRepeats && f.ok; k++) {
-        press_setopt("HCMP", 0, 0, scale, "fits", 512, 512);
-        double p = convert(true, input, packed);
-        press_setopt("HCMP", 0, 0, scale, "fits", 512, 512);
-        double u = convert(false, packed, restored);
-        f.ok = p >= 0 && u >= 0;
-        f.pack = std::min(f.pack, p);
-        f.unpack = std::min(f.unpack, u);
-    }
-    struct stat st;
-    f.size = stat(packed.c_str(), &st) == 0 ? long(st.st_size) : 0;
-    if (f.ok && scale == 0 && readFile(restored) != readFile(input)) {
-        fprintf(stderr, "hcompress round trip differs\n");
-        f.ok = false;
-    }
-    return f;
-}
-
-Figures fpack(const std::string& dir, const std::string& input, std::vector<std::string> options)
-{
-    Figures f;
-    const std::string packed = dir + "/fp.fits.fz", restored = dir + "/fp.fits";
-    for (int k = 0; k < kRepeats && f.ok; k++) {
-        unlink(packed.c_str());
-        unlink(restored.c_str());
-        std::vector<std::string> pack = {"fpack", "-h"};
-        pack.insert(pack.end(), options.begin(), options.end());
-        pack.insert(pack.end(), {"-O", packed, input});
-        double p = run(pack);
-        double u = run({"funpack", "-O", restored, packed});
-        f.ok = p >= 0 && u >= 0;
-        f.pack = std::min(f.pack, p);
-        f.unpack = std::min(f.unpack, u);
-    }
-    struct stat st;
-    f.size = stat(packed.c_str(), &st) == 0 ? long(st.st_size) : 0;
-    return f;
+    printf("%-10s scale %2d  %8.3f s  %8.3f s  %5.2fx\n", what, scale, race.ours, race.theirs,
+        race.ours / race.theirs);
 }
 
 } // namespace
@@ -215,37 +187,23 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: bench_hcompress [side 16..16384]\n");
         return 2;
     }
-    const std::string dir = makeBenchScratch("bench_hcompress"), input = dir + "/sky.fits";
-    const std::string file = skyFits(side);
-    if (!writeFile(input, file)) {
-        perror(input.c_str());
-        return 1;
+    const std::vector<int16_t> image = skyImage(side);
+    printf("hcompress of a %dx%d 16-bit image in memory against cfitsio's fits_hcompress and "
+           "fits_hdecompress in this process; best of %d alternating turns, only the calls "
+           "timed\n",
+        side, side, kRounds);
+    printf("%-19s  %10s  %10s  %6s\n", "", "ours", "cfitsio", "ratio");
+    bool ok = true;
+    for (int scale : {0, 10}) {
+        Race packing, unpacking;
+        Streams streams;
+        for (int round = 0; round < kRounds && packing.ok; round++)
+            compressTurn(image, side, scale, packing, streams, round % 2 == 0);
+        for (int round = 0; round < kRounds && packing.ok && unpacking.ok; round++)
+            decompressTurn(image, side, scale, streams, unpacking, round % 2 == 0);
+        report("compress", scale, packing);
+        report("decompress", scale, unpacking);
+        ok = ok && packing.ok && unpacking.ok;
     }
-    printf("%dx%d 16-bit image, %zu bytes; best of %d runs, file to file\n", side, side,
-        file.size(), kRepeats);
-    printf("%-26s %11s %11s\n", "", "compress", "decompress");
-
-    const Figures lossless = ours(dir, input, 0);
-    report("hcompress scale 0", lossless, file.size());
-    const Figures lossy = ours(dir, input, 16);
-    report("hcompress scale 16", lossy, file.size());
-
-    if (onPath("fpack") && onPath("funpack")) {
-        const Figures rows = fpack(dir, input, {});
-        report("fpack -h (row tiles)", rows, file.size());
-        const Figures whole = fpack(dir, input, {"-w"});
-        report("fpack -h -w (one tile)", whole, file.size());
-        const Figures absolute = fpack(dir, input, {"-w", "-s", "-16"});
-        report("fpack -h -w -s -16", absolute, file.size());
-        if (lossless.ok && rows.ok && whole.ok) {
-            printf("hcompress scale 0 time against fpack -h: compress %.2fx, decompress %.2fx\n",
-                lossless.pack / rows.pack, lossless.unpack / rows.unpack);
-            printf("hcompress scale 0 time against fpack -h -w: compress %.2fx, decompress %.2fx\n",
-                lossless.pack / whole.pack, lossless.unpack / whole.unpack);
-        }
-    } else {
-        printf("fpack/funpack not installed (libcfitsio-bin): no comparison\n");
-    }
-
-    return removeBenchScratch(dir) && lossless.ok ? 0 : 1;
+    return ok ? 0 : 1;
 }

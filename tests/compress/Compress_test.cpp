@@ -136,19 +136,32 @@ TEST_F(CompressClass, InPlaceEndedByAFileSizeLimitLeavesNoTemporary)
 
 TEST_F(CompressClass, FailedInPlaceDecompressionLeavesTheFileAndNoTemporary)
 {
-    for (int mmapFlag : {0, 1}) {
-        SCOPED_TRACE(mmapFlag);
-        reports.clear();
-        msg_clear(pr_msg);
-        writeText(dir / "f", "plain text, not compressed");
-        EXPECT_EQ(c.compress((dir / "f").c_str(), Compress::COMPRESS_UNIX, 0, mmapFlag), 1);
-        EXPECT_EQ(readText(dir / "f"), "plain text, not compressed");
-        EXPECT_EQ(dir.entries(), std::vector<std::string>{"f"});
-        ASSERT_EQ(reports.size(), 1u);
-        EXPECT_EQ(reports[0],
-            "could not decompress data: (pr-16)  The magic number of the "
-            "compressed data is wrong.");
-        EXPECT_EQ(last_error_code(), 0);
+    std::string gzip = pressMemory("GZIP", textData(50000)).data;
+    ASSERT_GT(gzip.size(), 1000u);
+    const struct {
+        const char* name;
+        Compress::CompressType type;
+        std::string content;
+        const char* reason;
+    } cases[] = {
+        {"not compressed", Compress::COMPRESS_UNIX, "plain text, not compressed",
+            "(pr-16)  The magic number of the compressed data is wrong."},
+        {"gzip cut in its data", Compress::COMPRESS_GZIP, gzip.substr(0, gzip.size() / 2),
+            "(pr-7)  Unexpected end of input detected."},
+    };
+    for (const auto& k : cases) {
+        for (int mmapFlag : {0, 1}) {
+            SCOPED_TRACE(std::string(k.name) + " map " + std::to_string(mmapFlag));
+            reports.clear();
+            msg_clear(pr_msg);
+            writeText(dir / "f", k.content);
+            EXPECT_EQ(c.compress((dir / "f").c_str(), k.type, 0, mmapFlag), 1);
+            EXPECT_TRUE(readText(dir / "f") == k.content);
+            EXPECT_EQ(dir.entries(), std::vector<std::string>{"f"});
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_EQ(reports[0], std::string("could not decompress data: ") + k.reason);
+            EXPECT_EQ(last_error_code(), 0);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Compress.h"
 #include "compressTestKit.h"
 #include "press.h"
 
@@ -201,15 +202,86 @@ TEST_P(GzipProducer, WeInflateItsOutput)
 INSTANTIATE_TEST_SUITE_P(Levels, GzipProducer, ::testing::ValuesIn(kProducers),
     [](const ::testing::TestParamInfo<Producer>& info) { return std::string(info.param.label); });
 
-TEST_F(Gzip, OnlyTheFirstMemberIsDecoded)
+// Members one after another, and bytes after them that are not a member.
+struct Series {
+    const char* name;
+    std::string members;
+    std::string trailing;
+};
+
+std::vector<Series> memberSeries()
+{
+    auto gz = [](const std::string& data) { return runTool("gzip", {"-c"}, data).out; };
+    const std::string a = gz(textData(30000));
+    const std::string b = gz("second\n");
+    return {
+        {"two members", a + b, ""},
+        {"an empty first member", gz("") + b, ""},
+        {"members then trailing zeros", a + b, std::string(1000, '\0')},
+        {"members then other bytes", a + b, "trailing garbage"},
+        // Stored blocks, and members that cross the descriptor reader's blocks.
+        {"three large members", gz(randomData(100000, 5)) + a + gz(randomData(70000, 6)), ""},
+    };
+}
+
+// The file pair and in-place forms of the Compress class, with and without
+// the map: each must give `expected` from `stream`.
+void expectCompressClassDecodes(const std::string& stream, const std::string& expected)
+{
+    Compress c;
+    for (int mmapFlag : {0, 1}) {
+        SCOPED_TRACE(mmapFlag ? "mapped" : "read");
+        ScratchDir dir;
+        writeText(dir / "in.gz", stream);
+        ASSERT_EQ(c.compress((dir / "in.gz").c_str(), (dir / "out").c_str(),
+                      Compress::COMPRESS_GZIP, 0, mmapFlag),
+            0);
+        EXPECT_TRUE(readText(dir / "out") == expected);
+        ASSERT_EQ(c.compress((dir / "in.gz").c_str(), Compress::COMPRESS_GZIP, 0, mmapFlag), 0);
+        EXPECT_TRUE(readText(dir / "in.gz") == expected);
+    }
+}
+
+TEST_F(Gzip, EveryMemberIsDecodedAsTheGzipProgramDoes)
 {
     REQUIRE_TOOL("gzip");
-    Member first = gzipMember("first member\n");
-    Member second = gzipMember("second\n");
-    std::string both = first.head + first.body + second.head + second.body;
-    Converted out = unpressMemory("GZIP", both + "trailing garbage");
-    EXPECT_EQ(out.code, 0);
-    EXPECT_EQ(out.data, "first member\n");
+    const std::string before(100, 'p');
+    for (const Series& k : memberSeries()) {
+        SCOPED_TRACE(k.name);
+        const std::string stream = k.members + k.trailing;
+        RunResult tool = runTool("gzip", {"-dc"}, stream);
+        ASSERT_LE(tool.status, 2) << tool.err; // 2: trailing bytes ignored, with a warning
+        const std::string& expected = tool.out;
+        ASSERT_GT(expected.size(), 6u);
+
+        Converted memory = unpressMemory("GZIP", stream);
+        EXPECT_EQ(memory.code, 0) << messages();
+        EXPECT_TRUE(memory.data == expected) << memory.data.size() << " " << expected.size();
+        int size = -1;
+        EXPECT_EQ(unpress_msize(stream.data(), static_cast<int>(stream.size()), &size, "GZIP"), 0);
+        EXPECT_EQ(size, static_cast<int>(expected.size()));
+
+        ScratchDir dir;
+        writeText(dir / "in", before + stream);
+        int in = open((dir / "in").c_str(), O_RDONLY);
+        ASSERT_GE(in, 0);
+        const off_t afterMembers = static_cast<off_t>(before.size() + k.members.size());
+        ASSERT_EQ(lseek(in, static_cast<off_t>(before.size()), SEEK_SET), 100);
+        char* buf = nullptr;
+        size = 0;
+        ASSERT_EQ(unpress_f2m(in, &buf, &size, "GZIP"), 0) << messages();
+        EXPECT_TRUE(std::string(buf, static_cast<size_t>(size)) == expected);
+        free(buf);
+        EXPECT_EQ(lseek(in, 0, SEEK_CUR), afterMembers);
+        ASSERT_EQ(lseek(in, static_cast<off_t>(before.size()), SEEK_SET), 100);
+        size = -1;
+        EXPECT_EQ(unpress_fsize(in, &size, "GZIP"), 0);
+        EXPECT_EQ(size, static_cast<int>(expected.size()));
+        EXPECT_EQ(lseek(in, 0, SEEK_CUR), afterMembers);
+        close(in);
+
+        expectCompressClassDecodes(stream, expected);
+    }
 }
 
 TEST_F(Gzip, OptionalHeaderFieldsAreSkipped)
@@ -255,6 +327,7 @@ TEST_F(Gzip, HeaderAndTrailerFailures)
     };
     std::string lastByte = patched(good.size() - 1, good.back() ^ 1);
     std::string crcByte = patched(good.size() - 8, good[good.size() - 8] ^ 0x40);
+    const char* const kEnded = "(pr-7)  Unexpected end of input detected.";
     const struct {
         const char* name;
         std::string stream;
@@ -270,10 +343,13 @@ TEST_F(Gzip, HeaderAndTrailerFailures)
         {"length changed", lastByte, -21,
             "(pr-21)  The size of the data is not the expected size."},
         {"CRC changed", crcByte, -5, "(pr-5)  The CRC stored in the file does not match the data."},
-        {"trailer cut short", good.substr(0, good.size() - 3), -7, ""},
-        {"data cut short", good.substr(0, good.size() / 2), -7, ""},
-        {"header cut short", good.substr(0, 6), -7, ""},
-        {"empty", "", -7, ""},
+        {"trailer cut short", good.substr(0, good.size() - 3), -7, kEnded},
+        {"data cut short", good.substr(0, good.size() / 2), -7, kEnded},
+        {"header cut short", good.substr(0, 6), -7, kEnded},
+        {"empty", "", -7, kEnded},
+        {"second member cut short", good + good.substr(0, good.size() / 2), -7, kEnded},
+        {"second member with a wrong method", good + patched(2, 9), -18,
+            "(pr-18)  Compression method '9' is not supported."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -517,20 +593,23 @@ int32_t keep(const char* buf, int32_t n)
     return 0;
 }
 
-TEST_F(Gzip, ACallersOwnReaderIsAskedAByteAtATimeAndNotPastTheMember)
+// To tell whether another member follows, the decoder must ask for the
+// byte after a member; a caller's own reader is asked for no more.
+TEST_F(Gzip, ACallersOwnReaderIsAskedAByteAtATimeAndOneBytePastTheLastMember)
 {
     REQUIRE_TOOL("gzip");
     for (const Sample& s : standardSamples(300000)) {
         SCOPED_TRACE(s.name);
         Member m = gzipMember(s.data);
-        std::string stream = m.head + m.body + "after";
+        const std::string member = m.head + m.body;
+        std::string stream = member + member + "after";
         std::string out;
         trickle_input = &stream;
         trickle_pos = 0;
         trickle_output = &out;
         EXPECT_EQ(unpress(trickle, keep, "GZIP"), 0) << messages();
-        EXPECT_TRUE(out == s.data);
-        EXPECT_EQ(trickle_pos, m.head.size() + m.body.size());
+        EXPECT_TRUE(out == s.data + s.data);
+        EXPECT_EQ(trickle_pos, 2 * member.size() + 1);
     }
 }
 

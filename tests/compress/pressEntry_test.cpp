@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compressTestKit.h"
+#include "fdIo.h"
 #include "press.h"
 
 namespace {
@@ -169,52 +170,49 @@ TEST_F(PressEntry, ReadErrorIsAFailureNotTheEndOfInput)
     close(out);
 }
 
-TEST_F(PressEntry, GzipSizeComesFromTheLastFourBytes)
+// The size is what decoding yields, so it fails as decoding fails; the
+// trailer's length field alone is not trusted.
+TEST_F(PressEntry, GzipSizeIsWhatDecodingYields)
 {
-    std::string data = "anything at all" + bytes({0x10, 0x27, 0x00, 0x00});
+    REQUIRE_TOOL("gzip");
+    std::string data = textData(70000);
+    std::string z = pressMemory("GZIP", data).data;
     int size = -1;
-    EXPECT_EQ(unpress_msize(data.data(), static_cast<int>(data.size()), &size, "GZIP"), 0);
-    EXPECT_EQ(size, 10000);
+    EXPECT_EQ(unpress_msize(z.data(), static_cast<int>(z.size()), &size, "GZIP"), 0);
+    EXPECT_EQ(size, 70000);
 
-    ScratchDir dir;
-    writeText(dir / "g", data);
-    int fd = open((dir / "g").c_str(), O_RDONLY);
-    size = -1;
-    EXPECT_EQ(unpress_fsize(fd, &size, "GZIP"), 0);
-    EXPECT_EQ(size, 10000);
-    EXPECT_EQ(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(data.size()));
-    close(fd);
-}
-
-TEST_F(PressEntry, GzipSizeOfFewerThanFourBytesIsEndOfInput)
-{
-    std::string data = bytes({0x10, 0x27, 0x00});
-    int size = 5;
-    EXPECT_EQ(unpress_msize(data.data(), 3, &size, "GZIP"), -7);
-    EXPECT_EQ(size, 5);
-
-    ScratchDir dir;
-    writeText(dir / "g", "xx" + data);
-    int fd = open((dir / "g").c_str(), O_RDONLY);
-    ASSERT_EQ(lseek(fd, 2, SEEK_SET), 2);
-    EXPECT_EQ(unpress_fsize(fd, &size, "GZIP"), -7);
-    close(fd);
-    EXPECT_EQ(size, 5);
-    EXPECT_EQ(messages(),
-        "(pr-7)  Unexpected end of input detected.\n"
-        "(pr-7)  Unexpected end of input detected.");
-}
-
-TEST_F(PressEntry, GzipSizeOfAPipeFailsToSeek)
-{
+    // A pipe needs no seeking.
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    ASSERT_EQ(write(ends[1], "12345678", 8), 8);
-    close(ends[1]);
-    int size = 0;
-    EXPECT_EQ(unpress_fsize(ends[0], &size, "GZIP"), -15);
+    std::thread sender([&] {
+        writeAll(ends[1], z.data(), z.size());
+        close(ends[1]);
+    });
+    size = -1;
+    EXPECT_EQ(unpress_fsize(ends[0], &size, "GZIP"), 0) << messages();
+    sender.join();
     close(ends[0]);
-    EXPECT_EQ(messages(), "(pr+29)  lseek: Illegal seek");
+    EXPECT_EQ(size, 70000);
+
+    const struct {
+        const char* name;
+        std::string data;
+        int code;
+        const char* text;
+    } failures[] = {
+        {"a length field after other bytes", "anything at all" + bytes({0x10, 0x27, 0x00, 0x00}),
+            -16, "(pr-16)  The magic number of the compressed data is wrong."},
+        {"three bytes", bytes({0x1F, 0x8B, 0x08}), -7, "(pr-7)  Unexpected end of input detected."},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.name);
+        msg_clear(pr_msg);
+        size = 5;
+        EXPECT_EQ(
+            unpress_msize(f.data.data(), static_cast<int>(f.data.size()), &size, "GZIP"), f.code);
+        EXPECT_EQ(size, 5);
+        EXPECT_EQ(messages(), f.text);
+    }
 }
 
 TEST_F(PressEntry, OtherSizesDecompressTheData)

@@ -87,6 +87,9 @@ TEST_F(UnixCompress, DecoderHeaderAndCodeRules)
             "(pr-6)  Data could not be decompressed."},
         {"cut inside a code keeps the whole codes",
             kHeader + packCodes({'x', 'y', 'z'}, 9).substr(0, 3), 0, "xy", ""},
+        {"cut leaving one byte of a group ends at the group before",
+            kHeader + packCodes({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i'}, 9).substr(0, 10), 0,
+            "abcdefgh", ""},
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,6 +143,39 @@ TEST_F(UnixCompress, WeDecodeTheCompressProgram)
             EXPECT_TRUE(back.data == s.data);
         }
     }
+}
+
+TEST_F(UnixCompress, EveryCutOfACompressFileDecodesToAPrefix)
+{
+    REQUIRE_TOOL("compress");
+    REQUIRE_TOOL("sh");
+    // Long enough for codes of 9, 10 and 11 bits.
+    const std::string text = textData(4500);
+    RunResult whole = runTool("compress", {"-c"}, text);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_GT(whole.out.size(), 1000u);
+    // One shell decodes every cut with the program: a run per cut from this
+    // process would take minutes.
+    ScratchDir dir;
+    for (size_t cut = 3; cut <= whole.out.size(); cut++)
+        dir.write("cut" + std::to_string(cut), whole.out.substr(0, cut));
+    RunResult tool = runProgram(toolPath("sh"),
+        {"-c", "for f in cut*; do compress -dc < $f > $f.out 2>/dev/null && : > $f.ok; done"},
+        nullptr, dir.path());
+    ASSERT_EQ(tool.status, 0) << tool.err;
+    size_t compared = 0;
+    for (size_t cut = 3; cut <= whole.out.size(); cut++) {
+        SCOPED_TRACE(cut);
+        const std::string name = dir / ("cut" + std::to_string(cut));
+        Converted ours = unpressMemory("UCMP", readText(name));
+        ASSERT_EQ(ours.code, 0) << messages();
+        ASSERT_TRUE(text.compare(0, ours.data.size(), ours.data) == 0);
+        if (fileExists(name + ".ok")) {
+            compared++;
+            ASSERT_TRUE(ours.data == readText(name + ".out")) << ours.data.size();
+        }
+    }
+    EXPECT_EQ(compared, whole.out.size() - 2);
 }
 
 TEST_F(UnixCompress, EqualInputsGiveEqualBytesWhateverCameBefore)
