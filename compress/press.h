@@ -56,7 +56,7 @@ int32_t press_in_peek(char_in in, int32_t want, const char** data);
 void press_in_take(char_in in, int32_t n);
 
 /* A block of at least `bytes` from the system allocator (released with
- * free), in whole huge pages when it is large; null when there is no
+ * free), advised into huge pages; null when there is no
  * memory. For blocks of a fixed size only: realloc would move a large one
  * off its huge pages, by a copy. */
 void* press_alloc(size_t bytes);
