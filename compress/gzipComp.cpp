@@ -10,14 +10,17 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "childProcess.h"
 #include "gzipCrc.h"
 
 namespace {
 
-const int kBlock = 4096;
+// A pipe's default capacity: fewer turns through poll() per byte.
+const int kBlock = 65536;
 const int kTrailer = 8;
 const int kLeastMember = 20; // header, an empty final block and the trailer
 
@@ -121,8 +124,13 @@ int relay(char_in in, char_out out, int& feed, int& drain, Relayed& seen)
 {
     if (fcntl(feed, F_SETFL, fcntl(feed, F_GETFL) | O_NONBLOCK) < 0)
         return system_failure("fcntl");
-    char input[kBlock];
-    char output[kBlock];
+    std::unique_ptr<char, void (*)(void*)> blocks(static_cast<char*>(malloc(2 * kBlock)), &free);
+    if (!blocks) {
+        pr_format_message(PR_E_MEMORY);
+        return PR_E_MEMORY;
+    }
+    char* input = blocks.get();
+    char* output = blocks.get() + kBlock;
     int32_t in_len = 0;
     int32_t in_pos = 0;
     for (;;) {
