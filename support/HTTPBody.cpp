@@ -31,6 +31,8 @@ public:
     ~BodyBuffer() { delete[] data_; }
     // Room for n more bytes and a terminator, growing by doubling but never
     // beyond most bytes unless more are needed; false when memory runs out.
+    // Each new block is advised into huge pages: faulting in a large body
+    // a 4 KiB page at a time, on every doubling, costs more than the read.
     bool reserve(size_t n, size_t most)
     {
         size_t want = size_ + n + 1;
@@ -44,6 +46,7 @@ public:
         char* grown = new (std::nothrow) char[cap];
         if (grown == nullptr)
             return false;
+        preferHugePages(grown, cap);
         if (size_ > 0)
             std::memcpy(grown, data_, size_);
         delete[] data_;

@@ -2,15 +2,20 @@
 // the gzip decoder against `gzip -dc` (file to file and memory to memory)
 // and gzip compression through the gzip child against `gzip -6`, on a
 // generated text corpus and a random one, and prints each time as a ratio
-// to the tool's measured in the same run, and the compression ratios.
+// to the tool's measured in the same run, and the compression ratios. Then
+// times a large 16-bit image, gzipped by `gzip -6`, decoded from memory into
+// memory against `gzip -dc`.
 //
 // Corpus size in MB: first argument, else BENCH_COMPRESS_MB, else 64.
+// Image size in MB: BENCH_COMPRESS_IMAGE_MB, else 512.
 // Runs per figure (best kept): BENCH_COMPRESS_RUNS, else 3.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -245,6 +250,78 @@ void benchCorpus(const char* name, const std::string& data, int runs)
         exit(1);
 }
 
+// A 16-bit image of n bytes, big-endian as FITS stores it: a smooth
+// surface of separable waves plus three bits of noise, which gzip packs to
+// about three fifths.
+std::string imageData(size_t n)
+{
+    const size_t width = 16384;
+    const size_t height = (n / 2 + width - 1) / width;
+    std::vector<double> across(width), down(height);
+    for (size_t x = 0; x < width; x++)
+        across[x] = std::sin(static_cast<double>(x) / 2500.0);
+    for (size_t y = 0; y < height; y++)
+        down[y] = std::cos(static_cast<double>(y) / 1800.0);
+    std::string data(n, '\0');
+    uint32_t noise = 2463534242u;
+    size_t at = 0;
+    for (size_t y = 0; y < height && at < n; y++) {
+        for (size_t x = 0; x < width && at + 1 < n; x++, at += 2) {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            int value = 20000 + static_cast<int>(3000.0 * across[x] * down[y])
+                + static_cast<int>(noise & 7);
+            data[at] = static_cast<char>(value >> 8);
+            data[at + 1] = static_cast<char>(value & 0xFF);
+        }
+    }
+    return data;
+}
+
+// The image decoded by the library from memory into memory, against
+// `gzip -dc` writing to /dev/null: the memory form writes nowhere, so the
+// tool's output goes nowhere either, and neither side pays a file system;
+// a file in the scratch folder would add its cost to the tool's side only.
+void benchImage(size_t n, int runs)
+{
+    double mb = static_cast<double>(n) / (1 << 20);
+    printf("16-bit image, %.0f MB, gzip -6\n", mb);
+    // The image is kept for the check, the file only while gzip reads it.
+    const std::string image = imageData(n);
+    writeFile(path("image"), image);
+    tool({"gzip", "-6", "-c"}, path("image"), path("image.gz"));
+    remove(path("image").c_str());
+    const std::string gz = readFile(path("image.gz"));
+    bool same = true;
+    Pair m2m = best(
+        runs,
+        [&] {
+            char* out = nullptr;
+            int size = 0;
+            auto start = std::chrono::steady_clock::now();
+            int code = unpress_m2m(gz.data(), int(gz.size()), &out, &size, "GZIP");
+            double took = seconds(start);
+            if (code != 0) {
+                fprintf(stderr, "GZIP failed (%d):\n%s\n", code, pr_msg);
+                exit(1);
+            }
+            same = same && size_t(size) == image.size()
+                && memcmp(out, image.data(), image.size()) == 0;
+            free(out);
+            return took;
+        },
+        [&] {
+            return tool({"gzip", "-dc"}, path("image.gz"), "/dev/null");
+        });
+    line("GZIP to memory", m2m, mb);
+    printf("  size: gzip -6 %.3f of the image; output %s\n",
+        fileSize(path("image.gz")) / static_cast<double>(n), same ? "verified" : "DIFFERS");
+    remove(path("image.gz").c_str());
+    if (!same)
+        exit(1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -262,5 +339,9 @@ int main(int argc, char** argv)
     printf("best of %d runs, file to file\n", runs);
     benchCorpus("text", textCorpus(n), runs);
     benchCorpus("random", randomCorpus(n), runs);
+    const char* imageText = getenv("BENCH_COMPRESS_IMAGE_MB");
+    long imageMb = imageText ? atol(imageText) : 512;
+    if (imageMb > 0)
+        benchImage(static_cast<size_t>(imageMb) << 20, runs);
     return removeBenchScratch(scratch) ? 0 : 1;
 }
