@@ -24,6 +24,10 @@ const size_t kReadPiece = 8192;
 // a length that the body does not reach holds no memory.
 const long long kReserveAhead = 1 << 20;
 
+// From this size on a body buffer is advised into huge pages: written once
+// and whole, it then costs a few page faults instead of one per 4 KiB.
+const size_t kHugeBody = 2 << 20;
+
 // The body as it is read: one buffer that becomes the result text, so the
 // body is held once.
 class BodyBuffer {
@@ -44,6 +48,8 @@ public:
         char* grown = new (std::nothrow) char[cap];
         if (grown == nullptr)
             return false;
+        if (cap >= kHugeBody)
+            preferHugePages(grown, cap);
         if (size_ > 0)
             std::memcpy(grown, data_, size_);
         delete[] data_;
