@@ -1,7 +1,9 @@
 // One catalogue configuration entry and its printout.
 #include "CatalogInfoEntry.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <ostream>
 #include <utility>
 
@@ -16,8 +18,23 @@ struct CatalogInfoEntry::Changed {
 
 namespace {
 
-// Pieces of a text store: large enough for a few huge pages.
-const size_t kTextPiece = 4 << 20;
+// Pieces of a text store: two huge pages.
+const size_t kHugePage = 2 << 20;
+const size_t kTextPiece = 2 * kHugePage;
+
+// A large piece starts on a huge page, so that no part of it but the last
+// is left to small pages.
+std::shared_ptr<char[]> makePiece(size_t size)
+{
+    if (size < kHugePage)
+        return std::shared_ptr<char[]>(new char[size]);
+    void* bytes = nullptr;
+    if (posix_memalign(&bytes, kHugePage, size) != 0)
+        throw std::bad_alloc();
+    std::shared_ptr<char[]> piece(static_cast<char*>(bytes), std::free);
+    preferHugePages(bytes, size);
+    return piece;
+}
 
 } // namespace
 
@@ -27,8 +44,7 @@ char* CatalogTextStore::take(size_t n, std::shared_ptr<char[]>& owner)
         size_t size = budget_ < kTextPiece ? budget_ : kTextPiece;
         if (size < n)
             size = n;
-        piece_.reset(new char[size]);
-        preferHugePages(piece_.get(), size);
+        piece_ = makePiece(size);
         used_ = 0;
         size_ = size;
     }
