@@ -57,6 +57,11 @@ public:
         capacity_ = cap;
         return true;
     }
+    // The bytes free after the body, short of the terminator's.
+    size_t room() const { return capacity_ > size_ ? capacity_ - size_ - 1 : 0; }
+    char* end() { return data_ + size_; }
+    // n bytes were written at end().
+    void grew(size_t n) { size_ += n; }
     bool append(const char* bytes, size_t n, size_t most)
     {
         if (!reserve(n, most))
@@ -156,12 +161,19 @@ char* HTTP::get(const char* url, int& nlines, int freeFlag)
     char piece[kReadPiece];
     long total = 0;
     while (!failed) {
-        long n = readBodyPiece(piece, sizeof piece, total);
+        // Read straight into the body while it has room; only a piece
+        // beyond it passes through the buffer here.
+        const bool direct = body.room() > 0;
+        char* into = direct ? body.end() : piece;
+        long n
+            = readBodyPiece(into, direct ? std::min(body.room(), kReadPiece) : kReadPiece, total);
         if (n <= 0) {
             failed = n < 0 || bodyEnded(total) != 0;
             break;
         }
-        if (!body.append(piece, static_cast<size_t>(n), most))
+        if (direct)
+            body.grew(static_cast<size_t>(n));
+        else if (!body.append(piece, static_cast<size_t>(n), most))
             failed = error("out of memory reading ", source_.c_str());
         total += n;
     }
