@@ -1,9 +1,13 @@
 // One catalogue configuration entry and its printout.
 #include "CatalogInfoEntry.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <ostream>
 #include <utility>
+
+#include "util.h"
 
 // Texts set one at a time: a slot whose bit is in set has its text here,
 // null when it was cleared.
@@ -12,8 +16,48 @@ struct CatalogInfoEntry::Changed {
     unsigned set = 0;
 };
 
+namespace {
+
+// Pieces of a text store: two huge pages.
+const size_t kHugePage = 2 << 20;
+const size_t kTextPiece = 2 * kHugePage;
+
+// A large piece starts on a huge page, so that no part of it but the last
+// is left to small pages.
+std::shared_ptr<char[]> makePiece(size_t size)
+{
+    if (size < kHugePage)
+        return std::shared_ptr<char[]>(new char[size]);
+    void* bytes = nullptr;
+    if (posix_memalign(&bytes, kHugePage, size) != 0)
+        throw std::bad_alloc();
+    std::shared_ptr<char[]> piece(static_cast<char*>(bytes), std::free);
+    preferHugePages(bytes, size);
+    return piece;
+}
+
+} // namespace
+
+char* CatalogTextStore::take(size_t n, std::shared_ptr<char[]>& owner)
+{
+    if (size_ - used_ < n) {
+        size_t size = budget_ < kTextPiece ? budget_ : kTextPiece;
+        if (size < n)
+            size = n;
+        piece_ = makePiece(size);
+        used_ = 0;
+        size_ = size;
+    }
+    char* bytes = piece_.get() + used_;
+    used_ += n;
+    budget_ = budget_ > n ? budget_ - n : 0;
+    owner = piece_;
+    return bytes;
+}
+
 CatalogInfoEntry::CatalogInfoEntry()
-    : idCol_(NOT_GIVEN)
+    : texts_(nullptr)
+    , idCol_(NOT_GIVEN)
     , raCol_(NOT_GIVEN)
     , decCol_(NOT_GIVEN)
     , xCol_(NOT_GIVEN)
@@ -37,10 +81,17 @@ CatalogInfoEntry& CatalogInfoEntry::operator=(const CatalogInfoEntry& other)
 {
     if (this == &other)
         return *this;
-    const char* texts[NUM_KEY_STRINGS];
-    for (int i = 0; i < NUM_KEY_STRINGS; ++i)
-        texts[i] = other.val(static_cast<KeyStrings>(i));
-    setTexts(texts);
+    if (other.changed_) {
+        const char* texts[NUM_KEY_STRINGS];
+        for (int i = 0; i < NUM_KEY_STRINGS; ++i)
+            texts[i] = other.val(static_cast<KeyStrings>(i));
+        setTexts(texts);
+    } else {
+        // A block is never written once made: the copy shares it.
+        texts_ = other.texts_;
+        textPiece_ = other.textPiece_;
+        changed_.reset();
+    }
     idCol_ = other.idCol_;
     raCol_ = other.raCol_;
     decCol_ = other.decCol_;
@@ -104,6 +155,12 @@ void CatalogInfoEntry::setVal_(KeyStrings slot, const char* value)
 
 void CatalogInfoEntry::setTexts(const char* const texts[NUM_KEY_STRINGS])
 {
+    CatalogTextStore own(0);
+    setTexts(texts, own);
+}
+
+void CatalogInfoEntry::setTexts(const char* const texts[NUM_KEY_STRINGS], CatalogTextStore& store)
+{
     size_t length[NUM_KEY_STRINGS];
     size_t size = 1;
     for (int i = 0; i < NUM_KEY_STRINGS; ++i) {
@@ -112,10 +169,11 @@ void CatalogInfoEntry::setTexts(const char* const texts[NUM_KEY_STRINGS])
             size += length[i] + 2;
     }
     // Filled before the old texts go: the new ones may be among them.
-    std::unique_ptr<char[]> block;
+    std::shared_ptr<char[]> piece;
+    char* block = nullptr;
     if (size > 1) {
-        block.reset(new char[size]);
-        char* p = block.get();
+        block = store.take(size, piece);
+        char* p = block;
         for (int i = 0; i < NUM_KEY_STRINGS; ++i) {
             if (length[i] == 0)
                 continue;
@@ -125,7 +183,8 @@ void CatalogInfoEntry::setTexts(const char* const texts[NUM_KEY_STRINGS])
         }
         *p = NUM_KEY_STRINGS;
     }
-    texts_ = std::move(block);
+    texts_ = block;
+    textPiece_ = std::move(piece);
     changed_.reset();
 }
 
@@ -133,7 +192,7 @@ const char* CatalogInfoEntry::val(KeyStrings slot) const
 {
     if (changed_ && (changed_->set & 1u << slot) != 0)
         return changed_->text[slot].get();
-    return blockText(texts_.get(), slot);
+    return blockText(texts_, slot);
 }
 
 int CatalogInfoEntry::id_col() const

@@ -21,8 +21,32 @@
 #ifndef QUIRAN_CATALOGINFOENTRY_H
 #define QUIRAN_CATALOGINFOENTRY_H
 
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
+
+/* Room for the texts of many entries, taken in large pieces that the
+ * entries share: a list of thousands read at once costs a few allocations
+ * and, being written once and whole, a few page faults. A piece lives as
+ * long as an entry uses it. */
+class CatalogTextStore {
+public:
+    /* budget: the bytes all takes are expected to need in all; a piece is
+     * never made larger than what is left of it, unless one take needs
+     * more. */
+    explicit CatalogTextStore(size_t budget)
+        : budget_(budget)
+    {
+    }
+    /* n bytes, and in owner the piece that holds them. */
+    char* take(size_t n, std::shared_ptr<char[]>& owner);
+
+private:
+    std::shared_ptr<char[]> piece_;
+    size_t used_ = 0;
+    size_t size_ = 0;
+    size_t budget_;
+};
 
 class CatalogInfoEntry {
 public:
@@ -61,6 +85,8 @@ public:
     /* Replaces every text at once, as setVal_ of each slot would (null or
      * empty clears it), and keeps them together in one block. */
     void setTexts(const char* const texts[NUM_KEY_STRINGS]);
+    /* The same, with the block taken from store. */
+    void setTexts(const char* const texts[NUM_KEY_STRINGS], CatalogTextStore& store);
     const char* val(KeyStrings slot) const;
 
     const char* servType() const { return val(SERV_TYPE); }
@@ -139,8 +165,10 @@ private:
     // The texts as setTexts gave them, in one block: for each set slot, in
     // slot order, the slot number in one byte and the terminated text; the
     // number NUM_KEY_STRINGS ends the block. Null when none is set. One
-    // block keeps an entry small, as directories hold many thousands.
-    std::unique_ptr<char[]> texts_;
+    // block keeps an entry small, as directories hold many thousands. The
+    // block lies in textPiece_, which copies of the entry share.
+    const char* texts_;
+    std::shared_ptr<char[]> textPiece_;
     // The texts setVal_ set since, each in a copy of its own.
     std::unique_ptr<Changed> changed_;
     int idCol_;

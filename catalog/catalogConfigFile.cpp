@@ -393,6 +393,8 @@ CatalogInfoEntry* CatalogInfo::loadText(char* text, size_t size, const char* fil
     EntryList list;
     std::unique_ptr<CatalogInfoEntry> current;
     TextDraft draft; // the texts of current
+    // An entry's texts take less room than the lines they come from.
+    CatalogTextStore store(size + 1);
     int count = 0;
     const char* failure = nullptr;
     TextLines lines(text, size);
@@ -410,7 +412,7 @@ CatalogInfoEntry* CatalogInfo::loadText(char* text, size_t size, const char* fil
         }
         if (std::strcmp(keyword, "serv_type") == 0) {
             if (current) {
-                current->setTexts(draft.texts());
+                current->setTexts(draft.texts(), store);
                 failure = current->check();
                 if (failure != nullptr)
                     break;
@@ -435,7 +437,7 @@ CatalogInfoEntry* CatalogInfo::loadText(char* text, size_t size, const char* fil
         return nullptr;
     }
     if (failure == nullptr) {
-        current->setTexts(draft.texts());
+        current->setTexts(draft.texts(), store);
         failure = current->check();
     }
     if (failure != nullptr) {

@@ -24,6 +24,10 @@ const size_t kReadPiece = 8192;
 // a length that the body does not reach holds no memory.
 const long long kReserveAhead = 1 << 20;
 
+// From this size on a body buffer is advised into huge pages: written once
+// and whole, it then costs a few page faults instead of one per 4 KiB.
+const size_t kHugeBody = 2 << 20;
+
 // The body as it is read: one buffer that becomes the result text, so the
 // body is held once.
 class BodyBuffer {
@@ -31,8 +35,6 @@ public:
     ~BodyBuffer() { delete[] data_; }
     // Room for n more bytes and a terminator, growing by doubling but never
     // beyond most bytes unless more are needed; false when memory runs out.
-    // Each new block is advised into huge pages: faulting in a large body
-    // a 4 KiB page at a time, on every doubling, costs more than the read.
     bool reserve(size_t n, size_t most)
     {
         size_t want = size_ + n + 1;
@@ -46,7 +48,8 @@ public:
         char* grown = new (std::nothrow) char[cap];
         if (grown == nullptr)
             return false;
-        preferHugePages(grown, cap);
+        if (cap >= kHugeBody)
+            preferHugePages(grown, cap);
         if (size_ > 0)
             std::memcpy(grown, data_, size_);
         delete[] data_;
@@ -54,6 +57,11 @@ public:
         capacity_ = cap;
         return true;
     }
+    // The bytes free after the body, short of the terminator's.
+    size_t room() const { return capacity_ > size_ ? capacity_ - size_ - 1 : 0; }
+    char* end() { return data_ + size_; }
+    // n bytes were written at end().
+    void grew(size_t n) { size_ += n; }
     bool append(const char* bytes, size_t n, size_t most)
     {
         if (!reserve(n, most))
@@ -153,12 +161,19 @@ char* HTTP::get(const char* url, int& nlines, int freeFlag)
     char piece[kReadPiece];
     long total = 0;
     while (!failed) {
-        long n = readBodyPiece(piece, sizeof piece, total);
+        // Read straight into the body while it has room; only a piece
+        // beyond it passes through the buffer here.
+        const bool direct = body.room() > 0;
+        char* into = direct ? body.end() : piece;
+        long n
+            = readBodyPiece(into, direct ? std::min(body.room(), kReadPiece) : kReadPiece, total);
         if (n <= 0) {
             failed = n < 0 || bodyEnded(total) != 0;
             break;
         }
-        if (!body.append(piece, static_cast<size_t>(n), most))
+        if (direct)
+            body.grew(static_cast<size_t>(n));
+        else if (!body.append(piece, static_cast<size_t>(n), most))
             failed = error("out of memory reading ", source_.c_str());
         total += n;
     }

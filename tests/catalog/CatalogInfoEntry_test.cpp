@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CatalogInfo.h"
 #include "CatalogInfoEntry.h"
@@ -112,6 +113,48 @@ TEST(CatalogInfoEntry, TextsStayPutWhileOtherSlotsChange)
     *e = copy;
     EXPECT_EQ(printed(*e), printed(copy));
     EXPECT_STREQ(e->backup1(), "http://h/a");
+}
+
+// The entries of a list read at once share their texts' memory, and so do
+// copies of them: a copy outlives the list, and a text set on a copy or on
+// the original changes only that one. The list is large enough for its
+// texts to take several pieces (the sanitizers catch a text read after its
+// piece was freed).
+TEST(CatalogInfoEntry, CopiesOutliveTheListTheirTextsWereReadWith)
+{
+    const int n = 30000;
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        std::string k = std::to_string(i);
+        text += "serv_type: catalog\nlong_name: Catalog " + k + "\nshort_name: c" + k
+            + "\nurl: http://h/" + k + "?" + std::string(150, 'q') + "\nhelp: help " + k + "\n\n";
+    }
+    std::istringstream file(text);
+    std::unique_ptr<CatalogInfoEntry> list(CatalogInfo::load(file, "test.cfg"));
+    ASSERT_NE(list, nullptr);
+
+    std::vector<std::unique_ptr<CatalogInfoEntry>> copies;
+    CatalogInfoEntry* e = list.get();
+    for (int i = 0; e != nullptr; ++i, e = e->next()) {
+        if (i == 0 || i == n / 2 || i == n - 1) {
+            copies.emplace_back(new CatalogInfoEntry(*e));
+            copies.emplace_back(new CatalogInfoEntry);
+            *copies.back() = *e;
+        }
+    }
+    ASSERT_EQ(copies.size(), 6u);
+    list.reset();
+
+    copies[2]->help("changed");
+    copies[3]->url(copies[3]->url());
+    const int numbers[] = {0, n / 2, n - 1};
+    for (size_t c = 0; c < copies.size(); ++c) {
+        SCOPED_TRACE(c);
+        std::string k = std::to_string(numbers[c / 2]);
+        EXPECT_EQ(std::string(copies[c]->longName()), "Catalog " + k);
+        EXPECT_EQ(std::string(copies[c]->url()), "http://h/" + k + "?" + std::string(150, 'q'));
+        EXPECT_EQ(std::string(copies[c]->help()), c == 2 ? "changed" : "help " + k);
+    }
 }
 
 TEST(CatalogInfoEntry, AppendRefusesATakenLongOrShortName)
