@@ -506,12 +506,7 @@ int inflate_start(char_in in, char_out out)
     g.end = nullptr;
     g.taken = nullptr;
     g.viewable = true;
-    g.bb = 0;
-    g.bk = 0;
-    g.in_failure = 0;
-    g.outcnt = 0;
-    g.bytes_out = 0;
-    g.crc = 0;
+    inflate_next_member();
     g.window = static_cast<unsigned char*>(malloc(kWindowSize));
     if (g.window == nullptr)
         return fail(PR_E_MEMORY);
