@@ -15,54 +15,11 @@
 #include <memory>
 
 #include "childProcess.h"
-#include "gzipCrc.h"
 
 namespace {
 
 // A pipe's default capacity: fewer turns through poll() per byte.
 const int kBlock = 65536;
-const int kTrailer = 8;
-const int kLeastMember = 20; // header, an empty final block and the trailer
-
-// What the relay saw pass: enough to tell a complete gzip output, whose
-// trailer holds the CRC-32 and length of the input.
-struct Relayed {
-    uint32_t in_crc;
-    uint32_t in_length; // modulo 2^32, as the trailer keeps it
-    unsigned char tail[kTrailer]; // last bytes of the output
-    uint64_t out_length;
-};
-
-void note_input(Relayed& seen, const char* data, int32_t n)
-{
-    seen.in_crc = crc32Extend(
-        seen.in_crc, reinterpret_cast<const unsigned char*>(data), static_cast<size_t>(n));
-    seen.in_length += static_cast<uint32_t>(n);
-}
-
-void note_output(Relayed& seen, const char* data, int32_t n)
-{
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
-    if (n >= kTrailer) {
-        memcpy(seen.tail, bytes + n - kTrailer, kTrailer);
-    } else {
-        memmove(seen.tail, seen.tail + n, static_cast<size_t>(kTrailer - n));
-        memcpy(seen.tail + kTrailer - n, bytes, static_cast<size_t>(n));
-    }
-    seen.out_length += static_cast<uint64_t>(n);
-}
-
-uint32_t little_endian32(const unsigned char* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-// The output ends with the trailer of exactly the input that was fed.
-bool complete(const Relayed& seen)
-{
-    return seen.out_length >= kLeastMember && little_endian32(seen.tail) == seen.in_crc
-        && little_endian32(seen.tail + 4) == seen.in_length;
-}
 
 int system_failure(const char* what)
 {
@@ -105,12 +62,12 @@ bool make_pipe(int ends[2])
 }
 
 // Starts `gzip -c` reading `feed_end` and writing `drain_end`.
-int start_child(int feed_end, int drain_end, pid_t& pid)
+int start_child(int feed_end, int drain_end, ChildProcess& child)
 {
     char arg0[] = "gzip";
     char arg1[] = "-c";
     char* argv[] = {arg0, arg1, nullptr};
-    int rc = startChild("gzip", argv, feed_end, drain_end, pid);
+    int rc = child.start("gzip", argv, feed_end, drain_end);
     if (rc != 0) {
         errno = rc;
         return system_failure("gzip");
@@ -120,7 +77,7 @@ int start_child(int feed_end, int drain_end, pid_t& pid)
 
 // Feeds the input to the child and hands its output on, waiting in poll()
 // for whichever pipe is ready. Closes both descriptors.
-int relay(char_in in, char_out out, int& feed, int& drain, Relayed& seen)
+int relay(char_in in, char_out out, int& feed, int& drain)
 {
     if (fcntl(feed, F_SETFL, fcntl(feed, F_GETFL) | O_NONBLOCK) < 0)
         return system_failure("fcntl");
@@ -141,7 +98,6 @@ int relay(char_in in, char_out out, int& feed, int& drain, Relayed& seen)
             } else if (got < 0) {
                 return got;
             } else {
-                note_input(seen, input, got);
                 in_len = got;
                 in_pos = 0;
             }
@@ -172,7 +128,6 @@ int relay(char_in in, char_out out, int& feed, int& drain, Relayed& seen)
                 return 0;
             }
             if (got > 0) {
-                note_output(seen, output, static_cast<int32_t>(got));
                 int32_t result = out(output, static_cast<int32_t>(got));
                 if (result < 0)
                     return result;
@@ -181,15 +136,11 @@ int relay(char_in in, char_out out, int& feed, int& drain, Relayed& seen)
     }
 }
 
-// Collects the child and checks how it ended. A host process that ignores
-// SIGCHLD, or whose handler collects children, may leave nothing to
-// collect: then a complete output stands.
-int wait_child(pid_t pid, const Relayed& seen)
+// Collects the child and checks how it ended.
+int wait_child(ChildProcess& child)
 {
     int status = 0;
-    int rc = waitChild(pid, status);
-    if (rc == ECHILD && complete(seen))
-        return 0;
+    int rc = child.wait(status);
     if (rc != 0) {
         errno = rc;
         return system_failure("waitpid");
@@ -228,17 +179,17 @@ extern "C" int gzip_comp(char_in in, char_out out)
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &previous);
 
-    pid_t pid = -1;
-    Relayed seen = {};
-    int result = start_child(feed[0], drain[1], pid);
+    ChildProcess child;
+    int result = start_child(feed[0], drain[1], child);
+    const bool started = result == 0;
     close_fd(feed[0]);
     close_fd(drain[1]);
-    if (result == 0)
-        result = relay(in, out, feed[1], drain[0], seen);
+    if (started)
+        result = relay(in, out, feed[1], drain[0]);
     close_fd(feed[1]);
     close_fd(drain[0]);
-    if (pid > 0) {
-        int ended = wait_child(pid, seen);
+    if (started) {
+        int ended = wait_child(child);
         if (result == 0)
             result = ended;
     }

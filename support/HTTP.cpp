@@ -36,6 +36,30 @@ const char* const default_user_agent_ = "Lumexa/1.0";
 // Header lines are read into this many bytes with the terminator.
 const int kHeaderLineSize = 1024;
 
+// The header lines the client reads, by how they begin (in any letter case).
+const char* const kContentLength = "Content-Length:";
+const char* const kContentType = "Content-type:";
+const char* const kContentEncoding = "Content-Encoding:";
+const char* const kTransferEncoding = "Transfer-Encoding:";
+const char* const kLocation = "Location:";
+const char* const kBasicRealm = "WWW-Authenticate: Basic realm=\"";
+
+// The name of a header line the client reads, or the empty text.
+std::string readHeaderName(const char* line)
+{
+    for (const char* prefix : {kContentLength, kContentType, kContentEncoding, kTransferEncoding,
+             kLocation, kBasicRealm}) {
+        if (startsWithNoCase(line, prefix))
+            return std::string(prefix, std::strcspn(prefix, ":"));
+    }
+    return "";
+}
+
+bool equalsNoCase(const std::string& text, const char* word)
+{
+    return text.size() == std::strlen(word) && startsWithNoCase(text.c_str(), word);
+}
+
 } // namespace
 
 HTTP::HTTP()
@@ -68,6 +92,7 @@ void HTTP::reset()
     content_length_ = 0;
     lengthGiven_ = false;
     headerFault_.reset();
+    transferEncoding_.reset();
     location_.reset();
     realm_.reset();
 }
@@ -270,14 +295,15 @@ int HTTP::sendRequest(const std::string& req)
 // Reads header lines up to the line of at most two characters that ends
 // the header. A connection that ends or fails before that line is a
 // failure: what came is no whole reply. A line longer than the buffer is
-// consumed to its end and scanned by its first part only, so its tail is
-// never taken for a header line of its own. A header section beyond
+// consumed to its end, so its tail is never taken for a header line of its
+// own; when it is the status line or a line the client reads, the reply is
+// refused, as its value cannot be read whole. A header section beyond
 // HTTP_MAX_HEADER_BYTES is no reply we take.
 int HTTP::readHeader()
 {
     char line[kHeaderLineSize];
     long total = 0;
-    for (;;) {
+    for (bool first = true;; first = false) {
         int n = readline(line, sizeof line);
         total += n > 0 ? n : 0;
         if (total > HTTP_MAX_HEADER_BYTES) {
@@ -298,30 +324,34 @@ int HTTP::readHeader()
             closeConnection();
             return error("incomplete reply header from HTTP server ", hostname_.c_str());
         }
-        if (!complete) {
-            char rest[kHeaderLineSize];
-            int r;
-            do {
-                r = readline(rest, sizeof rest);
-                total += r > 0 ? r : 0;
-            } while (r == kHeaderLineSize && total <= HTTP_MAX_HEADER_BYTES);
-            if (total > HTTP_MAX_HEADER_BYTES) {
-                closeConnection();
-                return fmt_error("reply header over %d bytes from HTTP server %s",
-                    HTTP_MAX_HEADER_BYTES, hostname_.c_str());
-            }
-            if (r < 0) {
-                int err = errno;
-                closeConnection();
-                errno = err;
-                return sys_error("can't read reply from HTTP server ", hostname_.c_str());
-            }
-            if (r == 0 || rest[r - 1] != '\n') {
-                closeConnection();
-                return error("incomplete reply header from HTTP server ", hostname_.c_str());
-            }
+        if (complete) {
+            scanHeaderLine(line);
+            continue;
         }
-        scanHeaderLine(line);
+        char rest[kHeaderLineSize];
+        int r;
+        do {
+            r = readline(rest, sizeof rest);
+            total += r > 0 ? r : 0;
+        } while (r == kHeaderLineSize && total <= HTTP_MAX_HEADER_BYTES);
+        if (total > HTTP_MAX_HEADER_BYTES) {
+            closeConnection();
+            return fmt_error("reply header over %d bytes from HTTP server %s",
+                HTTP_MAX_HEADER_BYTES, hostname_.c_str());
+        }
+        if (r < 0) {
+            int err = errno;
+            closeConnection();
+            errno = err;
+            return sys_error("can't read reply from HTTP server ", hostname_.c_str());
+        }
+        if (r == 0 || rest[r - 1] != '\n') {
+            closeConnection();
+            return error("incomplete reply header from HTTP server ", hostname_.c_str());
+        }
+        const std::string name = first ? "status" : readHeaderName(line);
+        if (!name.empty() && !headerFault_)
+            headerFault_ = name + " line over " + std::to_string(kHeaderLineSize - 1) + " bytes";
     }
 }
 
@@ -350,26 +380,37 @@ void HTTP::scanContentLength(char* value)
 
 int HTTP::headerChecked()
 {
-    if (!headerFault_)
-        return 0;
-    closeConnection();
-    return fmt_error(
-        "malformed reply header from HTTP server %s: %s", hostname_.c_str(), headerFault_->c_str());
+    if (headerFault_) {
+        closeConnection();
+        return fmt_error("malformed reply header from HTTP server %s: %s", hostname_.c_str(),
+            headerFault_->c_str());
+    }
+    // The body's framing would be taken for its data.
+    if (transferEncoding_) {
+        closeConnection();
+        return fmt_error("unsupported transfer encoding from HTTP server %s: %s", hostname_.c_str(),
+            showControlChars(*transferEncoding_).c_str());
+    }
+    return 0;
 }
 
 void HTTP::scanHeaderLine(char* line)
 {
-    if (startsWithNoCase(line, "Content-Length:")) {
-        scanContentLength(line + 15);
-    } else if (startsWithNoCase(line, "Content-type:")) {
-        content_type_ = stripWhiteSpace(line + 13);
-    } else if (startsWithNoCase(line, "Content-Encoding:")) {
-        content_encoding_ = stripWhiteSpace(line + 17);
-    } else if (startsWithNoCase(line, "Location:")) {
-        location_ = stripWhiteSpace(line + 9);
-    } else if (startsWithNoCase(line, "WWW-Authenticate: Basic realm=\"")) {
+    if (startsWithNoCase(line, kContentLength)) {
+        scanContentLength(line + std::strlen(kContentLength));
+    } else if (startsWithNoCase(line, kContentType)) {
+        content_type_ = stripWhiteSpace(line + std::strlen(kContentType));
+    } else if (startsWithNoCase(line, kContentEncoding)) {
+        content_encoding_ = stripWhiteSpace(line + std::strlen(kContentEncoding));
+    } else if (startsWithNoCase(line, kTransferEncoding)) {
+        std::string coding = stripWhiteSpace(line + std::strlen(kTransferEncoding));
+        if (!equalsNoCase(coding, "identity") && !transferEncoding_)
+            transferEncoding_ = coding;
+    } else if (startsWithNoCase(line, kLocation)) {
+        location_ = stripWhiteSpace(line + std::strlen(kLocation));
+    } else if (startsWithNoCase(line, kBasicRealm)) {
         // The realm is the quoted text; parameters after it are not ours.
-        char* value = line + 31;
+        char* value = line + std::strlen(kBasicRealm);
         char* quote = std::strchr(value, '"');
         if (quote != nullptr)
             realm_ = std::string(value, quote);

@@ -22,8 +22,10 @@
  * Every wait on a server (connect, each read, each write) ends after the
  * time-out, a reply header section may hold at most HTTP_MAX_HEADER_BYTES,
  * and a reply body at most the body limit; beyond them the request fails.
- * A body shorter than its Content-Length is a failure too, and so is a
- * Content-Length that is no decimal count or two that disagree.
+ * A body shorter or longer than its Content-Length is a failure too, and so
+ * is a Content-Length that is no decimal count or two that disagree, a
+ * status line or a header line the client reads too long to read whole,
+ * and a Transfer-Encoding other than identity (this is HTTP/1.0).
  *
  * Not thread safe: the settings and the credential are process-wide.
  */
@@ -248,6 +250,7 @@ private:
     long long content_length_;
     bool lengthGiven_; // the reply had a Content-Length that was read
     std::optional<std::string> headerFault_; // why the reply header is no header we take
+    std::optional<std::string> transferEncoding_; // one other than identity: refused
     std::optional<std::string> location_;
     std::optional<std::string> realm_;
     char* resultText_; // last text read

@@ -102,13 +102,18 @@ long localFileSize(int fd, bool socket)
 } // namespace
 
 // One read of at most n body bytes after total bytes: the count, 0 at the
-// end, or -1 after a report (read error, time-out, or a body beyond the
-// limit).
+// end, or -1 after a report (read error, time-out, a body beyond its length
+// or the limit).
 long HTTP::readBodyPiece(char* buf, size_t n, long total)
 {
     ssize_t got = readConnection(buf, n);
     if (got < 0) {
         sys_error("can't read ", source_.c_str());
+        return -1;
+    }
+    if (lengthGiven_ && got > content_length_ - total) {
+        fmt_error("malformed reply from %s: body longer than its Content-Length of %lld bytes",
+            source_.c_str(), content_length_);
         return -1;
     }
     if (got > bodyLimit_ - total) {

@@ -28,25 +28,19 @@ const int kOutputHeaderLines = 5;
 const size_t kOutputLineMax = 79;
 
 // Runs command through the shell with its standard output on fd. The
-// shell's wait status, or -1 when it could not be started or collected.
-// A host process that ignores SIGCHLD, or collects its children itself,
-// leaves no status: then the output stands, as a whole exit would.
+// shell's wait status, or -1 (errno set) when it could not be started or
+// collected.
 int runShell(const char* command, int fd)
 {
     char sh[] = "sh";
     char dashC[] = "-c";
     std::string cmd = command;
     char* argv[] = {sh, dashC, &cmd[0], nullptr};
-    pid_t pid = -1;
-    int rc = startChild("/bin/sh", argv, -1, fd, pid);
-    if (rc != 0) {
-        errno = rc;
-        return -1;
-    }
+    ChildProcess shell;
     int status = 0;
-    rc = waitChild(pid, status);
-    if (rc == ECHILD)
-        return 0;
+    int rc = shell.start("/bin/sh", argv, -1, fd);
+    if (rc == 0)
+        rc = shell.wait(status);
     if (rc != 0) {
         errno = rc;
         return -1;

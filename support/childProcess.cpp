@@ -1,6 +1,6 @@
 #include "childProcess.h"
 
-#include <signal.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,18 +34,7 @@ int redirect(posix_spawn_file_actions_t& actions, int inFd, int outFd)
     return rc;
 }
 
-} // namespace
-
-int waitChild(pid_t pid, int& status)
-{
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return errno;
-    }
-    return 0;
-}
-
-int startChild(const char* program, char* const argv[], int inFd, int outFd, pid_t& pid)
+int spawn(const char* program, char* const argv[], int inFd, int outFd, pid_t& pid)
 {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
@@ -64,5 +53,95 @@ int startChild(const char* program, char* const argv[], int inFd, int outFd, pid
         rc = posix_spawnp(&pid, program, &actions, &attr, argv, environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
+    return rc;
+}
+
+sigset_t childSignal()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGCHLD);
+    return set;
+}
+
+} // namespace
+
+ChildProcess::~ChildProcess()
+{
+    int status = 0;
+    if (pid_ > 0)
+        wait(status);
+    releaseChildSignal();
+}
+
+// Blocked first, so that a notice for one of the host's children that ends
+// while the default action is in place stays pending for its handler
+// instead of being discarded.
+int ChildProcess::holdChildSignal()
+{
+    const sigset_t chld = childSignal();
+    sigset_t old;
+    int rc = pthread_sigmask(SIG_BLOCK, &chld, &old);
+    if (rc != 0)
+        return rc;
+    wasBlocked_ = sigismember(&old, SIGCHLD) == 1;
+    // The default action discards a notice already pending: it is raised
+    // again once the host's disposition is back.
+    sigset_t pending;
+    wasPending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGCHLD) == 1;
+    struct sigaction standard { };
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    if (sigaction(SIGCHLD, &standard, &previous_) != 0) {
+        rc = errno;
+        if (!wasBlocked_)
+            pthread_sigmask(SIG_UNBLOCK, &chld, nullptr);
+        return rc;
+    }
+    held_ = true;
+    return 0;
+}
+
+void ChildProcess::releaseChildSignal()
+{
+    if (!held_)
+        return;
+    held_ = false;
+    sigaction(SIGCHLD, &previous_, nullptr);
+    if (wasPending_)
+        kill(getpid(), SIGCHLD);
+    if (!wasBlocked_) {
+        const sigset_t chld = childSignal();
+        pthread_sigmask(SIG_UNBLOCK, &chld, nullptr);
+    }
+}
+
+int ChildProcess::start(const char* program, char* const argv[], int inFd, int outFd)
+{
+    if (pid_ > 0)
+        return EBUSY;
+    int rc = held_ ? 0 : holdChildSignal();
+    if (rc == 0)
+        rc = spawn(program, argv, inFd, outFd, pid_);
+    if (rc != 0) {
+        pid_ = -1;
+        releaseChildSignal();
+    }
+    return rc;
+}
+
+int ChildProcess::wait(int& status)
+{
+    if (pid_ <= 0)
+        return ECHILD;
+    int rc = 0;
+    while (waitpid(pid_, &status, 0) < 0) {
+        if (errno != EINTR) {
+            rc = errno;
+            break;
+        }
+    }
+    pid_ = -1;
+    releaseChildSignal();
     return rc;
 }

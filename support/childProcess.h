@@ -2,20 +2,49 @@
 // the child gets every signal's default action and an empty signal mask,
 // whatever this process ignores or blocks, so that a child cut short by a
 // signal (a file-size limit, a closed pipe) ends instead of carrying on.
+//
+// How the child ended must be known whatever the host process does with
+// SIGCHLD: ignoring it (a common state under job runners, kept across
+// exec) makes the system discard a child's status, and a handler of the
+// host's own may collect the child first. So from the start until the
+// child is collected, SIGCHLD has its default action and is held blocked
+// in this process; then the host's disposition and mask come back, and a
+// notice for one of its own children that ended meanwhile reaches its
+// handler then.
 #ifndef QUIRAN_CHILD_PROCESS_H
 #define QUIRAN_CHILD_PROCESS_H
 
+#include <signal.h>
 #include <sys/types.h>
 
-// Starts program (looked up along PATH when it has no '/') with argv,
-// its standard input on inFd and its standard output on outFd (-1 keeps
-// this process's). 0 with pid set, or the system error number.
-int startChild(const char* program, char* const argv[], int inFd, int outFd, pid_t& pid);
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    // Collects a child still running (waiting for its end), then gives
+    // SIGCHLD back to the host.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
-// Collects the child pid: 0 with its wait status; ECHILD when nothing is
-// left to collect (this process ignores SIGCHLD, or a handler of its own
-// collected the child), so that how the child ended cannot be known; else
-// the system error number.
-int waitChild(pid_t pid, int& status);
+    // Starts program (looked up along PATH when it has no '/') with argv,
+    // its standard input on inFd and its standard output on outFd (-1
+    // keeps this process's). 0, or the system error number.
+    int start(const char* program, char* const argv[], int inFd, int outFd);
+
+    // Waits for the child to end: 0 with its wait status, or the system
+    // error number (ECHILD when there is no child of this object's to
+    // collect).
+    int wait(int& status);
+
+private:
+    int holdChildSignal();
+    void releaseChildSignal();
+
+    pid_t pid_ = -1; // started and not yet collected
+    bool held_ = false;
+    bool wasBlocked_ = false;
+    bool wasPending_ = false;
+    struct sigaction previous_ { };
+};
 
 #endif

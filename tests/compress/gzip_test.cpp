@@ -651,6 +651,37 @@ TEST_F(Gzip, ProgramEndingWithAFailureStatusFailsTheCall)
     EXPECT_EQ(messages(), "(pr-15)  gzip: ended with status 3");
 }
 
+// A gzip that writes its whole output and then fails: the call fails
+// whether the host leaves SIGCHLD at its default, ignores it or collects
+// its children in a handler, since how the child ended is always known.
+TEST_F(Gzip, ProgramFailingAfterItsOutputFailsTheCallInEveryHost)
+{
+    REQUIRE_TOOL("gzip");
+    ScratchDir dir;
+    fakeGzip(dir, "PATH=/usr/bin:/bin gzip -c; exit 3");
+    OwnPath path(dir.path());
+    const struct {
+        const char* name;
+        void (*prepare)();
+    } hosts[] = {{"SIGCHLD at its default", [] {}}, {"SIGCHLD ignored", ignoreChildren},
+        {"SIGCHLD handler reaps", reapChildren}};
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.name);
+        const std::string report = dir / "report";
+        pid_t pid = fork();
+        if (pid == 0) {
+            host.prepare();
+            Converted packed = pressMemory("GZIP", textData(20000));
+            writeText(report, std::to_string(packed.code) + " " + messages());
+            _exit(0);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(readText(report), "-15 (pr-15)  gzip: ended with status 3");
+    }
+}
+
 TEST_F(Gzip, ProgramThatStopsReadingFailsTheCallWithoutHanging)
 {
     ScratchDir dir;

@@ -1,6 +1,7 @@
 // The selection tools on a catalogue served by a local command: a command
 // cut short by a file-size limit is a failed run, not a shorter listing,
-// and a parent that ignores SIGCHLD does not fail the command.
+// and a parent that ignores SIGCHLD neither fails a command nor lets a
+// failed one pass.
 #include "programRun.h"
 #include "statusTable.h"
 
@@ -77,6 +78,53 @@ TEST(SelectionTools, CommandWorksUnderAParentIgnoringChildren)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out, c.out);
+    }
+}
+
+// How a command ended is known whether the parent left SIGCHLD at its
+// default or ignored it: only a command that exits with 0 and prints its
+// table gives rows.
+TEST(SelectionTools, ACommandsFailureIsAFailureUnderEitherDisposition)
+{
+    ScratchDir dir;
+    writeText(dir / "t.tab",
+        "Two rows\nid\tra\tdec\tmag\n--\t--\t---\t---\n1\t10:00:00\t-20:30:00\t12\n"
+        "2\t10:00:01\t-20:30:00\t13\n");
+    const struct {
+        const char* name;
+        std::string url;
+        int status;
+        const char* out;
+        std::string err;
+    } cases[] = {
+        {"succeeds", "cat t.tab #%ra%dec", 0,
+            "{1 10:00:00 -20:30:00 12 } {2 10:00:01 -20:30:00 13 } ", ""},
+        {"exits 3 after its first row", "head -4 t.tab; exit 3 #%ra%dec", 1, "",
+            "error executing command: head -4 t.tab; exit 3 #00:00:00.000+00:00:00.00\n"
+            "couldn't get catalog info\n"},
+        {"killed after its first row", "head -4 t.tab; kill -9 $$ #%ra%dec", 1, "",
+            "error executing command: head -4 t.tab; kill -9 $$ #00:00:00.000+00:00:00.00\n"
+            "couldn't get catalog info\n"},
+        {"prints nothing", "true #%ra%dec", 1, "",
+            "catalog 'Command Field' has no column heading\ncouldn't get catalog info\n"},
+    };
+    for (const auto& c : cases) {
+        writeText(dir / "catalog.cfg",
+            "serv_type: catalog\nlong_name: Command Field\nshort_name: cmd\nurl: " + c.url + "\n");
+        setenv("CATLIB_CONFIG", ("file:" + (dir / "catalog.cfg")).c_str(), 1);
+        unsetenv("LUMEXA_CONFIG");
+        for (bool ignore : {false, true}) {
+            SCOPED_TRACE(
+                std::string(c.name) + (ignore ? ", SIGCHLD ignored" : ", SIGCHLD default"));
+            RunOptions options;
+            options.cwd = dir.path();
+            options.ignoreChildren = ignore;
+            RunResult r = runProgram(programPath("quiran_sel2"),
+                {"cmd", "10:00:00", "-20:30:00", "0", "5", "0", "0"}, options);
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.out, c.out);
+            EXPECT_EQ(r.err, c.err);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ const std::string kTable = "Four rows\n" + kHeading + kRows;
 std::string okReply(const std::string& body)
 {
     return "HTTP/1.0 200 OK\r\nContent-type: text/plain\r\n\r\n" + body;
+}
+
+// One chunk of a chunked body (the last one when data is empty).
+std::string chunk(const std::string& data)
+{
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    return size + data + "\r\n";
 }
 
 // Bytes of a fixed pseudo-random sequence, without line feeds.
@@ -124,6 +133,24 @@ TEST_F(SelectionRefusals, EndWithStatusOneAndNoOutput)
             "",
             "malformed reply header from HTTP server 127.0.0.1: Content-Length lines disagree: "
             "1000 and 10\n"
+                + std::string(kNoInfo)},
+        {"a Content-Length line too long to read whole", "quiran_sel", search("remote"),
+            "HTTP/1.0 200 OK\r\nContent-Length: " + std::string(1100, '0') + "9999\r\n\r\n"
+                + kTable,
+            "", 1, "",
+            "malformed reply header from HTTP server 127.0.0.1: Content-Length line over 1023 "
+            "bytes\n"
+                + std::string(kNoInfo)},
+        {"chunked", "quiran_sel", search("remote"),
+            "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: "
+                + std::to_string(kTable.size()) + "\r\n\r\n" + chunk(kTable) + chunk(""),
+            "", 1, "",
+            "unsupported transfer encoding from HTTP server 127.0.0.1: chunked\n"
+                + std::string(kNoInfo)},
+        {"a whole table after a length of 0", "quiran_sel", search("remote"),
+            "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n" + kTable, "", 1, "",
+            "malformed reply from HTTP server 127.0.0.1: body longer than its Content-Length of 0 "
+            "bytes\n"
                 + std::string(kNoInfo)},
         {"equinox nan in a reply", "quiran_sel", search("remote"),
             okReply("Four rows\nequinox: nan\n" + kHeading + kRows), "", 1, "",

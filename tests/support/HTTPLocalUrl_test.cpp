@@ -131,9 +131,9 @@ TEST_F(CommandUrl, HeaderTakenFromTheFirstLinesOfTheOutput)
         {"an other line inside the header is skipped but not counted",
             "Content-Length: 6\nX-Other: 1\n\ndata\n", "\ndata\n", 2, nullptr, nullptr, 6},
         {"five header lines and no empty line",
-            "Content-type: a\nContent-Encoding: b\nContent-Length: 3\ncontent-TYPE: "
+            "Content-type: a\nContent-Encoding: b\nContent-Length: 5\ncontent-TYPE: "
             "c\nContent-type:  d \nbody\n",
-            "body\n", 1, "d", "b", 3},
+            "body\n", 1, "d", "b", 5},
         {"a short first line: no header", "\r\nContent-type: x\n", "\r\nContent-type: x\n", 2,
             nullptr, nullptr, 0},
         {"carriage returns", "Content-type: text/plain\r\n\r\nbody\r\n", "body\r\n", 1,
@@ -288,6 +288,9 @@ TEST_F(CommandUrl, OutputHeaderLengthsAreCheckedAsAServerReplys)
         std::string message;
     } cases[] = {
         {"length of the body", "printf 'Content-Length: 5\\n\\ndata\\n'", "data\n", ""},
+        {"shorter than the body", "printf 'Content-Length: 4\\n\\ndata\\n'", nullptr,
+            "malformed reply from the output of printf 'Content-Length: 4\\n\\ndata\\n': body "
+            "longer than its Content-Length of 4 bytes"},
         {"beyond 32 bits", "printf 'Content-Length: 4294967377\\n\\ndata\\n'", nullptr,
             "reply body cut short from the output of printf 'Content-Length: "
             "4294967377\\n\\ndata\\n': 5 of 4294967377 bytes"},

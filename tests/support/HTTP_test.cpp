@@ -524,6 +524,121 @@ TEST_F(Body, TheTextReaderTakesTheLengthWholeOrRefusesTheReply)
     }
 }
 
+// A line the client takes a value from is read whole or not at all: one
+// longer than the line buffer (1,023 bytes with its line feed) refuses the
+// reply instead of giving the value of its first part. A line the client
+// does not read may be any length.
+TEST_F(Body, ALineTheClientReadsMustFitWhole)
+{
+    const std::string body = "id\tra\n--\t--\n1\t10:00:00\n";
+    const std::string fits(1022 - 14, 't'); // "Content-type: " and these: 1,022 bytes
+    const std::string over = fits + "u";
+    const std::string malformed = "malformed reply header from HTTP server 127.0.0.1: ";
+    const struct {
+        const char* name;
+        std::string header; // after the status line
+        std::string statusLine;
+        const char* message; // null: the body is taken
+    } cases[] = {
+        {"Content-Length", "Content-Length: " + std::string(1100, '0') + "23\n", "",
+            "Content-Length"},
+        {"Content-type", "Content-type: " + over + "\n", "", "Content-type"},
+        {"Content-Encoding", "Content-Encoding: " + over + "\n", "", "Content-Encoding"},
+        {"Transfer-Encoding", "Transfer-Encoding: " + over + "\n", "", "Transfer-Encoding"},
+        {"Location", "Location: http://127.0.0.1:1/" + over + "\n", "", "Location"},
+        {"a Basic challenge", "WWW-Authenticate: Basic realm=\"" + over + "\"\n", "",
+            "WWW-Authenticate"},
+        {"in any letter case", "content-LENGTH: " + std::string(1100, '0') + "23\n", "",
+            "Content-Length"},
+        {"the status line", "", "HTTP/1.0 200 " + over + over + "\n", "status"},
+        {"a line that fits exactly", "Content-type: " + fits + "\n", "", nullptr},
+        {"a line that is not read", "X-Pad: " + over + "\n", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string status = c.statusLine.empty() ? "HTTP/1.0 200 OK\n" : c.statusLine;
+        LoopbackServer server(LoopbackServer::replies({status + c.header + "\n" + body}));
+        ErrorRecorder rec;
+        HTTP http;
+        int nlines = 0;
+        char* text = http.get(server.url("/cat").c_str(), nlines, 1);
+        if (c.message != nullptr) {
+            EXPECT_EQ(text, nullptr);
+            EXPECT_EQ(nlines, -1);
+            EXPECT_EQ(rec.messages(),
+                std::vector<std::string>{malformed + c.message + " line over 1023 bytes"});
+            EXPECT_EQ(http.contentLength(), 0);
+        } else {
+            ASSERT_NE(text, nullptr) << rec.last();
+            EXPECT_EQ(text, body);
+            EXPECT_TRUE(rec.messages().empty());
+        }
+    }
+}
+
+// An HTTP/1.0 client knows no transfer coding but identity: a chunked body
+// taken as it comes would put its framing among the rows. A body that goes
+// on past its length is as wrong as one cut short. Both readers, the text
+// and the stream copy, refuse them.
+TEST_F(Body, FramingOtherThanTheLengthIsRefusedByBothReaders)
+{
+    const std::string table = "id\tra\n--\t--\n1\t10:00:00\n";
+    const std::string chunked = "17\r\n" + table + "\r\n0\r\n\r\n"; // 0x17: 23 bytes
+    const std::string length = "Content-Length: " + std::to_string(table.size()) + "\r\n";
+    const struct {
+        const char* name;
+        std::string reply;
+        const char* message; // null: the table is taken
+        std::string copied; // the most the stream copy may pass on before it stops
+    } cases[] = {
+        {"chunked", "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n" + length + "\r\n" + chunked,
+            "unsupported transfer encoding from HTTP server 127.0.0.1: chunked", ""},
+        {"chunked after gzip",
+            "HTTP/1.0 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + chunked,
+            "unsupported transfer encoding from HTTP server 127.0.0.1: gzip, chunked", ""},
+        {"identity", "HTTP/1.0 200 OK\r\nTransfer-Encoding: IDENTITY\r\n" + length + "\r\n" + table,
+            nullptr, table},
+        {"a length of 0 before a whole table",
+            "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n" + table,
+            "malformed reply from HTTP server 127.0.0.1: body longer than its Content-Length of 0 "
+            "bytes",
+            ""},
+        {"one byte over the length", "HTTP/1.0 200 OK\r\nContent-Length: 22\r\n\r\n" + table,
+            "malformed reply from HTTP server 127.0.0.1: body longer than its Content-Length of 22 "
+            "bytes",
+            table.substr(0, 22)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            LoopbackServer server(LoopbackServer::replies({c.reply}));
+            ErrorRecorder rec;
+            HTTP http;
+            int nlines = 0;
+            char* text = http.get(server.url("/cat").c_str(), nlines, 1);
+            if (c.message != nullptr) {
+                EXPECT_EQ(text, nullptr);
+                EXPECT_EQ(rec.messages(), std::vector<std::string>{c.message});
+            } else {
+                ASSERT_NE(text, nullptr) << rec.last();
+                EXPECT_EQ(text, table);
+            }
+        }
+        LoopbackServer server(LoopbackServer::replies({c.reply}));
+        ErrorRecorder rec;
+        HTTP http;
+        std::ostringstream out;
+        EXPECT_EQ(http.get(server.url("/img").c_str(), out), c.message != nullptr ? 1 : 0);
+        if (c.message != nullptr)
+            EXPECT_EQ(c.copied.compare(0, out.str().size(), out.str()), 0) << out.str();
+        else
+            EXPECT_EQ(out.str(), c.copied);
+        EXPECT_EQ(rec.messages(),
+            c.message != nullptr ? std::vector<std::string>{c.message}
+                                 : std::vector<std::string>{});
+    }
+}
+
 TEST_F(Body, GetNextGivesTheLinesThatEndWithALineFeed)
 {
     LoopbackServer server(LoopbackServer::replies({okReply("a\n\nbc\nlast")}));
