@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "error.h"
 #include "fdIo.h"
 #include "httpUrl.h"
+#include "temporaryNames.h"
 #include "util.h"
 
 namespace {
@@ -46,6 +48,57 @@ int runShell(const char* command, int fd)
         return -1;
     }
     return status;
+}
+
+const char kOutputTemplate[] = "/tmp/httpXXXXXX";
+
+// Six letters or digits for the X's of kOutputTemplate, hard to guess.
+std::string uniqueLetters()
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static unsigned count = 0;
+    unsigned char bytes[6];
+    if (getentropy(bytes, sizeof bytes) != 0) {
+        // Without the system's entropy the names still differ; O_EXCL
+        // keeps a name taken by someone else from being used.
+        unsigned long long v = std::chrono::steady_clock::now().time_since_epoch().count();
+        v = v * 31 + static_cast<unsigned long long>(getpid()) * 1009 + ++count;
+        for (unsigned char& b : bytes) {
+            b = static_cast<unsigned char>(v);
+            v >>= 8;
+        }
+    }
+    std::string letters;
+    for (unsigned char b : bytes)
+        letters += kLetters[b % (sizeof kLetters - 1)];
+    return letters;
+}
+
+// The command's output file, open for reading and writing and without a
+// name: its name is registered before it is made and the file removed at
+// once, so that neither a signal in between nor any later end of the run
+// leaves it behind. -1 (errno set) when it cannot be made.
+int makeOutputFile()
+{
+    const std::string stem(kOutputTemplate, sizeof kOutputTemplate - 7);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = stem + uniqueLetters();
+        if (!registerTemporary(name)) {
+            errno = EMFILE;
+            return -1;
+        }
+        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int saved = errno;
+        if (fd >= 0)
+            unlink(name.c_str());
+        unregisterTemporary(name);
+        if (fd >= 0)
+            return fd;
+        errno = saved;
+        if (saved != EEXIST)
+            return -1;
+    }
+    return -1;
 }
 
 // Opens path for reading when it is a regular file: the descriptor, or -1
@@ -107,13 +160,9 @@ int HTTP::openCommand(const char* command)
     if (std::strlen(command) > kCommandMax)
         return error("command too long: ", command);
 
-    // The output file has no name from the start: nothing is left behind
-    // whatever happens, and nothing else can open it.
-    char name[] = "/tmp/httpXXXXXX";
-    int fd = mkostemp(name, O_CLOEXEC);
+    int fd = makeOutputFile();
     if (fd < 0)
-        return sys_error("can't create temporary file ", name);
-    unlink(name);
+        return sys_error("can't create temporary file ", kOutputTemplate);
 
     int status = runShell(command, fd);
     if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {

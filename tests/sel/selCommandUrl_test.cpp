@@ -1,13 +1,16 @@
 // The selection tools on a catalogue served by a local command: a command
 // cut short by a file-size limit is a failed run, not a shorter listing,
-// and a parent that ignores SIGCHLD neither fails a command nor lets a
-// failed one pass.
+// a parent that ignores SIGCHLD neither fails a command nor lets a failed
+// one pass, and a signal that ends the run leaves no output file of a
+// command behind.
 #include "programRun.h"
 #include "statusTable.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -125,6 +128,31 @@ TEST(SelectionTools, ACommandsFailureIsAFailureUnderEitherDisposition)
             EXPECT_EQ(r.out, c.out);
             EXPECT_EQ(r.err, c.err);
         }
+    }
+}
+
+// A signal that ends the run right after a command's output file is made
+// takes the file with it.
+TEST(SelectionTools, ASignalRightAfterTheOutputFileIsMadeLeavesNoFile)
+{
+    ScratchDir dir;
+    writeText(dir / "catalog.cfg",
+        "serv_type: catalog\nlong_name: Command Field\nshort_name: cmd\nurl: true #%ra\n");
+    setenv("CATLIB_CONFIG", ("file:" + (dir / "catalog.cfg")).c_str(), 1);
+    unsetenv("LUMEXA_CONFIG");
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1}) {
+        SCOPED_TRACE(signal);
+        RunOptions options;
+        options.cwd = dir.path();
+        options.createdPrefix = "/tmp/http";
+        options.signalAfterCreate = signal;
+        RunResult r = runProgram(programPath("quiran_sel2"),
+            {"cmd", "10:00:00", "-20:30:00", "0", "5", "0", "0"}, options);
+        EXPECT_EQ(r.status, -1); // ended by the signal
+        ASSERT_EQ(r.err.rfind("created /tmp/http", 0), 0u) << r.err;
+        const std::string made = r.err.substr(8, r.err.find('\n') - 8);
+        EXPECT_FALSE(fileExists(made)) << made;
+        unlink(made.c_str());
     }
 }
 

@@ -6,6 +6,10 @@
  *   it, fails once with EIO; the reads before and after it succeed.
  * - QUIRAN_FAULT_RENAME_TO=<name>: renaming onto a file of that name fails
  *   with EIO.
+ * - QUIRAN_FAULT_SIGNAL_AFTER_CREATING=<prefix>, QUIRAN_FAULT_SIGNAL=<n>: as
+ *   soon as open() has created a file whose path begins with prefix, the
+ *   line "created <path>" goes to standard error and the program gets
+ *   signal n.
  *
  * A name matches a path equal to it or ending in '/' and the name. The
  * standard library reads its streams through calls of its own that cannot
@@ -16,6 +20,8 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -115,4 +121,83 @@ int rename(const char* from, const char* to)
         return -1;
     }
     return next(from, to);
+}
+
+static void signalAfterCreating(const char* path, int flags, int fd)
+{
+    const char* prefix = getenv("QUIRAN_FAULT_SIGNAL_AFTER_CREATING");
+    const char* signal = getenv("QUIRAN_FAULT_SIGNAL");
+    if (fd < 0 || (flags & O_CREAT) == 0 || prefix == NULL || *prefix == '\0' || signal == NULL
+        || strncmp(path, prefix, strlen(prefix)) != 0)
+        return;
+    if (write(2, "created ", 8) < 0 || write(2, path, strlen(path)) < 0 || write(2, "\n", 1) < 0)
+        return;
+    kill(getpid(), atoi(signal));
+}
+
+/* The mode argument is there only with O_CREAT or O_TMPFILE. */
+static int takesMode(int flags)
+{
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+static int openNamed(const char* symbol, const char* path, int flags, int mode)
+{
+    int (*next)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, symbol);
+    const int fd = next(path, flags, mode);
+    signalAfterCreating(path, flags, fd);
+    return fd;
+}
+
+static int openAt(const char* symbol, int dir, const char* path, int flags, int mode)
+{
+    int (*next)(int, const char*, int, ...)
+        = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, symbol);
+    const int fd = next(dir, path, flags, mode);
+    signalAfterCreating(path, flags, fd);
+    return fd;
+}
+
+int open(const char* path, int flags, ...)
+{
+    va_list args;
+    int mode = 0;
+    va_start(args, flags);
+    if (takesMode(flags))
+        mode = va_arg(args, int);
+    va_end(args);
+    return openNamed("open", path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...)
+{
+    va_list args;
+    int mode = 0;
+    va_start(args, flags);
+    if (takesMode(flags))
+        mode = va_arg(args, int);
+    va_end(args);
+    return openNamed("open64", path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...)
+{
+    va_list args;
+    int mode = 0;
+    va_start(args, flags);
+    if (takesMode(flags))
+        mode = va_arg(args, int);
+    va_end(args);
+    return openAt("openat", dir, path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...)
+{
+    va_list args;
+    int mode = 0;
+    va_start(args, flags);
+    if (takesMode(flags))
+        mode = va_arg(args, int);
+    va_end(args);
+    return openAt("openat64", dir, path, flags, mode);
 }

@@ -40,12 +40,15 @@ bool dropPrivileges()
 // when told.
 void injectFileFaults(const RunOptions& options)
 {
-    if (options.readFaultFile.empty() && options.renameFaultFile.empty())
+    if (options.readFaultFile.empty() && options.renameFaultFile.empty()
+        && options.createdPrefix.empty())
         return;
     setenv("LD_PRELOAD", QUIRAN_FILE_FAULTS, 1);
     setenv("QUIRAN_FAULT_READ_FILE", options.readFaultFile.c_str(), 1);
     setenv("QUIRAN_FAULT_READ_AT", std::to_string(options.readFaultAt).c_str(), 1);
     setenv("QUIRAN_FAULT_RENAME_TO", options.renameFaultFile.c_str(), 1);
+    setenv("QUIRAN_FAULT_SIGNAL_AFTER_CREATING", options.createdPrefix.c_str(), 1);
+    setenv("QUIRAN_FAULT_SIGNAL", std::to_string(options.signalAfterCreate).c_str(), 1);
     const char* asan = getenv("ASAN_OPTIONS");
     const std::string order = "verify_asan_link_order=0";
     setenv("ASAN_OPTIONS",

@@ -37,6 +37,11 @@ struct RunOptions {
     std::string readFaultFile;
     int readFaultAt = 0;
     std::string renameFaultFile;
+    // Signal signalAfterCreate reaches the program as soon as it has
+    // created a file whose path begins with createdPrefix; the line
+    // "created <path>" on standard error names the file.
+    std::string createdPrefix;
+    int signalAfterCreate = 0;
     // Started with SIGCHLD ignored, as by a parent that ignores it: no
     // child of the program is left for it to collect.
     bool ignoreChildren = false;
