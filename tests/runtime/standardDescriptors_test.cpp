@@ -5,6 +5,7 @@
 #include "crossFixture.h"
 #include "environment.h"
 #include "programRun.h"
+#include "textCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,20 @@ std::string withoutTimes(const std::string& text)
     return std::regex_replace(text, times, "<time>");
 }
 
+// The first line where two texts differ, or the empty text.
+std::string firstDifference(const std::string& got, const std::string& want)
+{
+    if (got == want)
+        return "";
+    size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at])
+        ++at;
+    const size_t line = want.rfind('\n', at == 0 ? 0 : at - 1);
+    const size_t from = line == std::string::npos ? 0 : line + 1;
+    return "got [" + got.substr(from, got.find('\n', from) - from) + "], expected ["
+        + want.substr(from, want.find('\n', from) - from) + "]";
+}
+
 struct Outcome {
     RunResult result;
     std::vector<std::string> outputs;
@@ -126,10 +141,11 @@ Outcome runStep(const Field& field, const Step& step, int closed)
     options.closedDescriptor = closed;
     Outcome o{runProgram(programPath(step.program), step.args, options), {}};
     for (const std::string& output : step.outputs)
-        o.outputs.push_back(
-            fileExists(run / output) ? withoutTimes(readText(run / output)) : "<absent>");
+        o.outputs.push_back(fileExists(run / output)
+                ? replaceMarks(withoutTimes(readText(run / output)), run.path(), "<root>")
+                : "<absent>");
     // Nothing but the outputs is left beside them.
-    for (const std::string& folder : {"data", "masks", "cross", "LOGS"})
+    for (const char* folder : {"data", "masks", "cross", "LOGS"})
         for (const std::string& name : listFolder(run / folder))
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << folder << "/" << name;
     return o;
@@ -151,11 +167,14 @@ TEST(StandardDescriptors, ClosedOnesChangeNothingButTheirOwnStream)
                 + std::to_string(closed) + " closed");
             const Outcome o = runStep(field, step, closed);
             EXPECT_EQ(o.result.status, normal.result.status) << o.result.err;
-            EXPECT_EQ(o.outputs, normal.outputs);
-            if (closed != 1)
+            for (size_t i = 0; i < step.outputs.size(); ++i)
+                EXPECT_EQ(firstDifference(o.outputs[i], normal.outputs[i]), "") << step.outputs[i];
+            if (closed != 1) {
                 EXPECT_EQ(o.result.out, normal.result.out);
-            if (closed != 2)
+            }
+            if (closed != 2) {
                 EXPECT_EQ(withoutTimes(o.result.err), withoutTimes(normal.result.err));
+            }
         }
     }
 }
