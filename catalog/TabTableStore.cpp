@@ -34,12 +34,3 @@ void TabTable::Store::reserve(size_t count)
         preferHugePages(near_.data(), near_.capacity() * sizeof near_[0]);
     }
 }
-
-void TabTable::Store::add(const char* field)
-{
-    const size_t offset = static_cast<size_t>(field - text_);
-    if (wide_)
-        far_.push_back(offset);
-    else
-        near_.push_back(static_cast<uint32_t>(offset));
-}

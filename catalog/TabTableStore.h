@@ -29,7 +29,14 @@ public:
     /* Room for count fields; throws std::bad_alloc when memory is short. */
     void reserve(size_t count);
     /* Appends a field, a pointer into the text; room must have been made. */
-    void add(const char* field);
+    void add(const char* field)
+    {
+        const size_t offset = static_cast<size_t>(field - text_);
+        if (wide_)
+            far_.push_back(offset);
+        else
+            near_.push_back(static_cast<uint32_t>(offset));
+    }
     /* Field i in the order added. */
     char* field(size_t i) const { return text_ + (wide_ ? far_[i] : near_[i]); }
 

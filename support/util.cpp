@@ -39,11 +39,6 @@ char** copyArray(int n, const char* const* texts)
     return block;
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 char* stripWhiteSpace(char* text)
 {
     while (isBlank(*text))

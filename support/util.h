@@ -12,7 +12,10 @@ char** copyArray(int n, const char* const* texts);
 
 /* True for white space as the C locale has it: blank, tab, line feed,
  * vertical tab, form feed, carriage return. Other locales add none. */
-bool isBlank(char c);
+inline bool isBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 /* Skips leading white space and overwrites trailing white space with
  * terminators; returns a pointer into text. */
