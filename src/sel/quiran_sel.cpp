@@ -75,8 +75,8 @@ bool appendRow(std::string& out, AcResult result, int i, int numCols)
 }
 
 // The output, held until every row has been read, in blocks that are never
-// copied as more is added. Each block is asked to be one huge page: the
-// output of a large table then costs a few page faults, not thousands.
+// copied as more is added. The blocks are huge pages where the system has
+// them: the output of a large table costs a few page faults, not thousands.
 class HeldOutput {
 public:
     void add(const std::string& text)
@@ -97,15 +97,14 @@ private:
 
     class Block {
     public:
-        // Whole huge pages, at least one, with room for least bytes.
+        // Room for least bytes, and for a huge page at least.
         explicit Block(size_t least)
-            : capacity_(std::max<size_t>(1, (least + kBlockSize - 1) / kBlockSize) * kBlockSize)
+            : capacity_(std::max(least, kBlockSize))
             , size_(0)
-            , data_(static_cast<char*>(std::aligned_alloc(kBlockSize, capacity_)))
+            , data_(static_cast<char*>(allocateHugeAligned(capacity_)))
         {
             if (data_ == nullptr)
                 throw std::bad_alloc();
-            preferHugePages(data_.get(), capacity_);
         }
 
         size_t room() const { return capacity_ - size_; }
