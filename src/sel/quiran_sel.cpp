@@ -163,8 +163,9 @@ int quiran_sel(int argc, char** argv)
     // Written only once every row has been read: no half output.
     HeldOutput out;
     std::string row;
+    const Selection filter(ncols, searchCols, minVals, maxVals, qrx);
     for (int i = 0; i < numFound; ++i) {
-        const int verdict = selection(result.get(), i, ncols, searchCols, minVals, maxVals, qrx);
+        const int verdict = filter.test(result.get(), i);
         if (verdict == kUnreadableRow)
             throw reportedFailure();
         if (verdict != kKeepRow)
