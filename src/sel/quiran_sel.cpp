@@ -93,7 +93,7 @@ public:
     }
 
 private:
-    static const size_t kBlockSize = size_t(2) << 20;
+    static constexpr size_t kBlockSize = size_t(2) << 20;
 
     class Block {
     public:
