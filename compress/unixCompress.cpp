@@ -7,7 +7,6 @@
 
 namespace {
 
-const int32_t kHashSize = 69001;
 const int32_t kMaxBits = 16;
 const int32_t kMaxMaxCode = 1 << kMaxBits;
 const int32_t kClear = 256;
@@ -20,16 +19,25 @@ const unsigned char kMagic[2] = {0x1F, 0x9D};
 const unsigned char kBlockMode = 0x80;
 const unsigned char kBitsMask = 0x1F;
 
-// The coder's hash table: each key beside its code, so that a probe
-// touches one cache line.
+// The coder's dictionary maps (byte << 16) + prefix code to a code. The
+// format's coder keeps it in a table of kHashSize slots probed in a fixed
+// order, and that table has one quirk that shows in the output: a probe
+// stops at a slot that holds key 0, as at an empty one. Key 0 is safe in
+// slot 0, its home, which no other probe passes; it leaves its home only
+// when another key with home 0 took that slot first.
+//
+// So the coder looks keys up in a table that suits the cache (`dict`:
+// twice as many slots as codes, linear probing, mostly one cache line per
+// search), and remembers the key of every code. Only after key 0 has left
+// its home does it rebuild the format's table from those keys, in code
+// order as they were entered, and work on it until the next clear.
 struct Slot {
-    int32_t key; // (byte << 16) + prefix code; -1 when empty
+    int32_t key; // -1 when empty
     uint32_t code;
 };
-// Every key entered since the last clear, one bit per possible key. Once
-// the dictionary is full most bytes miss, and the bit answers without a
-// long probe through a table that is 95% full.
-const int32_t kKeyBits = 1 << 24;
+const int32_t kHashSize = 69001;
+const int32_t kDictBits = 17;
+const uint32_t kDictSize = 1u << kDictBits;
 
 // Output bytes gathered into large writes.
 struct OutBlock {
@@ -91,6 +99,8 @@ struct Coder {
     int32_t n_bits;
     int32_t maxcode;
     bool clear_flg;
+    bool in_htab; // working on the format's table since key 0 left home
+    int32_t home0_key; // the key in slot 0 of the format's table, or -1
 };
 
 struct Decoder {
@@ -108,8 +118,9 @@ struct Decoder {
 // Everything one conversion works with, coder and decoder alike (one
 // conversion runs at a time); reset() starts each call from it.
 struct UcmpState {
+    Slot dict[kDictSize];
     Slot htab[kHashSize];
-    uint64_t entered[kKeyBits / 64];
+    int32_t key_of[kMaxMaxCode];
     uint16_t prefix_of[kMaxMaxCode];
     unsigned char suffix_of[kMaxMaxCode];
     unsigned char de_stack[kStackSize];
@@ -120,15 +131,96 @@ struct UcmpState {
 };
 UcmpState ux;
 
-void cl_hash(int32_t n)
+// Empties the dictionary.
+void cl_hash()
 {
-    memset(ux.htab, 0xFF, sizeof(Slot) * static_cast<size_t>(n));
-    memset(ux.entered, 0, sizeof ux.entered);
+    memset(ux.dict, 0xFF, sizeof ux.dict);
+    ux.coder.in_htab = false;
+    ux.coder.home0_key = -1;
 }
 
-bool was_entered(int32_t key)
+// The slot of dict where the search for key starts: a multiplicative hash,
+// whose top bits depend on every bit of the key.
+inline uint32_t dict_home(int32_t key)
 {
-    return (ux.entered[key >> 6] >> (key & 63)) & 1u;
+    return (static_cast<uint32_t>(key) * 0x9E3779B1u) >> (32 - kDictBits);
+}
+
+// The slot of dict that holds key, or the empty slot where it belongs.
+inline uint32_t dict_slot(int32_t key)
+{
+    uint32_t i = dict_home(key);
+    while (ux.dict[i].key != key && ux.dict[i].key >= 0)
+        i = (i + 1) & (kDictSize - 1);
+    return i;
+}
+
+int32_t htab_home(int32_t key)
+{
+    return ((key >> 16) << 8) ^ (key & 0xFFFF);
+}
+
+// The slot of htab that holds key, or where the format's coder would
+// enter it (an empty slot, or one holding key 0).
+int32_t htab_slot(int32_t key)
+{
+    int32_t i = htab_home(key);
+    if (ux.htab[i].key == key || ux.htab[i].key < 0)
+        return i;
+    int32_t disp = i == 0 ? 1 : kHashSize - i;
+    do {
+        i -= disp;
+        if (i < 0)
+            i += kHashSize;
+        if (ux.htab[i].key == key)
+            return i;
+    } while (ux.htab[i].key > 0);
+    return i;
+}
+
+// Fills htab with the codes entered since the last clear, in their order.
+void rebuild_htab()
+{
+    memset(ux.htab, 0xFF, sizeof ux.htab);
+    for (int32_t code = kFirst; code < ux.coder.free_ent; code++) {
+        int32_t key = ux.key_of[code];
+        int32_t i = htab_slot(key);
+        ux.htab[i].key = key;
+        ux.htab[i].code = static_cast<uint32_t>(code);
+    }
+    ux.coder.in_htab = true;
+}
+
+// The code of key, or -1 with *slot where the key would be entered.
+inline int32_t find(int32_t key, uint32_t* slot)
+{
+    const Slot* table = ux.dict;
+    uint32_t i;
+    if (ux.coder.in_htab) {
+        table = ux.htab;
+        i = static_cast<uint32_t>(htab_slot(key));
+    } else {
+        i = dict_slot(key);
+    }
+    *slot = i;
+    return table[i].key == key ? static_cast<int32_t>(table[i].code) : -1;
+}
+
+// Gives key the next free code, at the slot that find() named.
+inline void enter(int32_t key, uint32_t slot)
+{
+    Coder& c = ux.coder;
+    int32_t code = c.free_ent++;
+    Slot& s = c.in_htab ? ux.htab[slot] : ux.dict[slot];
+    s.key = key;
+    s.code = static_cast<uint32_t>(code);
+    ux.key_of[code] = key;
+    if (c.in_htab || htab_home(key) != 0)
+        return;
+    if (c.home0_key < 0)
+        c.home0_key = key;
+    else if (key == 0)
+        rebuild_htab();
 }
 
 // Places one code in the group, or flushes the group for code -1.
@@ -209,7 +301,7 @@ int32_t cl_block()
         return 0;
     }
     c.ratio = 0;
-    cl_hash(kHashSize);
+    cl_hash();
     c.free_ent = kFirst;
     c.clear_flg = true;
     return output(kClear);
@@ -246,42 +338,34 @@ void reset(char_out out)
     d.clear_flg = false;
 }
 
-// Finds the code of (ent, byte) or enters it; returns the new prefix code.
-inline int32_t step(int32_t ent, int32_t byte, int32_t& result)
+// Codes the n bytes at data that follow the prefix code ent; returns the
+// prefix code left at the end, or a negative code when the writer failed.
+int32_t code_block(const unsigned char* data, int32_t n, int32_t ent)
 {
     Coder& c = ux.coder;
-    c.in_count++;
-    int32_t key = (byte << 16) + ent;
-    int32_t i = (byte << 8) ^ ent;
-    if (c.free_ent >= kMaxMaxCode && !was_entered(key)) {
-        result = output(ent);
+    const int64_t counted = c.in_count;
+    for (int32_t pos = 0; pos < n; pos++) {
+        int32_t byte = data[pos];
+        int32_t key = (byte << 16) + ent;
+        uint32_t slot;
+        int32_t code = find(key, &slot);
+        if (code >= 0) {
+            ent = code;
+            continue;
+        }
+        c.in_count = counted + pos + 1;
+        int32_t result = output(ent);
         c.out_count++;
-        if (c.in_count >= c.checkpoint && result >= 0)
+        if (c.free_ent < kMaxMaxCode)
+            enter(key, slot);
+        else if (c.in_count >= c.checkpoint && result >= 0)
             result = cl_block();
-        return byte;
+        if (result < 0)
+            return result;
+        ent = byte;
     }
-    if (ux.htab[i].key == key)
-        return static_cast<int32_t>(ux.htab[i].code);
-    if (ux.htab[i].key >= 0) {
-        int32_t disp = i == 0 ? 1 : kHashSize - i;
-        do {
-            i -= disp;
-            if (i < 0)
-                i += kHashSize;
-            if (ux.htab[i].key == key)
-                return static_cast<int32_t>(ux.htab[i].code);
-        } while (ux.htab[i].key > 0);
-    }
-    result = output(ent);
-    c.out_count++;
-    if (c.free_ent < kMaxMaxCode) {
-        ux.htab[i].code = static_cast<uint32_t>(c.free_ent++);
-        ux.htab[i].key = key;
-        ux.entered[key >> 6] |= uint64_t(1) << (key & 63);
-    } else if (c.in_count >= c.checkpoint && result >= 0) {
-        result = cl_block();
-    }
-    return byte;
+    c.in_count = counted + n;
+    return ent;
 }
 
 // ---- Decoder ----
@@ -431,21 +515,17 @@ int ux_comp(char_in in, char_out out)
     int32_t got = in(reinterpret_cast<char*>(block), kBlock);
     if (got < 0)
         return got;
-    int32_t ent = block[0];
-    int32_t pos = 1;
-    cl_hash(kHashSize);
+    cl_hash();
+    int32_t ent = code_block(block + 1, got - 1, block[0]);
     for (;;) {
-        for (; pos < got; pos++) {
-            ent = step(ent, block[pos], result);
-            if (result < 0)
-                return result;
-        }
+        if (ent < 0)
+            return ent;
         got = in(reinterpret_cast<char*>(block), kBlock);
         if (got == PR_E_EOI)
             break;
         if (got < 0)
             return got;
-        pos = 0;
+        ent = code_block(block, got, ent);
     }
     result = output(ent);
     ux.coder.out_count++;
