@@ -26,11 +26,20 @@ const unsigned char kBitsMask = 0x1F;
 // slot 0, its home, which no other probe passes; it leaves its home only
 // when another key with home 0 took that slot first.
 //
-// So the coder looks keys up in a table that suits the cache (`dict`:
-// twice as many slots as codes, linear probing, mostly one cache line per
-// search), and remembers the key of every code. Only after key 0 has left
-// its home does it rebuild the format's table from those keys, in code
-// order as they were entered, and work on it until the next clear.
+// Until that happens the coder keeps the dictionary in tables that suit
+// the cache, all small enough to stay in a core's own cache:
+// - `pair`: the codes of two-byte strings (a single-byte prefix), indexed
+//   by the two bytes; the most frequent searches, one load each.
+// - `dict`: the codes of longer strings, hashed, twice as many slots as
+//   codes, probed linearly; `key_of` holds the key of every code, which a
+//   search compares. A search mostly ends at its first slot, and the found
+//   code goes on to the next search while the key check runs beside it.
+// - `seen`: one bit per hash prefix of the keys in dict, so that most
+//   strings not in the dictionary need no search at all.
+// After key 0 has left its home the coder rebuilds the format's table from
+// key_of, in code order as the keys were entered, and works on it until the
+// next clear.
+// A slot of the format's table.
 struct Slot {
     int32_t key; // -1 when empty
     uint32_t code;
@@ -38,6 +47,7 @@ struct Slot {
 const int32_t kHashSize = 69001;
 const int32_t kDictBits = 17;
 const uint32_t kDictSize = 1u << kDictBits;
+const int32_t kSeenBits = 20;
 
 // Output bytes gathered into large writes.
 struct OutBlock {
@@ -100,7 +110,7 @@ struct Coder {
     int32_t maxcode;
     bool clear_flg;
     bool in_htab; // working on the format's table since key 0 left home
-    int32_t home0_key; // the key in slot 0 of the format's table, or -1
+    bool home0_taken; // slot 0 of the format's table holds a key
 };
 
 struct Decoder {
@@ -118,7 +128,9 @@ struct Decoder {
 // Everything one conversion works with, coder and decoder alike (one
 // conversion runs at a time); reset() starts each call from it.
 struct UcmpState {
-    Slot dict[kDictSize];
+    uint16_t pair[1 << 16];
+    uint16_t dict[kDictSize];
+    uint64_t seen[(1u << kSeenBits) / 64];
     Slot htab[kHashSize];
     int32_t key_of[kMaxMaxCode];
     uint16_t prefix_of[kMaxMaxCode];
@@ -134,25 +146,63 @@ UcmpState ux;
 // Empties the dictionary.
 void cl_hash()
 {
-    memset(ux.dict, 0xFF, sizeof ux.dict);
+    memset(ux.pair, 0, sizeof ux.pair);
+    memset(ux.dict, 0, sizeof ux.dict);
+    memset(ux.seen, 0, sizeof ux.seen);
     ux.coder.in_htab = false;
-    ux.coder.home0_key = -1;
+    ux.coder.home0_taken = false;
 }
 
-// The slot of dict where the search for key starts: a multiplicative hash,
-// whose top bits depend on every bit of the key.
-inline uint32_t dict_home(int32_t key)
+bool is_pair(int32_t key)
 {
-    return (static_cast<uint32_t>(key) * 0x9E3779B1u) >> (32 - kDictBits);
+    return (key & 0xFF00) == 0;
 }
 
-// The slot of dict that holds key, or the empty slot where it belongs.
-inline uint32_t dict_slot(int32_t key)
+// Index in pair of a key whose prefix is a single byte: byte, prefix.
+uint32_t pair_index(int32_t key)
 {
-    uint32_t i = dict_home(key);
-    while (ux.dict[i].key != key && ux.dict[i].key >= 0)
+    return static_cast<uint32_t>((key >> 8) | (key & 0xFF));
+}
+
+// A multiplicative hash: its top bits depend on every bit of the key. The
+// top kDictBits name the slot where a search of dict starts, the top
+// kSeenBits the bit of seen.
+inline uint32_t dict_hash(int32_t key)
+{
+    return static_cast<uint32_t>(key) * 0x9E3779B1u;
+}
+
+inline bool maybe_seen(uint32_t hash)
+{
+    uint32_t bit = hash >> (32 - kSeenBits);
+    return (ux.seen[bit / 64] >> (bit % 64)) & 1u;
+}
+
+// The code of a key that is not a pair, or -1.
+inline int32_t dict_find(int32_t key)
+{
+    uint32_t hash = dict_hash(key);
+    if (!maybe_seen(hash))
+        return -1;
+    uint32_t i = hash >> (32 - kDictBits);
+    while (ux.dict[i] != 0) {
+        if (ux.key_of[ux.dict[i]] == key)
+            return ux.dict[i];
         i = (i + 1) & (kDictSize - 1);
-    return i;
+    }
+    return -1;
+}
+
+// Enters a key that is not a pair and not in dict.
+void dict_enter(int32_t key, int32_t code)
+{
+    uint32_t hash = dict_hash(key);
+    uint32_t i = hash >> (32 - kDictBits);
+    while (ux.dict[i] != 0)
+        i = (i + 1) & (kDictSize - 1);
+    ux.dict[i] = static_cast<uint16_t>(code);
+    uint32_t bit = hash >> (32 - kSeenBits);
+    ux.seen[bit / 64] |= uint64_t(1) << (bit % 64);
 }
 
 int32_t htab_home(int32_t key)
@@ -191,34 +241,39 @@ void rebuild_htab()
     ux.coder.in_htab = true;
 }
 
-// The code of key, or -1 with *slot where the key would be entered.
-inline int32_t find(int32_t key, uint32_t* slot)
+// The code of key, or -1 when the dictionary does not hold it.
+inline int32_t find(int32_t key)
 {
-    const Slot* table = ux.dict;
-    uint32_t i;
     if (ux.coder.in_htab) {
-        table = ux.htab;
-        i = static_cast<uint32_t>(htab_slot(key));
-    } else {
-        i = dict_slot(key);
+        int32_t i = htab_slot(key);
+        return ux.htab[i].key == key ? static_cast<int32_t>(ux.htab[i].code) : -1;
     }
-    *slot = i;
-    return table[i].key == key ? static_cast<int32_t>(table[i].code) : -1;
+    if (is_pair(key)) {
+        int32_t code = ux.pair[pair_index(key)];
+        return code != 0 ? code : -1;
+    }
+    return dict_find(key);
 }
 
-// Gives key the next free code, at the slot that find() named.
-inline void enter(int32_t key, uint32_t slot)
+// Gives a key that find() did not find the next free code.
+inline void enter(int32_t key)
 {
     Coder& c = ux.coder;
     int32_t code = c.free_ent++;
-    Slot& s = c.in_htab ? ux.htab[slot] : ux.dict[slot];
-    s.key = key;
-    s.code = static_cast<uint32_t>(code);
+    if (c.in_htab) {
+        int32_t i = htab_slot(key);
+        ux.htab[i].key = key;
+        ux.htab[i].code = static_cast<uint32_t>(code);
+    } else if (is_pair(key)) {
+        ux.pair[pair_index(key)] = static_cast<uint16_t>(code);
+    } else {
+        dict_enter(key, code);
+    }
     ux.key_of[code] = key;
     if (c.in_htab || htab_home(key) != 0)
         return;
-    if (c.home0_key < 0)
-        c.home0_key = key;
+    if (!c.home0_taken)
+        c.home0_taken = true;
     else if (key == 0)
         rebuild_htab();
 }
@@ -347,8 +402,7 @@ int32_t code_block(const unsigned char* data, int32_t n, int32_t ent)
     for (int32_t pos = 0; pos < n; pos++) {
         int32_t byte = data[pos];
         int32_t key = (byte << 16) + ent;
-        uint32_t slot;
-        int32_t code = find(key, &slot);
+        int32_t code = find(key);
         if (code >= 0) {
             ent = code;
             continue;
@@ -357,7 +411,7 @@ int32_t code_block(const unsigned char* data, int32_t n, int32_t ent)
         int32_t result = output(ent);
         c.out_count++;
         if (c.free_ent < kMaxMaxCode)
-            enter(key, slot);
+            enter(key);
         else if (c.in_count >= c.checkpoint && result >= 0)
             result = cl_block();
         if (result < 0)
