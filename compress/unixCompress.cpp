@@ -422,6 +422,24 @@ int32_t code_block(const unsigned char* data, int32_t n, int32_t ent)
     return ent;
 }
 
+// The next block of input at *data: its length, or a negative code. The
+// library's own readers lend their buffer; any other reader fills in_block.
+int32_t next_block(char_in in, const unsigned char** data)
+{
+    const char* lent;
+    int32_t got = press_in_peek(in, kBlock, &lent);
+    if (got > 0) {
+        press_in_take(in, got);
+        *data = reinterpret_cast<const unsigned char*>(lent);
+        return got;
+    }
+    if (got < 0)
+        return got;
+    *data = ux.in_block;
+    got = in(reinterpret_cast<char*>(ux.in_block), kBlock);
+    return got == 0 ? PR_E_EOI : got;
+}
+
 // ---- Decoder ----
 
 // Next code, or PR_E_EOI at the end of the codes (or a failed read).
@@ -565,8 +583,8 @@ int ux_comp(char_in in, char_out out)
     result = out(&flags, 1);
     if (result < 0)
         return result;
-    unsigned char* block = ux.in_block;
-    int32_t got = in(reinterpret_cast<char*>(block), kBlock);
+    const unsigned char* block;
+    int32_t got = next_block(in, &block);
     if (got < 0)
         return got;
     cl_hash();
@@ -574,7 +592,7 @@ int ux_comp(char_in in, char_out out)
     for (;;) {
         if (ent < 0)
             return ent;
-        got = in(reinterpret_cast<char*>(block), kBlock);
+        got = next_block(in, &block);
         if (got == PR_E_EOI)
             break;
         if (got < 0)
