@@ -73,10 +73,14 @@ std::string logCorpus(size_t n)
         unsigned a = unsigned(pick() % 100000);
         unsigned b = unsigned(pick() % 65536);
         const char* user = users[pick() % 6];
+        const char* host = hosts[pick() % 6];
+        const char* service = services[pick() % 6];
+        unsigned pid = 1000 + unsigned(pick() % 300);
+        const char* level = levels[pick() % 6];
+        const char* path = paths[pick() % 5];
         int len = snprintf(line, sizeof line, "2024-05-%02ld %02ld:%02ld:%02ld.%03u %s %s[%u]: %s ",
-            1 + second / 86400 % 28, second / 3600 % 24, second / 60 % 60, second % 60, ms,
-            hosts[pick() % 6], services[pick() % 6], 1000 + unsigned(pick() % 300),
-            levels[pick() % 6]);
+            1 + second / 86400 % 28, second / 3600 % 24, second / 60 % 60, second % 60, ms, host,
+            service, pid, level);
         size_t room = sizeof line - static_cast<size_t>(len);
         switch (pick() % 5) {
         case 0:
@@ -86,15 +90,15 @@ std::string logCorpus(size_t n)
             break;
         case 1:
             len += snprintf(line + len, room, "GET %s%u.fits HTTP/1.0 200 %u bytes in %u ms\n",
-                paths[pick() % 5], a % 500, b * 17, ms % 250);
+                path, a % 500, b * 17, ms % 250);
             break;
         case 2:
             len += snprintf(
                 line + len, room, "session opened for user %s by (uid=%u)\n", user, a % 2000);
             break;
         case 3:
-            len += snprintf(line + len, room, "wrote %u rows to %s%u.tab (%u.%02u s)\n", b,
-                paths[pick() % 5], a % 64, ms % 9, a % 100);
+            len += snprintf(line + len, room, "wrote %u rows to %s%u.tab (%u.%02u s)\n", b, path,
+                a % 64, ms % 9, a % 100);
             break;
         default:
             len += snprintf(line + len, room,

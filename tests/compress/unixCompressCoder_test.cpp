@@ -140,10 +140,13 @@ std::string logLines(size_t n)
     std::mt19937 pick(17);
     std::string text;
     char line[160];
-    for (long second = 0; text.size() < n; second += pick() % 3) {
+    for (long second = 0; text.size() < n; second += static_cast<long>(pick() % 3)) {
+        const char* host = hosts[pick() % 4];
+        unsigned pid = 1000 + static_cast<unsigned>(pick() % 300);
+        const char* what = says[pick() % 4];
+        unsigned count = static_cast<unsigned>(pick() % 100000);
         snprintf(line, sizeof line, "2024-05-17 %02ld:%02ld:%02ld %s sshd[%u]: %s (%u)\n",
-            second / 3600 % 24, second / 60 % 60, second % 60, hosts[pick() % 4],
-            1000 + pick() % 300, says[pick() % 4], pick() % 100000);
+            second / 3600 % 24, second / 60 % 60, second % 60, host, pid, what, count);
         text += line;
     }
     text.resize(n);
