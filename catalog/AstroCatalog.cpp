@@ -225,8 +225,8 @@ int AstroCatalog::query(const AstroQuery& q, const char* filename, QueryResult& 
         return -1;
     if (result.init(reply, 0, 0) != 0 || noHeading(result) != 0)
         return -1;
-    if (q.numSortCols() > 0)
-        result.sort(q.numSortCols(), q.sortCols(), q.sortOrder());
+    if (result.sortBy(q) != 0)
+        return -1;
     if (q.maxRows() != 0 && result.numRows() > q.maxRows()) {
         more_ = 1;
         result.numRows(q.maxRows());

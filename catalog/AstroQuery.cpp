@@ -57,6 +57,23 @@ int checkConditions(int n, char** cols, char** mins, char** maxs)
     return 0;
 }
 
+// The centre of the area between two corners, with its radius, width and
+// height in arcminutes. The area runs the shorter way round in RA: corners
+// at 359 and 1 degrees span RA 0, not RA 180.
+WorldCoords areaCentre(
+    const WorldCoords& p1, const WorldCoords& p2, double& radius, double& width, double& height)
+{
+    WorldCoords centre = WorldCoords::center(p1, p2, radius, width, height);
+    const double ra1 = p1.ra().val() * 15.0; // degrees
+    const double ra2 = p2.ra().val() * 15.0;
+    if (centre.status() != 0 || centre.isNull() || std::fabs(ra1 - ra2) <= 180.0)
+        return centre;
+    double ra = (ra1 + ra2 + 360.0) / 2.0;
+    if (ra >= 360.0)
+        ra -= 360.0;
+    return WorldCoords(ra, centre.dec().val(), 2000.0);
+}
+
 } // namespace
 
 AstroQuery::AstroQuery()
@@ -175,7 +192,7 @@ int AstroQuery::pos(const WorldOrImageCoords& p1, const WorldOrImageCoords& p2)
             "world and image positions mixed, and an image position is unset", EINVAL_CODE);
     radius1_ = 0.0;
     if (world)
-        pos_ = WorldCoords::center(p1.wc(), p2.wc(), radius2_, width_, height_);
+        pos_ = areaCentre(p1.wc(), p2.wc(), radius2_, width_, height_);
     else
         pos_ = ImageCoords::center(p1.ic(), p2.ic(), radius2_, width_, height_);
     return pos_.status();

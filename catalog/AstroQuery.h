@@ -56,8 +56,8 @@ public:
     int id(const char* id);
     int pos(const WorldOrImageCoords& p);
     /* Centre, radius, width and height of the box spanned by two positions
-     * (image positions unless both are world positions); the status of the
-     * new centre. */
+     * (image positions unless both are world positions; in RA the box runs
+     * the shorter way round); the status of the new centre. */
     int pos(const WorldOrImageCoords& p1, const WorldOrImageCoords& p2);
     /* Range r1..r2, stored smaller first. */
     int radius(double r1, double r2);

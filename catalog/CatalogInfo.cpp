@@ -16,6 +16,7 @@
 
 #include "HTTP.h"
 #include "error.h"
+#include "tableHeader.h"
 #include "urlKind.h"
 #include "util.h"
 
@@ -360,7 +361,7 @@ CatalogInfoEntry* CatalogInfo::lookupFile(const char* path)
     }
     std::unique_ptr<CatalogInfoEntry> owned(new CatalogInfoEntry);
     CatalogInfoEntry* e = owned.get();
-    if (updateConfigEntry(in, e) != 0)
+    if (applyTableHeader(in, e) != 0)
         return nullptr;
     e->servType("local");
     e->longName(path);

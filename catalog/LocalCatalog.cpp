@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "Mem.h"
 #include "error.h"
 #include "fdIo.h"
+#include "tableHeader.h"
 #include "urlKind.h"
 #include "util.h"
 
@@ -97,8 +99,10 @@ int LocalCatalog::getInfo()
     // Configuration lines at the head of the file update the entry; they
     // are read before the table splits the text.
     std::unique_ptr<QueryResult> table(new QueryResult);
-    if (table->entry(entry_, headOf(text).c_str()) != 0)
+    std::istringstream header(headOf(text));
+    if (applyTableHeader(header, entry_) != 0)
         return 1;
+    table->entry(entry_);
     if (table->init(owned.release(), 0, 1) != 0 || noHeading(*table) != 0)
         return 1;
 
@@ -130,6 +134,18 @@ int LocalCatalog::query(const AstroQuery& q, const char* filename, QueryResult& 
     if (result.query(q, info(), filename, more_) != 0)
         return -1;
     return result.numRows();
+}
+
+int LocalCatalog::searchClosestStar(int numCols, char** colNames, const WorldOrImageCoords& pos,
+    double mag1, double mag2, QueryResult& result)
+{
+    AstroQuery q;
+    if (q.pos(pos) != 0 || q.mag(mag1, mag2) != 0 || q.colNames(numCols, colNames, 0) != 0)
+        return 1;
+    if (checkInfo() != 0)
+        return 1;
+    result.entry(entry_);
+    return result.closestRow(q, info(), more_);
 }
 
 int LocalCatalog::check_table(const char* file)

@@ -21,6 +21,10 @@ public:
     int getInfo() override;
     int checkInfo() override;
     int query(const AstroQuery& q, const char* filename, QueryResult& result) override;
+    // The row nearest pos among those in the magnitude range that have a
+    // position; of rows equally near, the first in the file.
+    int searchClosestStar(int numCols, char** colNames, const WorldOrImageCoords& pos, double mag1,
+        double mag2, QueryResult& result) override;
 
     // Reads only the heading of file: 0, or 1 when it cannot be opened.
     static int check_table(const char* file);

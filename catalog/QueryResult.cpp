@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <ostream>
 #include <sstream>
@@ -26,6 +27,7 @@ CatalogInfoEntry* defaultEntry()
 }
 
 const int MAX_SEARCH_COLS = 256;
+const int EINVAL_CODE = 22;
 
 // How far beyond a search radius a row still lies on it, in arcminutes (or
 // pixels): positions are held as doubles of degrees, so a row written
@@ -62,6 +64,29 @@ bool inRange(const char* field, const char* lower, const char* upper)
         return !((lower != nullptr && v < lo) || (upper != nullptr && v > hi));
     return !((lower != nullptr && std::strcmp(field, lower) < 0)
         || (upper != nullptr && std::strcmp(field, upper) > 0));
+}
+
+// Whether an id field is the object id: numerically when both read as
+// numbers (so 7 is 07), else byte for byte. A NaN equals nothing.
+bool sameId(const char* field, const char* id)
+{
+    double f, i;
+    if (scanDouble(field, f) && scanDouble(id, i))
+        return f == i;
+    return std::strcmp(field, id) == 0;
+}
+
+// The column of each of q's conditions in table; 1 after a report naming
+// the first one the table lacks, as its rows could never be tested.
+int conditionColumns(const TabTable& table, const AstroQuery& q, std::vector<int>& cols)
+{
+    for (int i = 0; i < q.numSearchCols(); ++i) {
+        int col = table.colIndex(q.searchCols()[i]);
+        if (col < 0)
+            return error("invalid search column: ", q.searchCols()[i], EINVAL_CODE);
+        cols.push_back(col);
+    }
+    return 0;
 }
 
 // Rows to collect so that one more than the limit tells there are more.
@@ -188,15 +213,15 @@ int QueryResult::circularSearch(const TabTable& table, const AstroQuery& q, int 
 {
     if (init(table.numCols(), table.colNames(), "", 0, 0) != 0)
         return 1;
+    if (q.numSearchCols() >= MAX_SEARCH_COLS)
+        return error("too many search columns");
+    std::vector<int> searchCols;
+    if (conditionColumns(table, q, searchCols) != 0)
+        return 1;
     if (maxRows < 1)
         return 0;
 
     int magCol = colIndex("mag");
-    if (q.numSearchCols() >= MAX_SEARCH_COLS)
-        return error("too many search columns");
-    std::vector<int> searchCols;
-    for (int i = 0; i < q.numSearchCols(); ++i)
-        searchCols.push_back(colIndex(q.searchCols()[i]));
 
     // Reserved, not touched: only the rows found cost memory.
     std::vector<int> rows;
@@ -213,14 +238,13 @@ int QueryResult::query(const AstroQuery& q, const TabTable& table, const char* f
     more = 0;
     int collect = rowsToCollect(q, table);
 
+    if (checkSortColumns(table, q) != 0)
+        return 1;
     int status;
     if (q.id() != nullptr && *q.id() != '\0') {
         centerPos_ = centerPos_.isWcs() ? WorldOrImageCoords(WorldCoords())
                                         : WorldOrImageCoords(ImageCoords());
-        int col = id_col();
-        if (table.numCols() > 0 && (col < 0 || col >= table.numCols()))
-            return error("no id column");
-        status = search(table, col, q.id(), collect);
+        status = idSearch(table, q.id(), collect);
     } else {
         // A centre that failed to parse or lies off the sky has been
         // reported already; searching around it would list rows anyway.
@@ -243,6 +267,82 @@ int QueryResult::query(const AstroQuery& q, const TabTable& table, const char* f
     if (filename != nullptr && save(filename) != 0)
         return 1;
     return 0;
+}
+
+int QueryResult::idSearch(const TabTable& table, const char* id, int maxRows)
+{
+    const int col = id_col();
+    if (table.numCols() < 1)
+        return error("table contains no columns");
+    if (col < 0 || col >= table.numCols())
+        return error("no id column");
+    if (init(table.numCols(), table.colNames(), "", 0, 0) != 0)
+        return 1;
+    std::vector<int> rows;
+    for (int row = 0; row < table.numRows() && static_cast<int>(rows.size()) < maxRows; ++row) {
+        char* field;
+        if (table.get(row, col, field) != 0)
+            return 1;
+        if (sameId(field, id))
+            rows.push_back(row);
+    }
+    return takeRows(table, std::move(rows), maxRows);
+}
+
+int QueryResult::checkSortColumns(const TabTable& table, const AstroQuery& q)
+{
+    for (int i = 0; i < q.numSortCols(); ++i) {
+        if (table.colIndex(q.sortCols()[i]) < 0)
+            return error("invalid sort column: ", q.sortCols()[i], EINVAL_CODE);
+    }
+    return 0;
+}
+
+int QueryResult::sortBy(const AstroQuery& q)
+{
+    if (q.numSortCols() == 0)
+        return 0;
+    if (checkSortColumns(*this, q) != 0)
+        return 1;
+    sort(q.numSortCols(), q.sortCols(), q.sortOrder());
+    return 0;
+}
+
+int QueryResult::closestRow(const AstroQuery& q, const TabTable& table, int& more)
+{
+    more = 0;
+    if (q.pos().isNull())
+        return error("closest star search needs a center position", "", EINVAL_CODE);
+    if (q.pos().status() != 0)
+        return 1;
+    if (init(table.numCols(), table.colNames(), "", 0, 0) != 0)
+        return 1;
+    std::vector<int> searchCols;
+    if (conditionColumns(table, q, searchCols) != 0)
+        return 1;
+    centerPos_ = q.pos();
+
+    const int magCol = colIndex("mag");
+    int nearest = -1;
+    double nearestDist = 0.0;
+    int found = 0;
+    for (int row = 0; row < table.numRows(); ++row) {
+        double dist;
+        if (circularCompareRow(table, row, q, magCol, searchCols.data()) != 0
+            || rowDistance(table, row, q.pos(), dist) != 0 || std::isnan(dist))
+            continue;
+        ++found;
+        // Strictly nearer: of rows at the same distance the first is kept.
+        if (nearest < 0 || dist < nearestDist) {
+            nearest = row;
+            nearestDist = dist;
+        }
+    }
+    more = found > 1 ? 1 : 0;
+    std::vector<int> rows;
+    if (nearest >= 0)
+        rows.push_back(nearest);
+    return takeRows(table, std::move(rows), 0);
 }
 
 int QueryResult::getPos(int row, WorldOrImageCoords& pos) const

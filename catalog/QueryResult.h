@@ -54,6 +54,16 @@ public:
      * the result to filename when it is not null. 0 or 1. */
     virtual int query(const AstroQuery& q, const TabTable& table, const char* filename, int& more);
 
+    /* This table becomes the row of table nearest q's centre among those
+     * that pass q's magnitude range and conditions and have a position; of
+     * rows at the same distance, the first in table's order. more = 1 when
+     * more than one row qualified. 0 or 1. */
+    virtual int closestRow(const AstroQuery& q, const TabTable& table, int& more);
+
+    /* Sorts the rows by q's sort columns in q's direction; 1 after a report
+     * naming a sort column the table lacks. */
+    int sortBy(const AstroQuery& q);
+
     /* Makes e the entry (null: the default entry); with text, e is updated
      * from the keyword lines of text's header. 0, or 1 after a report when
      * the header holds a refused value; e is then left as it was. */
@@ -77,6 +87,10 @@ public:
     virtual int isPix() const { return x_col() >= 0 && y_col() >= 0; }
 
 private:
+    /* This table becomes the rows of table whose id field equals id, up to
+     * maxRows. */
+    int idSearch(const TabTable& table, const char* id, int maxRows);
+    static int checkSortColumns(const TabTable& table, const AstroQuery& q);
     int rowDistance(
         const TabTable& table, int row, const WorldOrImageCoords& centre, double& dist) const;
     int rowPos(const TabTable& table, int row, WorldOrImageCoords& pos) const;

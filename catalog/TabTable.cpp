@@ -354,6 +354,10 @@ int TabTable::printRow(std::ostream& os, int row) const
         return 0;
     }
     const size_t stored = storageRow(row);
+    // A row that begins with the end-of-data mark would end the rows when
+    // read back; the blank before it is trimmed off the field.
+    if (isEndOfData(storedField(stored, 0)))
+        os.put(' ');
     for (int col = 0; col < numCols_; ++col) {
         if (col > 0)
             os.put('\t');

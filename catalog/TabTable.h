@@ -78,7 +78,9 @@ public:
      * orders the rows through it, so an override decides the order. */
     virtual int compareRows(int row1, int row2);
 
-    /* Whole table as tab table text: top, heading, dash line, rows. */
+    /* Whole table as tab table text: top, heading, dash line, rows. A
+     * table whose text would not read back with the same columns and rows
+     * is refused. */
     virtual int save(const char* file);
     virtual int save(std::ostream& os);
     /* Adds the rows to a file with the same heading, before any "[EOD]". */
@@ -217,6 +219,11 @@ private:
     bool readsBackSame(const TabTable& source) const;
     int shareRows(const TabTable& source, std::vector<int>& rows, int maxRows);
     int reparseRows(const TabTable& source, const std::vector<int>& rows, int maxRows);
+
+    /* 0 when the names, and the fields of the rows, written as tab table
+     * text read back the same; else 1 after a report. */
+    int namesReadBack() const;
+    int rowsReadBack() const;
 
     enum class Update { append, insert, remove };
     int updateByKey(const char* file, int col, Update how);

@@ -3,6 +3,13 @@
 #include <memory>
 
 #include "CatalogAccess.h"
+#include "error.h"
+
+namespace {
+
+const int EINVAL_CODE = 22;
+
+} // namespace
 
 // A setter that refuses its value has reported why; the search fails then,
 // since running without that setting would be another search.
@@ -11,6 +18,10 @@ int AstroCatalog::getObject(const char* id, int numCols, char** colNames, QueryR
 {
     if (!isCatalog(entry_))
         return wrongServType(entry_);
+    // Without an id the query would be a plain search, and its first row
+    // no more the object than any other.
+    if (id == nullptr || *id == '\0')
+        return error("no object id given", "", EINVAL_CODE);
     AstroQuery q;
     if (q.id(id) != 0 || q.colNames(numCols, colNames, 0) != 0 || q.maxRows(1) != 0)
         return 1;

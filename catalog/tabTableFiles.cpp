@@ -16,8 +16,10 @@
 
 #include "FdOutStream.h"
 #include "FileUpdate.h"
+#include "TabTableStore.h"
 #include "error.h"
 #include "inputFile.h"
+#include "util.h"
 
 namespace {
 
@@ -158,6 +160,8 @@ int TabTable::save(std::ostream& os)
 {
     if (numCols_ == 0)
         return error("no data to save");
+    if (namesReadBack() != 0 || rowsReadBack() != 0)
+        return 1;
     printTableTop(os, nullptr);
     // A heading that begins with '-' would read back as the dash line; the
     // blank before it is trimmed from the name when read.
@@ -169,10 +173,12 @@ int TabTable::save(std::ostream& os)
         os << colNames_[col];
     }
     os.put('\n');
+    // The dash line must begin with '-', also below an empty first name.
     for (int col = 0; col < numCols_; ++col) {
         if (col > 0)
             os.put('\t');
-        os << std::string(std::strlen(colNames_[col]), '-');
+        size_t dashes = std::strlen(colNames_[col]);
+        os << std::string(col == 0 && dashes == 0 ? 1 : dashes, '-');
     }
     os.put('\n');
     if (printRows(os) != 0)
@@ -182,10 +188,41 @@ int TabTable::save(std::ostream& os)
     return 0;
 }
 
+int TabTable::namesReadBack() const
+{
+    for (int col = 0; col < numCols_; ++col) {
+        const char* name = colNames_[col];
+        const size_t n = std::strlen(name);
+        if (std::strpbrk(name, "\t\n") != nullptr
+            || (n > 0 && (isBlank(name[0]) || isBlank(name[n - 1]))))
+            return fmt_error("can't write column %d: its name would not read back the same "
+                             "(a tab, a line feed or white space at an end)",
+                col);
+    }
+    return 0;
+}
+
+int TabTable::rowsReadBack() const
+{
+    // Fields are trimmed and hold no line feed; split at tabs, none either.
+    if (sep_ == '\t')
+        return 0;
+    for (int row = 0; row < numRows_; ++row) {
+        for (int col = 0; col < numCols_; ++col) {
+            if (std::strchr(storedField(storageRow(row), col), '\t') != nullptr)
+                return fmt_error("can't write row %d: column %d holds a tab", row, col);
+        }
+    }
+    return 0;
+}
+
 int TabTable::save(const char* file)
 {
     if (file == nullptr)
         return error("can't open file: ", "(no name)");
+    // Refused before the file is cut to empty.
+    if (numCols_ > 0 && (namesReadBack() != 0 || rowsReadBack() != 0))
+        return 1;
     int fd = ::open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return sys_error("can't open file: ", file);
@@ -207,6 +244,8 @@ int TabTable::append(const char* file)
         return 1;
     if (compareHeadings(heading) != 0)
         return error("tables have different columns");
+    if (rowsReadBack() != 0)
+        return 1;
     // Rows after an end-of-data line would never be read: put them before it.
     if (end.hasEndOfData)
         return rewriteFile(file, 0, Update::append);
@@ -244,6 +283,8 @@ int TabTable::insert(const char* file, int col)
 {
     if (numRows_ == 0 || numCols_ == 0)
         return error("no data to insert");
+    if (rowsReadBack() != 0)
+        return 1;
     return updateByKey(file, col, Update::insert);
 }
 

@@ -134,18 +134,14 @@ bool TabTable::readsBackSame(const TabTable& source) const
 // rows become the rows of the store, in place.
 int TabTable::shareRows(const TabTable& source, std::vector<int>& rows, int maxRows)
 {
-    // The rows that reading back would take: up to maxRows, and up to one
-    // whose first field begins with the end-of-data mark, which would end
-    // the text read.
+    // The rows that reading back would take: up to maxRows (a first field
+    // that begins with the end-of-data mark is printed so that it reads
+    // back as a field).
     size_t count = rows.size();
     if (maxRows > 0)
         count = std::min(count, static_cast<size_t>(maxRows));
     for (size_t k = 0; k < count; ++k) {
         const size_t s = source.storageRow(rows[k]);
-        if (isEndOfData(source.storedField(s, 0))) {
-            count = k;
-            break;
-        }
         rows[k] = source.storeRows_.empty() ? static_cast<int>(s) : source.storeRows_[s];
     }
     rows.resize(count);

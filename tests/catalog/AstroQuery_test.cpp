@@ -210,6 +210,37 @@ TEST(AstroQuery, CentreOfTwoWorldPositions)
     EXPECT_NEAR(q.height(), 60.0, 1e-6);
 }
 
+// Two corners span the shorter way round in RA: across RA 0 when they lie
+// on either side of it. Centre RA in degrees; width and radius in
+// arcminutes along the equator.
+TEST(AstroQuery, CentreOfTwoCornersTakesTheShorterWayRound)
+{
+    struct Case {
+        double ra1, ra2; // degrees, both at Dec 0
+        double centre; // degrees
+        double width; // arcminutes
+    };
+    const Case cases[] = {
+        {359.0, 1.0, 0.0, 120.0},
+        {1.0, 359.0, 0.0, 120.0},
+        {350.0, 20.0, 5.0, 1800.0},
+        {340.0, 358.0, 349.0, 1080.0},
+        {10.0, 20.0, 15.0, 600.0},
+        {0.0, 180.0, 90.0, 10800.0},
+        {100.0, 300.0, 20.0, 9600.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ra1) + " to " + std::to_string(c.ra2));
+        AstroQuery q;
+        ASSERT_EQ(q.pos(WorldCoords(c.ra1, 0.0), WorldCoords(c.ra2, 0.0)), 0);
+        ASSERT_TRUE(q.pos().isWcs());
+        EXPECT_NEAR(q.pos().wc().ra().val() * 15.0, c.centre, 1e-9);
+        EXPECT_NEAR(q.pos().wc().dec().val(), 0.0, 1e-9);
+        EXPECT_NEAR(q.width(), c.width, 1e-6);
+        EXPECT_NEAR(q.radius2(), c.width / 2.0, 1e-6);
+    }
+}
+
 TEST(AstroQuery, InvalidPositionNamesThePreviousError)
 {
     ErrorRecorder errors;

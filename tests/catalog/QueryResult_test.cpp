@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -199,21 +200,46 @@ INSTANTIATE_TEST_SUITE_P(Fields, QueryResultConditions,
         ConditionCase{"upper bound only, text", "b", nullptr, "c", true}),
     caseName<ConditionCase>);
 
-TEST(QueryResult, ConditionOnAMissingColumnDropsEveryRow)
+// A condition or sort column the table lacks could test no row: the query
+// fails once, naming it, even over a table without rows.
+TEST(QueryResult, ConditionOrSortOnAMissingColumnFailsOnce)
 {
-    TabTable table(starsInDegrees);
-    std::vector<std::string> cols{"colour"}, lo{"a"};
-    std::vector<char*> cp, lp;
-    char** bounds = texts(lo, lp);
-    AstroQuery q;
-    ASSERT_EQ(q.condition(1, texts(cols, cp), bounds, bounds, 0), 0);
-    QueryResult r;
-    int more;
-    ErrorRecorder errors;
-    ASSERT_EQ(r.query(q, table, nullptr, more), 0);
-    EXPECT_EQ(r.numRows(), 0);
-    EXPECT_EQ(r.numCols(), 5);
-    EXPECT_EQ(errors.messages().size(), 7u);
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* conditionColumn;
+        const char* sortColumn;
+        const char* message;
+    };
+    const std::string noRows
+        = std::string(starsInDegrees, std::strchr(starsInDegrees, '-')) + "--\n";
+    const Case cases[] = {
+        {"condition", starsInDegrees, "colour", nullptr, "invalid search column: colour"},
+        {"condition, no rows", noRows.c_str(), "colour", nullptr, "invalid search column: colour"},
+        {"sort", starsInDegrees, "mag", "colour", "invalid sort column: colour"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TabTable table(c.table);
+        ASSERT_EQ(table.numCols(), 5);
+        std::vector<std::string> cols{c.conditionColumn}, lo{"a"};
+        std::vector<char*> cp, lp;
+        char** bounds = texts(lo, lp);
+        AstroQuery q;
+        ASSERT_EQ(q.condition(1, texts(cols, cp), bounds, nullptr, 0), 0);
+        std::vector<std::string> sortCols;
+        std::vector<char*> sp;
+        if (c.sortColumn != nullptr) {
+            sortCols.push_back(c.sortColumn);
+            ASSERT_EQ(q.sort(1, texts(sortCols, sp), 0), 0);
+        }
+        QueryResult r;
+        int more = 0;
+        ErrorRecorder errors;
+        EXPECT_EQ(r.query(q, table, nullptr, more), 1);
+        EXPECT_EQ(errors.only(), c.message);
+        EXPECT_EQ(last_error_code(), 22);
+    }
 }
 
 TEST(QueryResult, TooManyConditions)

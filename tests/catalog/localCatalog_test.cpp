@@ -220,4 +220,72 @@ TEST_F(LocalCatalogs, ConfigurationLinesOfTheFileUpdateTheEntry)
     acClose(h);
 }
 
+int rowsWithinOneArcminute(AcHandle h, double ra, double dec)
+{
+    AcResult r = nullptr;
+    int n = 0;
+    if (acCircularSearch(h, 0, nullptr, ra, dec, 0, 1, 0, 0, 0, nullptr, &n, &r) != 0)
+        return -1;
+    acrDelete(r);
+    return n;
+}
+
+// A file read again takes the settings of the header it has now: a line
+// that is gone gives its setting back, to the same handle and to one
+// opened afresh in the same process.
+TEST_F(LocalCatalogs, RewrittenHeaderIsSeenWhenTheFileIsReadAgain)
+{
+    std::string path = dir_ / "moved.tab";
+    const std::string rows = "id\tra\tdec\n--\t--\t---\nm1\t12:30:00.0\t-30:00:00\n";
+    writeText(path, "equinox: 1950\nsymbol: circle\n" + rows);
+    AcHandle h = acOpen(path.c_str());
+    ASSERT_NE(h, nullptr);
+    // Precessed from 1950, the row lies far more than 1' from where it reads.
+    EXPECT_EQ(rowsWithinOneArcminute(h, 187.5, -30.0), 0);
+
+    writeText(path, "symbol: square\n" + rows);
+    touchLater(path, 10);
+    EXPECT_EQ(rowsWithinOneArcminute(h, 187.5, -30.0), 1);
+    AcHandle fresh = acOpen(path.c_str());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(rowsWithinOneArcminute(fresh, 187.5, -30.0), 1);
+    CatalogInfoEntry* e = CatalogInfo::lookup(path.c_str());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->equinox(), 2000.0);
+    EXPECT_STREQ(e->symbol(), "square");
+
+    writeText(path, rows);
+    touchLater(path, 20);
+    EXPECT_EQ(acNumCols(fresh), 3);
+    EXPECT_EQ(e->symbol(), nullptr);
+    acClose(fresh);
+    acClose(h);
+}
+
+// For a table listed in the configuration, a header line that is gone
+// gives back the configured setting.
+class ConfiguredTable : public LocalCatalogs {
+protected:
+    std::string config() override
+    {
+        return LocalCatalogs::config() + entry("local", "old", dir_ / "old.tab", "equinox: 1950\n");
+    }
+};
+
+TEST_F(ConfiguredTable, HeaderLineGoneGivesBackTheConfiguredSetting)
+{
+    std::string path = dir_ / "old.tab";
+    const std::string rows = "id\tra\tdec\n--\t--\t---\nm1\t12:30:00.0\t-30:00:00\n";
+    writeText(path, "equinox: 2000\n" + rows);
+    AcHandle h = acOpen("old");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(rowsWithinOneArcminute(h, 187.5, -30.0), 1);
+
+    writeText(path, rows);
+    touchLater(path, 10);
+    EXPECT_EQ(rowsWithinOneArcminute(h, 187.5, -30.0), 0);
+    EXPECT_EQ(CatalogInfo::lookup("old")->equinox(), 1950.0);
+    acClose(h);
+}
+
 } // namespace

@@ -85,15 +85,72 @@ TEST(Save, RowsInRowOrderWithTabsWhateverTheSeparator)
     EXPECT_EQ(rowsOf(back), (Rows{{"1", "a"}, {"2", ""}, {"3", "c"}}));
 }
 
-TEST(Save, EmptyFirstNameGivesATextThatReadsBackEmpty)
+// What save writes reads back with the same columns and rows: an empty
+// first name still gets a dash line, and a row whose first field begins
+// with the end-of-data mark stays a row, as do the rows after it.
+TEST(Save, TextReadsBackWithTheSameColumnsAndRows)
 {
-    TextArray names{"", "b"};
-    TabTable table(2, names, "1\t2\n");
+    TextArray names{"", "ra", "dec"};
+    TabTable table(3, names, "a\t1\t2\n [EOD]x\t3\t4\n\t5\t6\nc\t7\t8\n");
+    ASSERT_EQ(table.numRows(), 4);
     std::ostringstream out;
     ASSERT_EQ(table.save(out), 0);
-    EXPECT_EQ(out.str(), "TabTable\n\tb\n\t-\n1\t2\n");
+    EXPECT_EQ(
+        out.str(), "TabTable\n\tra\tdec\n-\t--\t---\na\t1\t2\n [EOD]x\t3\t4\n\t5\t6\nc\t7\t8\n");
     TabTable back(out.str().c_str());
-    EXPECT_EQ(back.numCols(), 0);
+    EXPECT_EQ(namesOf(back), (Names{"", "ra", "dec"}));
+    EXPECT_EQ(rowsOf(back),
+        (Rows{{"a", "1", "2"}, {"[EOD]x", "3", "4"}, {"", "5", "6"}, {"c", "7", "8"}}));
+
+    // A single column with an empty name.
+    TextArray one{""};
+    TabTable single(1, one, "x\n\n");
+    std::ostringstream singleOut;
+    ASSERT_EQ(single.save(singleOut), 0);
+    EXPECT_EQ(singleOut.str(), "TabTable\n\n-\nx\n\n");
+    TabTable singleBack(singleOut.str().c_str());
+    EXPECT_EQ(namesOf(singleBack), (Names{""}));
+    EXPECT_EQ(rowsOf(singleBack), (Rows{{"x"}, {""}}));
+}
+
+// Names given with the columns, and fields split at another separator,
+// can hold what tab table text cannot: such a table is refused, and
+// nothing is written.
+TEST(Save, TextThatWouldNotReadBackIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> names;
+        const char* text;
+        char sep;
+        const char* message;
+    };
+    const std::string nameMessage = "would not read back the same (a tab, a line feed or white "
+                                    "space at an end)";
+    const Case cases[] = {
+        {"tab in a name", {"id", "r\ta"}, "1\t2\n", '\t', "can't write column 1: its name "},
+        {"line feed in a name", {"i\nd", "ra"}, "1\t2\n", '\t', "can't write column 0: its name "},
+        {"blank before a name", {" id", "ra"}, "1\t2\n", '\t', "can't write column 0: its name "},
+        {"carriage return after a name", {"id", "ra\r"}, "1\t2\n", '\t',
+            "can't write column 1: its name "},
+        {"tab in a field", {"id", "ra"}, "1,2\n3,4\tx\n", ',',
+            "can't write row 1: column 1 holds a tab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrorRecorder errors;
+        std::vector<std::string> texts = c.names;
+        std::vector<char*> names;
+        for (std::string& text : texts)
+            names.push_back(&text[0]);
+        TabTable table(2, names.data(), c.text, 0, c.sep);
+        ASSERT_EQ(table.status(), 0);
+        std::ostringstream out;
+        EXPECT_EQ(table.save(out), 1);
+        EXPECT_EQ(out.str(), "");
+        const std::string expected = c.sep == '\t' ? c.message + nameMessage : c.message;
+        EXPECT_EQ(errors.only(), expected);
+    }
 }
 
 TEST(Save, FirstNameBeginningWithADashReadsBackAsTheHeading)

@@ -178,7 +178,7 @@ struct ReadBackCase {
 };
 
 // A search gives what its rows give when printed and read again: a first
-// field that begins with the end-of-data mark ends the rows, fields that
+// field that begins with the end-of-data mark stays a row, fields that
 // hold the result's separator split, a narrower result drops fields.
 TEST(TableSearch, RowsAreWhatThePrintedRowsReadBackGive)
 {
@@ -198,6 +198,24 @@ TEST(TableSearch, RowsAreWhatThePrintedRowsReadBackGive)
         ASSERT_EQ(result.search(source, 0, nullptr, nullptr, nullptr, 100), 0);
         EXPECT_EQ(rowsOf(result), readBack(source, c.result, c.resultSep));
     }
+}
+
+// A search drops no row of the table it searches, whether the rows found
+// are shared with it or read again at another separator.
+TEST(TableSearch, RowBeginningWithTheEndOfDataMarkIsKept)
+{
+    TabTable source("id\tname\n-\n1\ta\n [EOD]x\tb\n3\tc\n");
+    ASSERT_EQ(source.numRows(), 3);
+    const Rows all{{"1", "a"}, {"[EOD]x", "b"}, {"3", "c"}};
+    TabTable same("id\tname\n-\n");
+    ASSERT_EQ(same.search(source, 0, nullptr, nullptr, nullptr, 100), 0);
+    EXPECT_EQ(rowsOf(same), all);
+    TabTable other("id|name\n-\n", 0, '|');
+    ASSERT_EQ(other.search(source, 0, nullptr, nullptr, nullptr, 100), 0);
+    EXPECT_EQ(rowsOf(other), (Rows{{"1\ta", ""}, {"[EOD]x\tb", ""}, {"3\tc", ""}}));
+    TabTable byId;
+    ASSERT_EQ(byId.search(source, 0, "[EOD]x", 10), 0);
+    EXPECT_EQ(rowsOf(byId), (Rows{{"[EOD]x", "b"}}));
 }
 
 // The rows found stay valid, in their order, whatever becomes of the table
