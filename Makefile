@@ -7,6 +7,8 @@ FUZZ_DIR    ?= build-fuzz
 FUZZ_SECONDS ?= 180
 PREFIX      ?= /usr/local
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
+# A value as one shell word, whatever blanks or quotes it holds.
+shell_word = '$(subst ','\'',$(1))'
 
 .PHONY: all deps check-format build demo test bench fuzz fuzz-build install clean
 
@@ -16,7 +18,7 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DQUIRAN_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DQUIRAN_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(call shell_word,$(PREFIX))
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 demo: build
@@ -60,10 +62,11 @@ bench: deps
 
 # Installs what make built, as it stands: run make first as yourself, then
 # make install as the user who may write to PREFIX; the build is never
-# configured again (as root) here.
+# configured again (as root) here. COMPONENT=kardoKey installs the keyword
+# reader alone.
 install:
-	@test -f $(BUILD_DIR)/cmake_install.cmake || { echo "install: nothing built in $(BUILD_DIR): run make first" >&2; exit 1; }
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@test -f $(call shell_word,$(BUILD_DIR)/cmake_install.cmake) || { echo "install: nothing built in $(BUILD_DIR): run make first" >&2; exit 1; }
+	cmake --install $(call shell_word,$(BUILD_DIR)) --prefix $(call shell_word,$(PREFIX)) $(if $(COMPONENT),--component $(call shell_word,$(COMPONENT)))
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_DIR) $(E2E_DIR) $(BENCH_DIR) $(FUZZ_DIR) demo-output

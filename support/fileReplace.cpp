@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,6 +26,13 @@ std::string folderOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool closeChecked(int& fd)
+{
+    const int closing = fd;
+    fd = -1;
+    return close(closing) == 0;
 }
 
 // The path with every symbolic link of its last part followed, as opening
@@ -53,39 +62,79 @@ bool followLinks(
     return false;
 }
 
-// The descriptor number of a name such as /proc/self/fd/1 or /dev/fd/1;
-// -1 for any other name.
+// The descriptor number of a name such as /proc/self/fd/1, /dev/fd/1 or
+// /proc/<pid>/task/<tid>/fd/1 of this process (its folder is looked up, so
+// any spelling of these folders counts); -1 for any other name.
 int descriptorNamed(const std::string& name)
 {
-    const std::string prefixes[] = {"/proc/self/fd/", "/proc/thread-self/fd/", "/dev/fd/",
-        "/proc/" + std::to_string(getpid()) + "/fd/"};
-    for (const std::string& prefix : prefixes) {
-        if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size()
-            || name.size() - prefix.size() > 9)
-            continue;
-        const std::string digits = name.substr(prefix.size());
-        if (digits.find_first_not_of("0123456789") == std::string::npos)
-            return std::stoi(digits);
+    const size_t slash = name.rfind('/');
+    const std::string digits = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (digits.empty() || digits.size() > 9
+        || digits.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    char* folder = realpath(folderOf(name).c_str(), nullptr);
+    if (folder == nullptr)
+        return -1;
+    const std::string resolved(folder);
+    std::free(folder);
+    const std::string own = "/proc/" + std::to_string(getpid());
+    if (resolved.compare(0, own.size() + 1, own + "/") != 0)
+        return -1;
+    const std::string rest = resolved.substr(own.size());
+    const std::string task = "/task/";
+    const bool taskFolder = rest.compare(0, task.size(), task) == 0 && rest.size() > task.size() + 3
+        && rest.compare(rest.size() - 3, 3, "/fd") == 0
+        && rest.substr(task.size(), rest.size() - 3 - task.size()).find_first_not_of("0123456789")
+            == std::string::npos;
+    if (rest != "/fd" && !taskFolder)
+        return -1;
+    return std::stoi(digits);
+}
+
+// The open descriptor of this process that path stands for, directly or
+// through symbolic links (/dev/stdout, /dev/fd/N, /proc/self/fd/N); -1 when
+// it names no descriptor of this process.
+int ownDescriptorBehind(const std::string& path)
+{
+    std::string target;
+    std::vector<std::string> hops;
+    followLinks(path, target, &hops); // a loop still leaves the names passed
+    for (const std::string& hop : hops) {
+        const int fd = descriptorNamed(hop);
+        if (fd >= 0 && fcntl(fd, F_GETFD) != -1)
+            return fd;
     }
     return -1;
 }
 
-// A socket cannot be opened by name, not even through /proc/self/fd: the
-// descriptor the name stands for is taken instead.
-int socketDescriptorBehind(const std::string& path)
+// A stream socket named by its path, connected to. The connection is not
+// waited for: a listener whose queue is full refuses it (EAGAIN). A long
+// path is reached through the descriptor of the socket's node.
+int connectToSocket(const std::string& path)
 {
-    std::string target;
-    std::vector<std::string> hops;
-    if (!followLinks(path, target, &hops))
-        return -1;
-    for (const std::string& hop : hops) {
-        const int fd = descriptorNamed(hop);
-        struct stat node;
-        if (fd >= 0 && fstat(fd, &node) == 0 && S_ISSOCK(node.st_mode))
-            return fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    int node = -1;
+    std::string name = path;
+    if (name.size() >= sizeof address.sun_path) {
+        node = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+        if (node < 0)
+            return -1;
+        name = "/proc/self/fd/" + std::to_string(node);
     }
-    errno = ENXIO;
-    return -1;
+    name.copy(address.sun_path, name.size());
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    bool connected
+        = fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const int flags = connected ? fcntl(fd, F_GETFL) : -1;
+    connected = connected && flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    const int saved = errno;
+    if (!connected && fd >= 0)
+        closeChecked(fd);
+    if (node >= 0)
+        close(node);
+    errno = saved;
+    return fd;
 }
 
 // True when the sticky bit of folder keeps this user from renaming over
@@ -141,13 +190,6 @@ std::string temporaryFolder()
     return dir != nullptr && *dir != '\0' ? dir : "/tmp";
 }
 
-bool closeChecked(int& fd)
-{
-    const int closing = fd;
-    fd = -1;
-    return close(closing) == 0;
-}
-
 } // namespace
 
 void useNamedTemporariesForTesting(bool named)
@@ -174,10 +216,15 @@ bool FileReplacement::open(const std::string& path, mode_t mode)
 bool FileReplacement::start(const std::string& path, mode_t mode)
 {
     mode_ = mode;
+    // A name of one of the process's own descriptors (/dev/stdout) is
+    // written through that descriptor, whatever it leads to: renamed over,
+    // the file behind it would lose what it held and what the process
+    // writes to it; reopened, it would be cut and written from its start.
+    const int own = ownDescriptorBehind(path);
+    if (own >= 0)
+        return openDescriptor(path, own);
     // A pipe, socket or device has no contents to keep whole, and renaming
-    // over it would replace the node itself (/dev/null, for root). The name
-    // is opened as it stands: /dev/stdout leads through /proc/self/fd to a
-    // pipe that has no name of its own.
+    // over it would replace the node itself (/dev/null, for root).
     struct stat node;
     if (stat(path.c_str(), &node) == 0 && !S_ISREG(node.st_mode))
         return openThrough(path, node);
@@ -215,9 +262,27 @@ bool FileReplacement::openThrough(const std::string& path, const struct stat& no
 {
     target_ = path;
     way_ = Way::through;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd_ < 0 && errno == ENXIO && S_ISSOCK(node.st_mode))
-        fd_ = socketDescriptorBehind(path);
+    if (S_ISSOCK(node.st_mode))
+        fd_ = connectToSocket(path);
+    else
+        fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    return fd_ >= 0;
+}
+
+// Shares the descriptor's open file, so the text goes where the process's
+// other writes to it go (at its end, when it was opened to append).
+bool FileReplacement::openDescriptor(const std::string& path, int own)
+{
+    target_ = path;
+    way_ = Way::through;
+    const int flags = fcntl(own, F_GETFL);
+    if (flags == -1)
+        return false;
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF; // open for reading only: writing through it would fail
+        return false;
+    }
+    fd_ = fcntl(own, F_DUPFD_CLOEXEC, 0);
     return fd_ >= 0;
 }
 

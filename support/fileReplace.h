@@ -11,8 +11,12 @@
 //   folder's sticky bit keeps from being renamed over (another user's file
 //   in /tmp), is written over in place, from a temporary file elsewhere, at
 //   commit: not atomically;
-// - a name that leads to a pipe, socket or device (also through
-//   /proc/self/fd, as /dev/stdout does) is written through.
+// - a name that stands for one of the process's own descriptors
+//   (/dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link to one) is written
+//   through that descriptor, sharing its offset and its append mode, whatever
+//   it leads to; one open for reading only is refused (EBADF);
+// - a name that leads to a pipe or device is written through, and one that
+//   leads to a stream socket is connected to and written through.
 // A file the user could not open for writing is refused, as opening it
 // would be. Dropped without commit, the temporary goes and the target is
 // left as it was. The temporary has no name until commit where the system
@@ -62,6 +66,7 @@ private:
 
     bool start(const std::string& path, mode_t mode);
     bool openThrough(const std::string& path, const struct stat& node);
+    bool openDescriptor(const std::string& path, int own);
     bool createTemporary(const std::string& folder, mode_t creation, bool canLink);
     bool nameTemporary();
     bool copyOver();

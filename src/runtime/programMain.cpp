@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <new>
+#include <unistd.h>
 
 namespace {
 
@@ -34,11 +36,40 @@ bool closeStandardOutput()
     return flushed && closed;
 }
 
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
+// no file the program opens takes their numbers (an output's temporary
+// taking 1 would receive what the program prints). False when one cannot be
+// made valid.
+bool openStandardDescriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened != fd) {
+            if (opened >= 0) {
+                close(opened);
+                errno = EBADF;
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int programMain(const char* program, const ProgramBody& body, int argc, char** argv,
     const FailureReport& report)
 {
+    if (!openStandardDescriptors()) {
+        const int saved = errno;
+        if (fcntl(STDERR_FILENO, F_GETFD) != -1)
+            std::fprintf(stderr, "%s: %s\n", program,
+                withSystemReason("cannot open /dev/null for a closed standard descriptor", saved)
+                    .c_str());
+        return 1;
+    }
     std::signal(SIGXFSZ, SIG_IGN);
     ProgramFailure failure(0, "");
     const ProgramFailure* failed = nullptr;

@@ -182,14 +182,15 @@ void Run::acceptRead(const std::string& path, const ListRead& read)
             + readStatusText(read.status));
 }
 
-// A curve file that cannot be opened means no curves; one that fails while
-// it is read, or is damaged, stops the run.
+// A missing curve file means no curves; one that is there but cannot be
+// opened (no right to read it), fails while it is read, or is damaged, stops
+// the run: its curves would silently be written as 0.
 void Run::readCurveFile()
 {
     arcPath_ = args_.inrootf + ".arc";
     std::string text;
     const WholeFile read = readWholeFileStatus(arcPath_, text);
-    if (read == WholeFile::ReadFailed)
+    if (read == WholeFile::ReadFailed || (read == WholeFile::NotOpened && errno != ENOENT))
         throw logged(kStatusStopped, readError(arcPath_, errno));
     if (read == WholeFile::Read)
         acceptRead(arcPath_, readCurves(text, curves_));

@@ -1,9 +1,9 @@
 # Builds libkardoKey in SCRATCH_DIR with the default prefix, installs it
-# under SCRATCH_DIR/prefix, and builds and runs a C program against the
-# installation through pkg-config.
+# with make install under a prefix that holds blanks and a quote, and builds
+# and runs a C program against the installation through pkg-config.
 file(REMOVE_RECURSE "${SCRATCH_DIR}")
 set(build "${SCRATCH_DIR}/build")
-set(prefix "${SCRATCH_DIR}/prefix")
+set(prefix "${SCRATCH_DIR}/Ann's mask tools")
 
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -17,19 +17,20 @@ run("configuration" "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${build}"
   -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
   -DCMAKE_BUILD_TYPE=Release -DQUIRAN_TESTS=OFF)
 run("build" "${CMAKE_COMMAND}" --build "${build}" --target kardoKey)
-run("installation" "${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}"
-  --component kardoKey)
+run("installation" "${MAKE_PROGRAM}" -C "${SOURCE_DIR}" install "BUILD_DIR=${build}"
+  "PREFIX=${prefix}" COMPONENT=kardoKey)
 
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_LIBDIR} "${prefix}/lib/pkgconfig")
-run("pkg-config" pkg-config --variable=prefix kardoKey)
-string(STRIP "${output}" named)
-if(NOT named STREQUAL prefix)
-  message(FATAL_ERROR "kardoKey.pc names the prefix ${named}, not ${prefix}")
-endif()
+# The flags come as a shell reads them: blanks and quotes in the prefix are
+# escaped, so each path stays one word.
 run("pkg-config" pkg-config --cflags --libs kardoKey)
 string(STRIP "${output}" flags)
 separate_arguments(flags UNIX_COMMAND "${flags}")
+set(expected "-I${prefix}/include" "-L${prefix}/lib" "-lkardoKey")
+if(NOT flags STREQUAL expected)
+  message(FATAL_ERROR "pkg-config gives the flags \"${flags}\", not \"${expected}\"")
+endif()
 
 file(WRITE "${SCRATCH_DIR}/reader.c" [=[
 #include <kardoKey.h>

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -303,6 +304,135 @@ TEST(FileReplacement, WritesThroughASocketNamedThroughProc)
     ASSERT_GE(n, 0);
     got.resize(static_cast<size_t>(n));
     EXPECT_EQ(got, kNew);
+}
+
+// A name that stands for one of the process's own descriptors is written
+// through that descriptor, never renamed over the file behind it: the file
+// keeps what it held, the text goes where the descriptor's next write would
+// (at the end, when it appends) and what the process writes to the
+// descriptor afterwards follows it.
+TEST(FileReplacement, NamesOfOwnDescriptorsWriteThroughThem)
+{
+    struct NameCase {
+        const char* what;
+        std::function<std::string(const ScratchDir&, int fd)> name;
+        int flags; // how the descriptor was opened on a file holding kOld
+        const char* before; // written to the descriptor before the replacement
+        bool opens;
+        std::string text; // the file at the end
+    };
+    const std::string pid = std::to_string(getpid());
+    auto named = [](const std::string& prefix) {
+        return [prefix](const ScratchDir&, int fd) { return prefix + std::to_string(fd); };
+    };
+    const std::vector<NameCase> table = {
+        {"/proc/self/fd, appending", named("/proc/self/fd/"), O_WRONLY | O_APPEND, "", true,
+            kOld + kNew + "after\n"},
+        {"/dev/fd, emptied (>)", named("/dev/fd/"), O_WRONLY | O_TRUNC, "before\n", true,
+            "before\n" + kNew + "after\n"},
+        {"/proc/<pid>/fd", named("/proc/" + pid + "/fd/"), O_WRONLY | O_APPEND, "", true,
+            kOld + kNew + "after\n"},
+        {"/proc/thread-self/fd", named("/proc/thread-self/fd/"), O_RDWR | O_APPEND, "", true,
+            kOld + kNew + "after\n"},
+        {"/dev/./fd spelt another way", named("/dev/./fd/"), O_WRONLY | O_APPEND, "", true,
+            kOld + kNew + "after\n"},
+        {"a link to /dev/fd/N",
+            [](const ScratchDir& d, int fd) {
+                symlink(("/dev/fd/" + std::to_string(fd)).c_str(), (d / "link").c_str());
+                return d / "link";
+            },
+            O_WRONLY | O_APPEND, "", true, kOld + kNew + "after\n"},
+        {"open for reading only: refused", named("/dev/fd/"), O_RDONLY, "", false, kOld},
+    };
+    for (const NameCase& c : table) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.write("file", kOld);
+        const int fd = open((dir / "file").c_str(), c.flags | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct stat before, after;
+        ASSERT_EQ(fstat(fd, &before), 0);
+        ASSERT_TRUE(writeAll(fd, c.before, strlen(c.before)));
+        {
+            FileReplacement file;
+            const bool opened = file.open(c.name(dir, fd));
+            EXPECT_EQ(opened, c.opens) << strerror(errno);
+            if (opened) {
+                ASSERT_TRUE(writeAll(file.fd(), kNew.data(), kNew.size()));
+                ASSERT_TRUE(file.commit()) << strerror(errno);
+                ASSERT_TRUE(writeAll(fd, "after\n", 6));
+            } else {
+                EXPECT_EQ(errno, EBADF);
+            }
+        }
+        close(fd);
+        EXPECT_EQ(readText(dir / "file"), c.text);
+        ASSERT_EQ(stat((dir / "file").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        for (const std::string& name : dir.entries())
+            EXPECT_TRUE(name == "file" || name == "link") << name;
+    }
+}
+
+// A socket bound at path: a listening stream socket, or a datagram one.
+int boundSocket(const std::string& path, int type)
+{
+    const int fd = socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || (type == SOCK_STREAM && listen(fd, 4) != 0))
+        ADD_FAILURE() << "cannot bind " << path << ": " << strerror(errno);
+    return fd;
+}
+
+// What the first connection to a listening socket sends until its end.
+std::string received(int listener)
+{
+    const int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    std::string got(4096, '\0');
+    const ssize_t n = peer >= 0 ? readFull(peer, &got[0], got.size()) : -1;
+    if (peer >= 0)
+        close(peer);
+    got.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return got;
+}
+
+// A stream socket named by its path is connected to and written through,
+// whatever the length of the path; a datagram socket or one nobody listens
+// on is refused with the reason.
+TEST(FileReplacement, SocketPathsAreConnectedTo)
+{
+    ScratchDir dir;
+    const std::string deep = dir / (std::string(100, 'd') + "/" + std::string(60, 'e'));
+    std::filesystem::create_directories(deep);
+
+    const int listener = boundSocket(dir / "s.sock", SOCK_STREAM);
+    const int far = boundSocket(dir / "far.sock", SOCK_STREAM);
+    ASSERT_EQ(rename((dir / "far.sock").c_str(), (deep + "/far.sock").c_str()), 0);
+    for (const std::string& path : {dir / "s.sock", deep + "/far.sock"}) {
+        SCOPED_TRACE(path.size() > 108 ? "path longer than an address holds" : "short path");
+        FileReplacement file;
+        ASSERT_TRUE(file.open(path)) << strerror(errno);
+        ASSERT_TRUE(writeAll(file.fd(), kNew.data(), kNew.size()));
+        ASSERT_TRUE(file.commit());
+        EXPECT_EQ(received(path == dir / "s.sock" ? listener : far), kNew);
+    }
+    close(listener);
+    close(far);
+
+    const int datagram = boundSocket(dir / "d.sock", SOCK_DGRAM);
+    const int gone = boundSocket(dir / "gone.sock", SOCK_STREAM);
+    close(gone);
+    const std::vector<std::pair<std::string, int>> refused
+        = {{"d.sock", EPROTOTYPE}, {"gone.sock", ECONNREFUSED}};
+    for (const auto& r : refused) {
+        FileReplacement file;
+        EXPECT_FALSE(file.open(dir / r.first)) << r.first;
+        EXPECT_EQ(errno, r.second) << r.first << ": " << strerror(errno);
+    }
+    close(datagram);
 }
 
 // Every signal whose default action ends the process, SIGKILL aside.

@@ -62,14 +62,17 @@ void injectFileFaults(const RunOptions& options)
     const std::string in = options.stdinPath.empty() ? "/dev/null" : options.stdinPath;
     const std::string outPath = options.stdoutPath.empty() ? out : options.stdoutPath;
     const int inFd = open(in.c_str(), O_RDONLY);
-    const int outFd
-        = outPipe >= 0 ? outPipe : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int outFlags = O_WRONLY | O_CREAT
+        | (options.stdoutAppend && !options.stdoutPath.empty() ? O_APPEND : O_TRUNC);
+    const int outFd = outPipe >= 0 ? outPipe : open(outPath.c_str(), outFlags, 0600);
     const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (inFd < 0 || outFd < 0 || errFd < 0)
         _exit(126);
     dup2(inFd, STDIN_FILENO);
     dup2(outFd, STDOUT_FILENO);
     dup2(errFd, STDERR_FILENO);
+    if (options.closedDescriptor >= 0)
+        close(options.closedDescriptor);
     if (options.quiran != nullptr)
         setenv("QUIRAN", options.quiran, 1);
     else

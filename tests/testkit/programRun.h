@@ -31,6 +31,11 @@ struct RunOptions {
     // Standard output is a pipe that the run reads (out), when stdoutPath is
     // empty.
     bool stdoutPipe = false;
+    // stdoutPath is opened to append (as the shell's >>), not emptied.
+    bool stdoutAppend = false;
+    // 0, 1 or 2: that standard descriptor is closed when the program starts
+    // (as the shell's <&-, >&-, 2>&-); -1: all three are open.
+    int closedDescriptor = -1;
     // Injected file faults (fileFaults.c): the readFaultAt-th read of the
     // file named readFaultFile (a path, or a name after its last '/') fails
     // once with EIO; renaming onto renameFaultFile fails with EIO.

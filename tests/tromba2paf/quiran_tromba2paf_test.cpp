@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -579,6 +581,54 @@ TEST(Tromba2paf, RecordsThatWouldGiveAWrongMaskEndWith254)
         replace(line, "@ARC@", field.tree.path("in/field.arc"));
         const std::string check = c.inMask ? nameCheck(field.paff(1), "maskM1Q2.adp") : "";
         EXPECT_EQ(differences(field.log(), startFrame(field.tree) + check + line), "") << c.name;
+    }
+}
+
+// Only a missing curve file means no curves. One that is there but cannot be
+// opened ends the run like one that cannot be read, before any mask: its
+// curves would otherwise be written as 0. Where the tests run as root, who
+// may read any file, the program runs as another user.
+TEST(Tromba2paf, CurveFileThatCannotBeOpenedEndsWith254)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& arc)> change;
+        int status;
+        std::string error; // the log's last line, @ARC@ standing for the curve file
+    };
+    const Case cases[] = {
+        {"missing: no curves", [](const std::string& arc) { std::remove(arc.c_str()); }, 0, ""},
+        {"no right to read it", [](const std::string& arc) { chmod(arc.c_str(), 0); }, 254,
+            "ERROR could not read @ARC@: Permission denied\n"},
+        {"a folder",
+            [](const std::string& arc) {
+                std::remove(arc.c_str());
+                mkdir(arc.c_str(), 0777);
+            },
+            254, "ERROR could not read @ARC@: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Field field;
+        shareWithReadOnly(field.tree.root(), "ro");
+        const std::string arc = field.tree.path("in/field.arc");
+        c.change(arc);
+        RunOptions options;
+        options.quiran = field.tree.root().c_str();
+        options.unprivileged = true;
+        const RunResult run = runProgram(programPath("quiran_tromba2paf"), field.args(), options);
+        if (run.status == kNotStarted)
+            GTEST_SKIP() << "the program cannot be run as an unprivileged user here";
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(fileExists(field.paff(1)), c.status == 0);
+        if (c.status == 0) {
+            EXPECT_EQ(field.log().find("ERROR"), std::string::npos) << field.log();
+            EXPECT_EQ(valueOf(field.adp(1), "INS.SLIT3.BEZIER.DY"), "0") << field.adp(1);
+        } else {
+            std::string error = c.error;
+            replace(error, "@ARC@", arc);
+            EXPECT_EQ(differences(field.log(), startFrame(field.tree) + error), "");
+        }
     }
 }
 

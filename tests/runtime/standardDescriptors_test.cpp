@@ -1,0 +1,228 @@
+// Every program run on the example field with its standard input, output or
+// error closed, compared with a run that has all three open; and outputs
+// named by /dev/stdout and its kin, written through the descriptor they
+// stand for.
+#include "crossFixture.h"
+#include "environment.h"
+#include "programRun.h"
+#include "textCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kExamples = QUIRAN_EXAMPLES;
+const std::string kCrossInput
+    = std::string(QUIRAN_CROSS_CASES) + "/one_fit_on_the_field_matches/input";
+
+// One program's run in a copy of the prepared field.
+struct Step {
+    const char* program;
+    std::vector<std::string> args;
+    std::vector<std::string> outputs; // files the run writes, relative to the field
+    std::string folder = "."; // where it runs, relative to the field
+};
+
+// The example installation with everything each program reads: the road's
+// earlier products are made by normal runs, so each step below finds its
+// inputs. data/big.sex is the object list four times over, so that the
+// output of quiran_dim passes any buffer.
+class Field {
+public:
+    Field()
+    {
+        fs::copy(kExamples + "/field", dir_.path(), fs::copy_options::recursive);
+        fs::copy(kExamples + "/catalog", dir_ / "catalog", fs::copy_options::recursive);
+        fs::copy(kCrossInput, dir_ / "cross", fs::copy_options::recursive);
+        writeFits(dir_ / "cross/field.fits", FitsLayout());
+        fs::create_directories(dir_ / "LOGS");
+        fs::create_directories(dir_ / "masks");
+        const std::string list = readText(dir_ / "data/field.sex");
+        writeText(dir_ / "data/big.sex", list + list + list + list);
+        for (const Step& step : {kDim, kFoV, kTromba}) {
+            const RunResult r
+                = runProgram(programPath(step.program), step.args, options(root(), step.folder));
+            if (r.status != 0)
+                throw std::runtime_error(std::string(step.program) + " failed: " + r.err);
+        }
+    }
+    const std::string& root() const { return dir_.path(); }
+
+    // A fresh copy of the field, in which a step runs.
+    void copyTo(const std::string& to) const
+    {
+        fs::copy(root(), to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+
+    // QUIRAN names the copy root, which must outlive the run.
+    static RunOptions options(const std::string& root, const std::string& folder = ".")
+    {
+        RunOptions o;
+        o.cwd = root + "/" + folder;
+        o.quiran = root.c_str();
+        return o;
+    }
+
+    static const Step kDim, kFoV, kTromba;
+
+private:
+    ScratchDir dir_{0755};
+};
+
+const Step Field::kDim{
+    "quiran_dim", {"data/field.sex", "data/field.arc", "data/field.deg"}, {"data/field.deg"}};
+const Step Field::kFoV{"quiran_FoV", {"data/field.deg", "data/field.q1", "1"}, {"data/field.q1"}};
+const Step Field::kTromba{"quiran_tromba",
+    {"data/field.q1", "masks/field", "5", "600", "0", "0", "8", "3", "1", "M"},
+    {"masks/fieldM1Q1.dat", "masks/fieldM2Q1.dat", "masks/fieldM3Q1.dat"}};
+
+// Every step of the suite, each program at least once.
+const std::vector<Step>& steps()
+{
+    static const std::vector<Step> all = {
+        {"quiran_dim", {"data/big.sex", "data/field.arc", "data/big.deg"}, {"data/big.deg"}},
+        Field::kDim,
+        Field::kFoV,
+        {"quiran_fit", {"data/arc501.pts"}, {}},
+        Field::kTromba,
+        {"quiran_tromba2paf", {"data/field", "masks/field", "3", "LR_blue", "600", "8"},
+            {"masks/fieldM1Q1.adp", "masks/fieldM2Q1.adp", "masks/fieldM3Q1.adp",
+                "LOGS/quiran_tromba2paf.log"}},
+        {"quiran_cross",
+            {"cross/astro.cat", "cross/teluna.cat", "cross/field.fits", "cross/out", "2", "3", "3",
+                "1", "4", "1"},
+            {"cross/out", "cross/out_first", "cross/out_last"}},
+        {"quiran_sel", {"field", "10:00:00", "-20:30:00", "0", "2", "0", "1", "mag", "16", "20"},
+            {}, "catalog"},
+        {"quiran_sel2", {"field.tab", "0", "0", "0", "0", "4"}, {}, "catalog"},
+    };
+    return all;
+}
+
+// The text with its times (creation times and log stamps) made alike.
+std::string withoutTimes(const std::string& text)
+{
+    static const std::regex times(
+        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d|\d\d-\d\d-\d{4} \d\d:\d\d:\d\d)");
+    return std::regex_replace(text, times, "<time>");
+}
+
+// The first line where two texts differ, or the empty text.
+std::string firstDifference(const std::string& got, const std::string& want)
+{
+    if (got == want)
+        return "";
+    size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at])
+        ++at;
+    const size_t line = want.rfind('\n', at == 0 ? 0 : at - 1);
+    const size_t from = line == std::string::npos ? 0 : line + 1;
+    return "got [" + got.substr(from, got.find('\n', from) - from) + "], expected ["
+        + want.substr(from, want.find('\n', from) - from) + "]";
+}
+
+struct Outcome {
+    RunResult result;
+    std::vector<std::string> outputs;
+};
+
+Outcome runStep(const Field& field, const Step& step, int closed)
+{
+    ScratchDir run(0755);
+    field.copyTo(run.path());
+    RunOptions options = Field::options(run.path(), step.folder);
+    options.closedDescriptor = closed;
+    Outcome o{runProgram(programPath(step.program), step.args, options), {}};
+    for (const std::string& output : step.outputs)
+        o.outputs.push_back(fileExists(run / output)
+                ? replaceMarks(withoutTimes(readText(run / output)), run.path(), "<root>")
+                : "<absent>");
+    // Nothing but the outputs is left beside them.
+    for (const char* folder : {"data", "masks", "cross", "LOGS"})
+        for (const std::string& name : listFolder(run / folder))
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << folder << "/" << name;
+    return o;
+}
+
+// A closed standard descriptor is as one open on /dev/null: the program's
+// own files never take its number, so the outputs, status and the other
+// two streams are those of a normal run.
+TEST(StandardDescriptors, ClosedOnesChangeNothingButTheirOwnStream)
+{
+    const Field field;
+    EnvSetting catalogues(
+        "CATLIB_CONFIG", ("file:" + field.root() + "/catalog/catalog.cfg").c_str());
+    for (const Step& step : steps()) {
+        const Outcome normal = runStep(field, step, -1);
+        ASSERT_EQ(normal.result.status, 0) << step.program << ": " << normal.result.err;
+        for (int closed : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(step.program) + " " + step.args.back() + ", descriptor "
+                + std::to_string(closed) + " closed");
+            const Outcome o = runStep(field, step, closed);
+            EXPECT_EQ(o.result.status, normal.result.status) << o.result.err;
+            for (size_t i = 0; i < step.outputs.size(); ++i)
+                EXPECT_EQ(firstDifference(o.outputs[i], normal.outputs[i]), "") << step.outputs[i];
+            if (closed != 1) {
+                EXPECT_EQ(o.result.out, normal.result.out);
+            }
+            if (closed != 2) {
+                EXPECT_EQ(withoutTimes(o.result.err), withoutTimes(normal.result.err));
+            }
+        }
+    }
+}
+
+// An output named by a name that stands for standard output gets what a
+// pipe would: the file behind the descriptor keeps what it held and gains
+// the program's lines and the output, in the order they were written.
+TEST(StandardDescriptors, NamesOfStandardOutputWriteThroughIt)
+{
+    const Field field;
+    const std::vector<Step> programs = {
+        {"quiran_dim", {"data/field.sex", "data/field.arc", "@OUT@"}, {}},
+        {"quiran_FoV", {"data/field.deg", "@OUT@", "1"}, {}},
+    };
+    const std::vector<std::string> names
+        = {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "out-link"};
+    for (const Step& step : programs) {
+        for (const std::string& name : names) {
+            for (bool append : {true, false}) {
+                SCOPED_TRACE(std::string(step.program) + " writing " + name
+                    + (append ? ", appended to a file" : ", into an emptied file"));
+                ScratchDir run(0755);
+                field.copyTo(run.path());
+                symlink("/dev/stdout", (run / "out-link").c_str());
+                std::vector<std::string> args = step.args;
+                for (std::string& a : args)
+                    if (a == "@OUT@")
+                        a = name;
+
+                RunOptions piped = Field::options(run.path());
+                piped.stdoutPipe = true;
+                const RunResult throughPipe = runProgram(programPath(step.program), args, piped);
+                ASSERT_EQ(throughPipe.status, 0) << throughPipe.err;
+                ASSERT_FALSE(throughPipe.out.empty());
+
+                const std::string log = run / "log";
+                const std::string before = append ? "previous line\n" : "";
+                writeText(log, before);
+                RunOptions toFile = Field::options(run.path());
+                toFile.stdoutPath = log;
+                toFile.stdoutAppend = append;
+                const RunResult r = runProgram(programPath(step.program), args, toFile);
+                EXPECT_EQ(r.status, 0) << r.err;
+                EXPECT_EQ(r.err, "");
+                EXPECT_EQ(readText(log), before + throughPipe.out);
+            }
+        }
+    }
+}
+
+} // namespace
