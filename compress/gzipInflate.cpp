@@ -118,8 +118,11 @@ int ask_for_magic(const unsigned char magic[2])
     while (n < 2) {
         unsigned char b;
         int32_t got = g.in(reinterpret_cast<char*>(&b), 1);
+        // Input that ends in a magic is a member cut short.
+        if (got == PR_E_EOI)
+            return n == 0 ? 0 : PR_E_EOI;
         if (got < 0)
-            return got == PR_E_EOI ? 0 : got;
+            return got;
         if (got == 0 || b != magic[n])
             return 0;
         g.pushed[n++] = b;
@@ -297,9 +300,17 @@ int copy_match(int length, uint32_t dist)
             memmove(g.window + g.outcnt, g.window + from, static_cast<size_t>(run));
             g.outcnt += run;
         } else {
-            // Overlapping copy repeats the bytes just written.
-            for (int32_t k = 0; k < run; k++)
-                g.window[g.outcnt++] = g.window[from + k];
+            // The source ends where the copy starts, so the bytes repeat
+            // with period dist: copy from the start of the source a stretch
+            // that doubles each time, whole periods until the last.
+            int32_t done = 0;
+            while (done < run) {
+                int32_t stretch = static_cast<int32_t>(dist) + done;
+                stretch = stretch < run - done ? stretch : run - done;
+                memcpy(g.window + g.outcnt + done, g.window + from, static_cast<size_t>(stretch));
+                done += stretch;
+            }
+            g.outcnt += run;
         }
         from = (from + run) & (kWindowSize - 1);
         length -= run;
@@ -573,6 +584,9 @@ int inflate_next_is_member()
             return available == PR_E_EOI ? 0 : available;
         if (available == 0)
             return ask_for_magic(kMagic);
+        // Input that ends in a magic is a member cut short.
+        if (available == 1)
+            return *g.next == kMagic[0] ? PR_E_EOI : 0;
     }
     return g.end - g.next >= 2 && memcmp(g.next, kMagic, 2) == 0;
 }

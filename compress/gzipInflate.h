@@ -29,7 +29,8 @@ int gzip_inflate();
 int inflate_next_byte();
 
 /* After a member's trailer: 1 when the next input bytes are a member's
- * magic, 0 when they are not or the input has ended, or a negative code.
+ * magic, 0 when they are not or the input has ended, PR_E_EOI when it ends
+ * in the magic's first byte (a member cut short), or a negative code.
  * The library's readers give up nothing for it; a caller's own reader is
  * asked for at most the two bytes. */
 int inflate_next_is_member();

@@ -35,15 +35,11 @@ int32_t write_int(char_out out, const int32_t* value)
 int32_t read_int(char_in in, int32_t* value)
 {
     unsigned char bytes[4];
-    int got = 0;
-    while (got < 4) {
-        int32_t n = in(reinterpret_cast<char*>(bytes) + got, 4 - got);
-        if (n < 0)
-            return n;
-        if (n == 0)
-            return PR_E_EOI;
-        got += n;
-    }
+    int32_t got = press_read_full(in, reinterpret_cast<char*>(bytes), 4);
+    if (got < 0)
+        return got;
+    if (got < 4)
+        return PR_E_EOI;
     *value = int32_t(uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8
         | uint32_t(bytes[3]));
     return 0;

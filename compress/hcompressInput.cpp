@@ -84,10 +84,10 @@ int check_card(const char* card, FitsSizes& sizes)
     return 0;
 }
 
-// One card of 80 bytes in one read; a zero byte blanks the rest of it.
+// One card of 80 bytes; a zero byte blanks the rest of it.
 bool read_card(char_in in, char* card)
 {
-    if (in(card, CARD) != CARD)
+    if (press_read_full(in, card, CARD) != CARD)
         return false;
     char* zero = static_cast<char*>(memchr(card, 0, CARD));
     if (zero)
@@ -127,7 +127,7 @@ int fitsread(char_in in, char_out out, int* nx, int* ny)
     return 0;
 }
 
-// nx rows of ny 16-bit values, each row in one read.
+// nx rows of ny 16-bit values.
 int get_raw(char_in in, int nx, int ny, bool big_endian, int32_t** image)
 {
     const size_t n = hc_image_count(nx, ny);
@@ -140,7 +140,7 @@ int get_raw(char_in in, int nx, int ny, bool big_endian, int32_t** image)
     }
     const bool swap = big_endian && test_swap();
     for (int i = 0; i < nx; i++) {
-        if (in(row.data(), 2 * ny) != 2 * ny) {
+        if (press_read_full(in, row.data(), 2 * ny) != 2 * ny) {
             free(a);
             pr_format_message(PR_E_EOI);
             return PR_E_EOI;

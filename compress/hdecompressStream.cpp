@@ -21,16 +21,10 @@ int fail(int code)
 // Exactly n bytes, however the reader splits them; PR_E_EOI when short.
 int32_t read_exact(char_in in, char* buf, int n)
 {
-    int got = 0;
-    while (got < n) {
-        int32_t r = in(buf + got, n - got);
-        if (r < 0)
-            return r;
-        if (r == 0)
-            return PR_E_EOI;
-        got += r;
-    }
-    return 0;
+    int32_t r = press_read_full(in, buf, n);
+    if (r < 0)
+        return r;
+    return r == n ? 0 : PR_E_EOI;
 }
 
 int32_t read_or_report(char_in in, char* buf, int n)

@@ -45,6 +45,16 @@ int32_t press_buffer_in(char* buf, int32_t n);
 int32_t press_file_out(const char* buf, int32_t n);
 int32_t press_buffer_out(const char* buf, int32_t n);
 
+/* The failure of a conversion whose output does not fit the int its length
+ * is returned in: PR_E_IO, with a text of EOVERFLOW naming `what` (the
+ * size, or the bound it passed). */
+int32_t press_size_failure(const char* what);
+
+/* Asks `in` until n bytes are at buf or the input ends, however few bytes
+ * each call gives: the count (fewer than n only at the end of the input),
+ * PR_E_EOI when it ended before the first byte, or the reader's failure. */
+int32_t press_read_full(char_in in, char* buf, int32_t n);
+
 /* Lets a method read the input of the library's own readers without a call
  * per byte. press_in_peek points *data at the bytes `in` holds (reading
  * when it holds fewer than `want`, at most 65536, until it does or the

@@ -2,6 +2,7 @@
 #include "press.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -51,20 +52,23 @@ int32_t larger(int32_t a, int32_t b)
 int64_t counted = 0;
 int32_t count_out(const char*, int32_t n)
 {
-    if (n > 0 && counted + n > INT32_MAX) {
-        pr_format_message(PR_E_MEMORY);
-        return PR_E_MEMORY;
-    }
     counted += n > 0 ? n : 0;
     return 0;
 }
 
+// The whole stream is counted, so that a size too large for the int it is
+// returned in can be named.
 int size_of(char_in in, int* size, const char* type)
 {
     counted = 0;
     int result = unpress(in, count_out, type);
     if (result < 0)
         return result;
+    if (counted > INT32_MAX) {
+        char what[64];
+        snprintf(what, sizeof what, "decoded size of %lld bytes", static_cast<long long>(counted));
+        return press_size_failure(what);
+    }
     *size = static_cast<int>(counted);
     return 0;
 }

@@ -151,6 +151,21 @@ void press_in_take(char_in in, int32_t n)
         local_press.in_pos += n;
 }
 
+int32_t press_read_full(char_in in, char* buf, int32_t n)
+{
+    int32_t done = 0;
+    while (done < n) {
+        int32_t got = in(buf + done, n - done);
+        // A reader that gives nothing would be asked for ever.
+        if (got == PR_E_EOI || got == 0)
+            break;
+        if (got < 0)
+            return got;
+        done += got;
+    }
+    return done > 0 || n <= 0 ? done : PR_E_EOI;
+}
+
 int32_t press_buffer_in(char* buf, int32_t n)
 {
     PressState& s = local_press;
@@ -172,6 +187,13 @@ int32_t press_file_out(const char* buf, int32_t n)
     return 0;
 }
 
+int32_t press_size_failure(const char* what)
+{
+    errno = EOVERFLOW;
+    pr_format_message(PR_SYS_ERROR, what);
+    return PR_E_IO;
+}
+
 int32_t press_buffer_out(const char* buf, int32_t n)
 {
     PressState& s = local_press;
@@ -180,10 +202,9 @@ int32_t press_buffer_out(const char* buf, int32_t n)
     int64_t need = static_cast<int64_t>(s.out_len) + n;
     if (need > s.out_size) {
         int64_t grown = std::max(need, static_cast<int64_t>(s.out_size) + s.out_step);
-        if (need > INT32_MAX) {
-            pr_format_message(PR_E_MEMORY);
-            return PR_E_MEMORY;
-        }
+        // Its length is returned in an int: no allocation could help.
+        if (need > INT32_MAX)
+            return press_size_failure("output of more than 2147483647 bytes");
         grown = std::min<int64_t>(grown, INT32_MAX);
         char* bigger = static_cast<char*>(realloc(s.out_buf, static_cast<size_t>(grown)));
         if (bigger == nullptr) {

@@ -135,10 +135,10 @@ int32_t end_of_input(int32_t r)
     return r;
 }
 
-// n bytes in one read; a short read means the input ended.
+// n bytes, however the reader splits them; fewer means the input ended.
 int32_t read_all(char_in in, unsigned char* buf, int n)
 {
-    int32_t r = in(reinterpret_cast<char*>(buf), n);
+    int32_t r = press_read_full(in, reinterpret_cast<char*>(buf), n);
     return r == n ? 0 : end_of_input(r);
 }
 

@@ -300,7 +300,9 @@ int32_t getcode(char_in in, int32_t& failure)
             d.maxcode = max_code_of(9);
             d.clear_flg = false;
         }
-        int32_t got = in(reinterpret_cast<char*>(d.group), d.n_bits);
+        // A whole group unless the input ends in it, however the reader
+        // splits it: a short group is the end of the codes.
+        int32_t got = press_read_full(in, reinterpret_cast<char*>(d.group), d.n_bits);
         d.offset = 0;
         d.size = got > 0 ? got * 8 - (d.n_bits - 1) : 0;
         if (got < 0 && got != PR_E_EOI)
@@ -329,7 +331,7 @@ int32_t corrupt()
 int32_t read_header(char_in in)
 {
     unsigned char head[2];
-    int32_t got = in(reinterpret_cast<char*>(head), 2);
+    int32_t got = press_read_full(in, reinterpret_cast<char*>(head), 2);
     if (got < 2 || head[0] != kMagic[0] || head[1] != kMagic[1]) {
         if (got < 0 && got != PR_E_EOI)
             return got;

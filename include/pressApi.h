@@ -9,7 +9,8 @@
  * Every call returns 0 or a negative code (PressCode) and appends its
  * reasons to pr_msg. Forms that produce a buffer take *size as a capacity
  * hint; on success *out is a new buffer from malloc (release it with free)
- * and *size its length; on failure neither is changed.
+ * and *size its length; on failure neither is changed. An output longer
+ * than INT_MAX fails with PR_E_IO and the text of EOVERFLOW.
  *
  * Descriptor forms read from the input's position. A seekable input is left
  * right after the last byte the method used (what the reader took ahead is
@@ -59,7 +60,8 @@ enum PressCode {
     PR_E_DATATYPE = -12, /* hcompress: data type not INTEGER*2 */
     PR_E_FORMAT = -13, /* hcompress: unknown format or bad stream start */
     PR_E_INC_LIT = -14, /* gzip: incomplete code */
-    PR_E_IO = -15, /* a system call failed (text from errno) */
+    PR_E_IO = -15, /* a system call failed, or a length does not fit an int
+                      (text from errno) */
     PR_E_MAGIC = -16, /* wrong magic number */
     PR_E_MEMORY = -17, /* allocation failed */
     PR_E_METHOD = -18, /* gzip: method byte not 8 */
@@ -92,7 +94,7 @@ int unpress_m2m(const char* in, int in_size, char** out, int* size, const char* 
 
 /* Decompressed length of the data from fd's position, or of the buffer:
  * what decoding yields, counted without keeping it; a failure as decoding
- * fails. */
+ * fails, and PR_E_IO (EOVERFLOW, with the size) when it exceeds INT_MAX. */
 int unpress_fsize(int fd, int* size, const char* type);
 int unpress_msize(const char* in, int in_size, int* size, const char* type);
 

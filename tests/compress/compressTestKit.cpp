@@ -103,29 +103,54 @@ int32_t collect(const char* buf, int32_t n)
     return 0;
 }
 
-Converted stream(
-    int (*dispatch)(char_in, char_out, const char*), const char* type, const std::string& in)
+typedef int (*Dispatch)(char_in, char_out, const char*);
+
+Converted stream(Dispatch dispatch, const char* type, const std::string& in, char_in reader)
 {
     local_press.in_buf = in.data();
     local_press.in_size = static_cast<int32_t>(in.size());
     local_press.in_pos = 0;
     Converted result;
     sink = &result.data;
-    result.code = dispatch(press_buffer_in, collect, type);
+    result.code = dispatch(reader, collect, type);
     sink = nullptr;
     return result;
+}
+
+// The memory reader's input, but never past the end of the current piece.
+int32_t segment_size = 1;
+int32_t segmented_in(char* buf, int32_t n)
+{
+    const int32_t left = segment_size - local_press.in_pos % segment_size;
+    return press_buffer_in(buf, n < left ? n : left);
+}
+
+Converted segmented(Dispatch dispatch, const char* type, const std::string& in, size_t segment)
+{
+    segment_size = static_cast<int32_t>(segment);
+    return stream(dispatch, type, in, segmented_in);
 }
 
 } // namespace
 
 Converted pressStream(const char* type, const std::string& in)
 {
-    return stream(press, type, in);
+    return stream(press, type, in, press_buffer_in);
 }
 
 Converted unpressStream(const char* type, const std::string& in)
 {
-    return stream(unpress, type, in);
+    return stream(unpress, type, in, press_buffer_in);
+}
+
+Converted pressSegmented(const char* type, const std::string& in, size_t segment)
+{
+    return segmented(press, type, in, segment);
+}
+
+Converted unpressSegmented(const char* type, const std::string& in, size_t segment)
+{
+    return segmented(unpress, type, in, segment);
 }
 
 std::string messages()

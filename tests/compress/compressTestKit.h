@@ -50,6 +50,11 @@ Converted pressMemory(const char* type, const std::string& in, int hint = 0);
 Converted unpressMemory(const char* type, const std::string& in, int hint = 0);
 Converted pressStream(const char* type, const std::string& in);
 Converted unpressStream(const char* type, const std::string& in);
+// As pressStream and unpressStream, through a reader that gives at most what
+// is left of the current `segment`-byte piece of `in`, as a socket hands
+// out what each packet brought.
+Converted pressSegmented(const char* type, const std::string& in, size_t segment);
+Converted unpressSegmented(const char* type, const std::string& in, size_t segment);
 
 // Texts collected by the library since the fixture emptied them.
 std::string messages();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Compress.h"
+#include "ErrorRecorder.h"
 #include "compressTestKit.h"
 #include "press.h"
 
@@ -281,6 +282,99 @@ TEST_F(Gzip, EveryMemberIsDecodedAsTheGzipProgramDoes)
         close(in);
 
         expectCompressClassDecodes(stream, expected);
+    }
+}
+
+// Every form fails on `stream` with the end of input and keeps nothing: no
+// size, no buffer, and in place the file as it was.
+void expectEndOfInputInEveryForm(const std::string& stream)
+{
+    const int length = static_cast<int>(stream.size());
+    msg_clear(pr_msg);
+    EXPECT_EQ(unpressMemory("GZIP", stream).code, PR_E_EOI);
+    EXPECT_EQ(messages(), "(pr-7)  Unexpected end of input detected.");
+    // A caller's own reader, asked a byte at a time.
+    EXPECT_EQ(unpressSegmented("GZIP", stream, 1).code, PR_E_EOI);
+    int size = -1;
+    EXPECT_EQ(unpress_msize(stream.data(), length, &size, "GZIP"), PR_E_EOI);
+    EXPECT_EQ(size, -1);
+
+    ScratchDir dir;
+    const std::string path = dir.write("cut.gz", stream);
+    int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    char* buf = nullptr;
+    size = -1;
+    EXPECT_EQ(unpress_f2m(in, &buf, &size, "GZIP"), PR_E_EOI);
+    EXPECT_EQ(buf, nullptr);
+    EXPECT_EQ(size, -1);
+    ASSERT_EQ(lseek(in, 0, SEEK_SET), 0);
+    EXPECT_EQ(unpress_fsize(in, &size, "GZIP"), PR_E_EOI);
+    EXPECT_EQ(size, -1);
+    ASSERT_EQ(lseek(in, 0, SEEK_SET), 0);
+    int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(out, 0);
+    EXPECT_EQ(unpress_f2f(in, out, "GZIP"), PR_E_EOI);
+    close(out);
+    close(in);
+
+    Compress c;
+    for (int mmapFlag : {0, 1}) {
+        SCOPED_TRACE(mmapFlag ? "in place, mapped" : "in place, read");
+        ErrorRecorder recorder;
+        msg_clear(pr_msg);
+        EXPECT_EQ(c.compress(path.c_str(), Compress::COMPRESS_GZIP, 0, mmapFlag), 1);
+        EXPECT_EQ(ErrorRecorder::only(),
+            "could not decompress data: (pr-7)  Unexpected end of input detected.");
+        EXPECT_TRUE(readText(path) == stream);
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"cut.gz", "out"}));
+    }
+}
+
+// Two members, the second cut short: what gzip calls an unexpected end of
+// file, however few of its bytes are left.
+TEST_F(Gzip, AMemberCutShortIsTheEndOfInputInEveryForm)
+{
+    REQUIRE_TOOL("gzip");
+    const std::string data = textData(30000) + "end of the first\n";
+    Member a = gzipMember(data);
+    Member b = gzipMember("second\n");
+    const std::string first = a.head + a.body;
+    const std::string second = b.head + b.body;
+    const struct {
+        const char* name;
+        size_t kept; // bytes of the second member
+    } cuts[] = {{"one byte of its magic", 1}, {"its magic", 2}, {"its header", 10},
+        {"half of it", second.size() / 2}, {"all but its last byte", second.size() - 1}};
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        const std::string stream = first + second.substr(0, cut.kept);
+        RunResult tool = runTool("gzip", {"-dc"}, stream);
+        EXPECT_EQ(tool.status, 1) << tool.err;
+        expectEndOfInputInEveryForm(stream);
+    }
+    // Whole, the same file decodes to both members.
+    Converted whole = unpressMemory("GZIP", first + second);
+    EXPECT_EQ(whole.code, 0) << messages();
+    EXPECT_TRUE(whole.data == data + "second\n");
+    expectCompressClassDecodes(first + second, data + "second\n");
+}
+
+// A byte that cannot start a member is not a member cut short: it is left
+// unread, as trailing zeros are.
+TEST_F(Gzip, ALoneByteThatStartsNoMemberEndsTheData)
+{
+    REQUIRE_TOOL("gzip");
+    Member m = gzipMember("only\n");
+    for (int lone : {0x00, 0x8B, int('x')}) {
+        SCOPED_TRACE(lone);
+        const std::string stream = m.head + m.body + bytes({lone});
+        Converted memory = unpressMemory("GZIP", stream);
+        EXPECT_EQ(memory.code, 0) << messages();
+        EXPECT_EQ(memory.data, "only\n");
+        Converted own = unpressSegmented("GZIP", stream, 1);
+        EXPECT_EQ(own.code, 0) << messages();
+        EXPECT_EQ(own.data, "only\n");
     }
 }
 

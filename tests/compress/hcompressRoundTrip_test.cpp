@@ -146,4 +146,25 @@ TEST_F(HcompressRoundTrip, OwnCallbacksCarryTheSameBytes)
     EXPECT_EQ(fromRaw(back.data, 40, 33), image);
 }
 
+// A caller's reader may give fewer bytes than asked while input remains:
+// cards, rows and stream fields must be gathered whole.
+TEST_F(HcompressRoundTrip, AReaderThatSplitsItsInputChangesNothing)
+{
+    const std::string file = fitsFile(randomImage(57, 41, 12, -3000, 3000));
+    setHcmp("fits", 0);
+    const Converted stream = pressMemory("HCMP", file);
+    ASSERT_EQ(stream.code, 0) << messages();
+    for (size_t segment : {1, 3, 79, 512, 1000, 1460}) {
+        SCOPED_TRACE(segment);
+        setHcmp("fits", 0);
+        Converted packed = pressSegmented("HCMP", file, segment);
+        EXPECT_EQ(packed.code, 0) << messages();
+        EXPECT_TRUE(packed.data == stream.data);
+        setHcmp("fits", 0);
+        Converted back = unpressSegmented("HCMP", stream.data, segment);
+        EXPECT_EQ(back.code, 0) << messages();
+        EXPECT_TRUE(back.data == file);
+    }
+}
+
 } // namespace

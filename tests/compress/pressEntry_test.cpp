@@ -2,6 +2,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -213,6 +215,48 @@ TEST_F(PressEntry, GzipSizeIsWhatDecodingYields)
         EXPECT_EQ(size, 5);
         EXPECT_EQ(messages(), f.text);
     }
+}
+
+// A length is returned in an int: a larger one is no allocation failure
+// but a failure that names it.
+TEST_F(PressEntry, ASizeBeyondTheIntRangeFailsAndNamesIt)
+{
+    REQUIRE_TOOL("gzip");
+    // 32 members of 64 MiB of zeros decode to 2^31 bytes, one more than an
+    // int holds.
+    const Converted member = pressMemory("GZIP", std::string(size_t(64) << 20, '\0'));
+    ASSERT_EQ(member.code, 0);
+    std::string stream;
+    for (int k = 0; k < 32; k++)
+        stream += member.data;
+    int size = -1;
+    EXPECT_EQ(
+        unpress_msize(stream.data(), static_cast<int>(stream.size()), &size, "GZIP"), PR_E_IO);
+    EXPECT_EQ(size, -1);
+    EXPECT_EQ(messages(),
+        std::string("(pr+") + std::to_string(EOVERFLOW)
+            + ")  decoded size of 2147483648 bytes: " + strerror(EOVERFLOW));
+}
+
+// The memory writer cannot hold more than an int counts.
+TEST_F(PressEntry, MemoryOutputBeyondTheIntRangeFailsAndNamesTheBound)
+{
+    PressState& s = local_press;
+    char* held = static_cast<char*>(malloc(16));
+    s.out_buf = held;
+    s.out_size = INT32_MAX - 4;
+    s.out_len = INT32_MAX - 4;
+    s.out_step = 1024;
+    EXPECT_EQ(press_buffer_out("0123456789", 10), PR_E_IO);
+    EXPECT_EQ(s.out_buf, held);
+    EXPECT_EQ(s.out_len, INT32_MAX - 4);
+    EXPECT_EQ(messages(),
+        std::string("(pr+") + std::to_string(EOVERFLOW)
+            + ")  output of more than 2147483647 bytes: " + strerror(EOVERFLOW));
+    free(held);
+    s.out_buf = nullptr;
+    s.out_size = 0;
+    s.out_len = 0;
 }
 
 TEST_F(PressEntry, OtherSizesDecompressTheData)

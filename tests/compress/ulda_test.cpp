@@ -198,6 +198,31 @@ TEST_F(Ulda, TableSizesAndPadding)
     }
 }
 
+// A caller's reader may give fewer bytes than asked while input remains:
+// the record, flux values and epsilons must be gathered whole.
+TEST_F(Ulda, AReaderThatSplitsItsInputGivesTheWholeFile)
+{
+    Record r;
+    r.nbands = 700;
+    std::string eps;
+    for (int k = 0; k < 40; k++)
+        eps += static_cast<char>(((k % 31 + 1) << 3) | (k % 8));
+    r.neps = int32_t(eps.size());
+    const std::string input = recordBytes(r) + randomData(2 * 700, 3) + eps;
+    const Converted whole = unpressMemory("ULDA", input);
+    ASSERT_EQ(whole.code, 0) << messages();
+    ASSERT_EQ(whole.data.size(), 4u * 2880);
+    for (size_t segment : {1, 2, 3, 188, 512, 1000, 1460}) {
+        SCOPED_TRACE(segment);
+        Converted out = unpressSegmented("ULDA", input, segment);
+        EXPECT_EQ(out.code, 0) << messages();
+        EXPECT_TRUE(out.data == whole.data);
+    }
+    // Still the end of input when it really ends.
+    Converted cut = unpressSegmented("ULDA", input.substr(0, input.size() - 1), 3);
+    EXPECT_EQ(cut.code, -7);
+}
+
 TEST_F(Ulda, CardsAreAlwaysEightyPrintableCharacters)
 {
     Record r;

@@ -178,6 +178,57 @@ TEST_F(UnixCompress, EveryCutOfACompressFileDecodesToAPrefix)
     EXPECT_EQ(compared, whole.out.size() - 2);
 }
 
+// "1\n2\n...count\n", as the seq program prints it.
+std::string numberedLines(int count)
+{
+    std::string text;
+    for (int k = 1; k <= count; k++)
+        text += std::to_string(k) + "\n";
+    return text;
+}
+
+// A caller's reader may give fewer bytes than asked while input remains, as
+// a socket does: code groups must be gathered whole whatever its counts.
+TEST_F(UnixCompress, AReaderThatSplitsItsInputGivesTheWholeOutput)
+{
+    struct Case {
+        const char* name;
+        std::string stream;
+        std::string expected;
+    };
+    const std::string lines = numberedLines(20000);
+    ASSERT_EQ(lines.size(), 108894u);
+    std::vector<Case> cases;
+    // Every width from 9 to 16 bits, and clears of the dictionary.
+    for (const Sample& s : {Sample{"numbered lines", lines},
+             Sample{"random", randomData(400000, 4)}, Sample{"text", textData(1500000)}}) {
+        Converted z = pressMemory("UCMP", s.data);
+        ASSERT_EQ(z.code, 0);
+        cases.push_back({s.name, z.data, s.data});
+    }
+    if (!toolPath("compress").empty()) {
+        RunResult tool = runTool("compress", {"-c", "-b", "12"}, lines);
+        ASSERT_EQ(tool.status, 0) << tool.err;
+        cases.push_back({"12-bit codes of the compress program", tool.out, lines});
+    }
+    // A stream cut inside a group still ends at its last whole code.
+    const std::string cut = cases[0].stream.substr(0, 5003);
+    const Converted prefix = unpressMemory("UCMP", cut);
+    ASSERT_EQ(prefix.code, 0);
+    ASSERT_GT(prefix.data.size(), 10000u);
+    cases.push_back({"cut inside a group", cut, prefix.data});
+
+    for (const Case& c : cases) {
+        for (size_t segment : {1, 2, 512, 1000, 1460, 4096}) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(segment));
+            Converted out = unpressSegmented("UCMP", c.stream, segment);
+            EXPECT_EQ(out.code, 0) << messages();
+            EXPECT_EQ(out.data.size(), c.expected.size());
+            EXPECT_TRUE(out.data == c.expected);
+        }
+    }
+}
+
 TEST_F(UnixCompress, EqualInputsGiveEqualBytesWhateverCameBefore)
 {
     // Group padding must not carry bytes over from an earlier call.
