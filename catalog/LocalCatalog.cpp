@@ -85,10 +85,9 @@ int LocalCatalog::getInfo()
     }
     // Freed here until the table takes it.
     std::unique_ptr<char, decltype(&std::free)> owned(
-        static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1)), &std::free);
+        static_cast<char*>(allocateHugeAligned(static_cast<size_t>(size) + 1)), &std::free);
     if (owned == nullptr)
         return fmt_error("can't allocate %d bytes for %s", size + 1, filename_.c_str());
-    preferHugePages(owned.get(), static_cast<size_t>(size) + 1);
     const ssize_t got = readBytes(filename_.c_str(), owned.get(), static_cast<size_t>(size));
     if (got < 0)
         return sys_error("can't read file: ", filename_.c_str());

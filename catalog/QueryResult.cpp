@@ -15,6 +15,7 @@
 #include "CatalogInfo.h"
 #include "error.h"
 #include "scanNumber.h"
+#include "util.h"
 
 namespace {
 
@@ -226,6 +227,7 @@ int QueryResult::circularSearch(const TabTable& table, const AstroQuery& q, int 
     // Reserved, not touched: only the rows found cost memory.
     std::vector<int> rows;
     rows.reserve(static_cast<size_t>(std::min(maxRows, table.numRows())));
+    preferHugePages(rows.data(), rows.capacity() * sizeof rows[0]);
     for (int row = 0; row < table.numRows() && static_cast<int>(rows.size()) < maxRows; ++row) {
         if (circularCompareRow(table, row, q, magCol, searchCols.data()) == 0)
             rows.push_back(row);

@@ -270,10 +270,10 @@ int TabTable::fillTable(char* text)
         if (end == nullptr && *line == '\0')
             return fmt_error("expected %d rows, but found %d", numRows_, i);
         char* next = end != nullptr ? end + 1 : line + std::strlen(line);
-        if (end != nullptr)
-            *end = '\0';
-        if (splitList(line, fields.data()) != 0)
-            return 1;
+        if (end == nullptr)
+            end = next;
+        *end = '\0';
+        splitFields(line, end, fields.data());
         for (char* field : fields)
             store_->add(field);
         line = next;
@@ -284,19 +284,41 @@ int TabTable::fillTable(char* text)
 
 int TabTable::splitList(char* line, char** fields)
 {
+    splitFields(line, line + std::strlen(line), fields);
+    return 0;
+}
+
+namespace {
+
+// The field from begin to end without the white space around it, ended by
+// a terminator written at its new end.
+char* trimmedField(char* begin, char* end)
+{
+    while (begin < end && isBlank(*begin))
+        ++begin;
+    while (end > begin && isBlank(end[-1]))
+        --end;
+    *end = '\0';
+    return begin;
+}
+
+} // namespace
+
+void TabTable::splitFields(char* line, char* end, char** fields) const
+{
     char* rest = line;
     for (int i = 0; i < numCols_; ++i) {
-        char* sep = sep_ != '\0' ? std::strchr(rest, sep_) : nullptr;
+        char* sep = sep_ != '\0'
+            ? static_cast<char*>(std::memchr(rest, sep_, static_cast<size_t>(end - rest)))
+            : nullptr;
         if (sep != nullptr) {
-            *sep = '\0';
-            fields[i] = stripWhiteSpace(rest);
+            fields[i] = trimmedField(rest, sep);
             rest = sep + 1;
         } else {
-            fields[i] = stripWhiteSpace(rest);
-            rest += std::strlen(rest); // every later field is empty
+            fields[i] = trimmedField(rest, end);
+            rest = end; // every later field is empty
         }
     }
-    return 0;
 }
 
 void TabTable::numRows(int n)

@@ -162,6 +162,10 @@ protected:
      * an int. */
     virtual int getNumLines(char* text, int maxRows);
     virtual int fillTable(char* text);
+    /* Splits the line from line to end (a terminator or the line feed,
+     * which is overwritten) into numCols() trimmed fields, each ended in
+     * place; fields missing at the end of the line are empty. */
+    void splitFields(char* line, char* end, char** fields) const;
 
     /* This table, which has its columns already, becomes the given visible
      * rows of source, in that order, up to maxRows when it is positive: as

@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
 #include "util.h"
 
 TabTable::Store::Store(char* text, size_t length)
     : text_(text)
     , wide_(length > UINT32_MAX)
+    , count_(0)
 {
 }
 
@@ -26,20 +28,12 @@ char* TabTable::Store::release()
 
 void TabTable::Store::reserve(size_t count)
 {
-    if (wide_) {
-        far_.reserve(count);
-        preferHugePages(far_.data(), far_.capacity() * sizeof far_[0]);
-    } else {
-        near_.reserve(count);
-        preferHugePages(near_.data(), near_.capacity() * sizeof near_[0]);
-    }
-}
-
-void TabTable::Store::add(const char* field)
-{
-    const size_t offset = static_cast<size_t>(field - text_);
-    if (wide_)
-        far_.push_back(offset);
-    else
-        near_.push_back(static_cast<uint32_t>(offset));
+    const size_t width = wide_ ? sizeof(size_t) : sizeof(uint32_t);
+    if (count > SIZE_MAX / width)
+        throw std::bad_alloc();
+    // Written once each, in order: huge pages spare a fault per 4 KiB.
+    offsets_.reset(allocateHugeAligned(count * width));
+    if (offsets_ == nullptr)
+        throw std::bad_alloc();
+    count_ = 0;
 }

@@ -10,7 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "TabTable.h"
 
@@ -29,15 +30,32 @@ public:
     /* Room for count fields; throws std::bad_alloc when memory is short. */
     void reserve(size_t count);
     /* Appends a field, a pointer into the text; room must have been made. */
-    void add(const char* field);
+    void add(const char* field)
+    {
+        const size_t offset = static_cast<size_t>(field - text_);
+        if (wide_)
+            static_cast<size_t*>(offsets_.get())[count_++] = offset;
+        else
+            static_cast<uint32_t*>(offsets_.get())[count_++] = static_cast<uint32_t>(offset);
+    }
     /* Field i in the order added. */
-    char* field(size_t i) const { return text_ + (wide_ ? far_[i] : near_[i]); }
+    char* field(size_t i) const
+    {
+        return text_
+            + (wide_ ? static_cast<const size_t*>(offsets_.get())[i]
+                     : static_cast<const uint32_t*>(offsets_.get())[i]);
+    }
 
 private:
+    struct Free {
+        void operator()(void* p) const { std::free(p); }
+    };
+
     char* text_;
     bool wide_;
-    std::vector<uint32_t> near_;
-    std::vector<size_t> far_;
+    /* The offsets of the fields in the text, 32 or 64 bits each. */
+    std::unique_ptr<void, Free> offsets_;
+    size_t count_;
 };
 
 inline char* TabTable::storedField(size_t storageRow, int col) const

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "error.h"
 #include "util.h"
@@ -37,5 +38,6 @@ std::istream& readTableLine(std::istream& in, std::string& line)
 
 bool isEndOfData(const char* line)
 {
-    return startsWith(line, "[EOD]");
+    // Nearly every line is a row: its first byte settles it.
+    return line[0] == '[' && std::strncmp(line, "[EOD]", 5) == 0;
 }

@@ -7,7 +7,6 @@
 
 namespace {
 
-const int32_t kHashSize = 69001;
 const int32_t kMaxBits = 16;
 const int32_t kMaxMaxCode = 1 << kMaxBits;
 const int32_t kClear = 256;
@@ -20,16 +19,35 @@ const unsigned char kMagic[2] = {0x1F, 0x9D};
 const unsigned char kBlockMode = 0x80;
 const unsigned char kBitsMask = 0x1F;
 
-// The coder's hash table: each key beside its code, so that a probe
-// touches one cache line.
+// The coder's dictionary maps (byte << 16) + prefix code to a code. The
+// format's coder keeps it in a table of kHashSize slots probed in a fixed
+// order, and that table has one quirk that shows in the output: a probe
+// stops at a slot that holds key 0, as at an empty one. Key 0 is safe in
+// slot 0, its home, which no other probe passes; it leaves its home only
+// when another key with home 0 took that slot first.
+//
+// Until that happens the coder keeps the dictionary in tables that suit
+// the cache, all small enough to stay in a core's own cache:
+// - `pair`: the codes of two-byte strings (a single-byte prefix), indexed
+//   by the two bytes; the most frequent searches, one load each.
+// - `dict`: the codes of longer strings, hashed, twice as many slots as
+//   codes, probed linearly; `key_of` holds the key of every code, which a
+//   search compares. A search mostly ends at its first slot, and the found
+//   code goes on to the next search while the key check runs beside it.
+// - `seen`: one bit per hash prefix of the keys in dict, so that most
+//   strings not in the dictionary need no search at all.
+// After key 0 has left its home the coder rebuilds the format's table from
+// key_of, in code order as the keys were entered, and works on it until the
+// next clear.
+// A slot of the format's table.
 struct Slot {
-    int32_t key; // (byte << 16) + prefix code; -1 when empty
+    int32_t key; // -1 when empty
     uint32_t code;
 };
-// Every key entered since the last clear, one bit per possible key. Once
-// the dictionary is full most bytes miss, and the bit answers without a
-// long probe through a table that is 95% full.
-const int32_t kKeyBits = 1 << 24;
+const int32_t kHashSize = 69001;
+const int32_t kDictBits = 17;
+const uint32_t kDictSize = 1u << kDictBits;
+const int32_t kSeenBits = 20;
 
 // Output bytes gathered into large writes.
 struct OutBlock {
@@ -91,6 +109,8 @@ struct Coder {
     int32_t n_bits;
     int32_t maxcode;
     bool clear_flg;
+    bool in_htab; // working on the format's table since key 0 left home
+    bool home0_taken; // slot 0 of the format's table holds a key
 };
 
 struct Decoder {
@@ -108,8 +128,11 @@ struct Decoder {
 // Everything one conversion works with, coder and decoder alike (one
 // conversion runs at a time); reset() starts each call from it.
 struct UcmpState {
+    uint16_t pair[1 << 16];
+    uint16_t dict[kDictSize];
+    uint64_t seen[(1u << kSeenBits) / 64];
     Slot htab[kHashSize];
-    uint64_t entered[kKeyBits / 64];
+    int32_t key_of[kMaxMaxCode];
     uint16_t prefix_of[kMaxMaxCode];
     unsigned char suffix_of[kMaxMaxCode];
     unsigned char de_stack[kStackSize];
@@ -120,15 +143,139 @@ struct UcmpState {
 };
 UcmpState ux;
 
-void cl_hash(int32_t n)
+// Empties the dictionary.
+void cl_hash()
 {
-    memset(ux.htab, 0xFF, sizeof(Slot) * static_cast<size_t>(n));
-    memset(ux.entered, 0, sizeof ux.entered);
+    memset(ux.pair, 0, sizeof ux.pair);
+    memset(ux.dict, 0, sizeof ux.dict);
+    memset(ux.seen, 0, sizeof ux.seen);
+    ux.coder.in_htab = false;
+    ux.coder.home0_taken = false;
 }
 
-bool was_entered(int32_t key)
+bool is_pair(int32_t key)
 {
-    return (ux.entered[key >> 6] >> (key & 63)) & 1u;
+    return (key & 0xFF00) == 0;
+}
+
+// Index in pair of a key whose prefix is a single byte: byte, prefix.
+uint32_t pair_index(int32_t key)
+{
+    return static_cast<uint32_t>((key >> 8) | (key & 0xFF));
+}
+
+// A multiplicative hash: its top bits depend on every bit of the key. The
+// top kDictBits name the slot where a search of dict starts, the top
+// kSeenBits the bit of seen.
+inline uint32_t dict_hash(int32_t key)
+{
+    return static_cast<uint32_t>(key) * 0x9E3779B1u;
+}
+
+inline bool maybe_seen(uint32_t hash)
+{
+    uint32_t bit = hash >> (32 - kSeenBits);
+    return (ux.seen[bit / 64] >> (bit % 64)) & 1u;
+}
+
+// The code of a key that is not a pair, or -1.
+inline int32_t dict_find(int32_t key)
+{
+    uint32_t hash = dict_hash(key);
+    if (!maybe_seen(hash))
+        return -1;
+    uint32_t i = hash >> (32 - kDictBits);
+    while (ux.dict[i] != 0) {
+        if (ux.key_of[ux.dict[i]] == key)
+            return ux.dict[i];
+        i = (i + 1) & (kDictSize - 1);
+    }
+    return -1;
+}
+
+// Enters a key that is not a pair and not in dict.
+void dict_enter(int32_t key, int32_t code)
+{
+    uint32_t hash = dict_hash(key);
+    uint32_t i = hash >> (32 - kDictBits);
+    while (ux.dict[i] != 0)
+        i = (i + 1) & (kDictSize - 1);
+    ux.dict[i] = static_cast<uint16_t>(code);
+    uint32_t bit = hash >> (32 - kSeenBits);
+    ux.seen[bit / 64] |= uint64_t(1) << (bit % 64);
+}
+
+int32_t htab_home(int32_t key)
+{
+    return ((key >> 16) << 8) ^ (key & 0xFFFF);
+}
+
+// The slot of htab that holds key, or where the format's coder would
+// enter it (an empty slot, or one holding key 0).
+int32_t htab_slot(int32_t key)
+{
+    int32_t i = htab_home(key);
+    if (ux.htab[i].key == key || ux.htab[i].key < 0)
+        return i;
+    int32_t disp = i == 0 ? 1 : kHashSize - i;
+    do {
+        i -= disp;
+        if (i < 0)
+            i += kHashSize;
+        if (ux.htab[i].key == key)
+            return i;
+    } while (ux.htab[i].key > 0);
+    return i;
+}
+
+// Fills htab with the codes entered since the last clear, in their order.
+void rebuild_htab()
+{
+    memset(ux.htab, 0xFF, sizeof ux.htab);
+    for (int32_t code = kFirst; code < ux.coder.free_ent; code++) {
+        int32_t key = ux.key_of[code];
+        int32_t i = htab_slot(key);
+        ux.htab[i].key = key;
+        ux.htab[i].code = static_cast<uint32_t>(code);
+    }
+    ux.coder.in_htab = true;
+}
+
+// The code of key, or -1 when the dictionary does not hold it.
+inline int32_t find(int32_t key)
+{
+    if (ux.coder.in_htab) {
+        int32_t i = htab_slot(key);
+        return ux.htab[i].key == key ? static_cast<int32_t>(ux.htab[i].code) : -1;
+    }
+    if (is_pair(key)) {
+        int32_t code = ux.pair[pair_index(key)];
+        return code != 0 ? code : -1;
+    }
+    return dict_find(key);
+}
+
+// Gives a key that find() did not find the next free code.
+inline void enter(int32_t key)
+{
+    Coder& c = ux.coder;
+    int32_t code = c.free_ent++;
+    if (c.in_htab) {
+        int32_t i = htab_slot(key);
+        ux.htab[i].key = key;
+        ux.htab[i].code = static_cast<uint32_t>(code);
+    } else if (is_pair(key)) {
+        ux.pair[pair_index(key)] = static_cast<uint16_t>(code);
+    } else {
+        dict_enter(key, code);
+    }
+    ux.key_of[code] = key;
+    if (c.in_htab || htab_home(key) != 0)
+        return;
+    if (!c.home0_taken)
+        c.home0_taken = true;
+    else if (key == 0)
+        rebuild_htab();
 }
 
 // Places one code in the group, or flushes the group for code -1.
@@ -209,7 +356,7 @@ int32_t cl_block()
         return 0;
     }
     c.ratio = 0;
-    cl_hash(kHashSize);
+    cl_hash();
     c.free_ent = kFirst;
     c.clear_flg = true;
     return output(kClear);
@@ -246,42 +393,51 @@ void reset(char_out out)
     d.clear_flg = false;
 }
 
-// Finds the code of (ent, byte) or enters it; returns the new prefix code.
-inline int32_t step(int32_t ent, int32_t byte, int32_t& result)
+// Codes the n bytes at data that follow the prefix code ent; returns the
+// prefix code left at the end, or a negative code when the writer failed.
+int32_t code_block(const unsigned char* data, int32_t n, int32_t ent)
 {
     Coder& c = ux.coder;
-    c.in_count++;
-    int32_t key = (byte << 16) + ent;
-    int32_t i = (byte << 8) ^ ent;
-    if (c.free_ent >= kMaxMaxCode && !was_entered(key)) {
-        result = output(ent);
+    const int64_t counted = c.in_count;
+    for (int32_t pos = 0; pos < n; pos++) {
+        int32_t byte = data[pos];
+        int32_t key = (byte << 16) + ent;
+        int32_t code = find(key);
+        if (code >= 0) {
+            ent = code;
+            continue;
+        }
+        c.in_count = counted + pos + 1;
+        int32_t result = output(ent);
         c.out_count++;
-        if (c.in_count >= c.checkpoint && result >= 0)
+        if (c.free_ent < kMaxMaxCode)
+            enter(key);
+        else if (c.in_count >= c.checkpoint && result >= 0)
             result = cl_block();
-        return byte;
+        if (result < 0)
+            return result;
+        ent = byte;
     }
-    if (ux.htab[i].key == key)
-        return static_cast<int32_t>(ux.htab[i].code);
-    if (ux.htab[i].key >= 0) {
-        int32_t disp = i == 0 ? 1 : kHashSize - i;
-        do {
-            i -= disp;
-            if (i < 0)
-                i += kHashSize;
-            if (ux.htab[i].key == key)
-                return static_cast<int32_t>(ux.htab[i].code);
-        } while (ux.htab[i].key > 0);
+    c.in_count = counted + n;
+    return ent;
+}
+
+// The next block of input at *data: its length, or a negative code. The
+// library's own readers lend their buffer; any other reader fills in_block.
+int32_t next_block(char_in in, const unsigned char** data)
+{
+    const char* lent;
+    int32_t got = press_in_peek(in, kBlock, &lent);
+    if (got > 0) {
+        press_in_take(in, got);
+        *data = reinterpret_cast<const unsigned char*>(lent);
+        return got;
     }
-    result = output(ent);
-    c.out_count++;
-    if (c.free_ent < kMaxMaxCode) {
-        ux.htab[i].code = static_cast<uint32_t>(c.free_ent++);
-        ux.htab[i].key = key;
-        ux.entered[key >> 6] |= uint64_t(1) << (key & 63);
-    } else if (c.in_count >= c.checkpoint && result >= 0) {
-        result = cl_block();
-    }
-    return byte;
+    if (got < 0)
+        return got;
+    *data = ux.in_block;
+    got = in(reinterpret_cast<char*>(ux.in_block), kBlock);
+    return got == 0 ? PR_E_EOI : got;
 }
 
 // ---- Decoder ----
@@ -429,25 +585,21 @@ int ux_comp(char_in in, char_out out)
     result = out(&flags, 1);
     if (result < 0)
         return result;
-    unsigned char* block = ux.in_block;
-    int32_t got = in(reinterpret_cast<char*>(block), kBlock);
+    const unsigned char* block;
+    int32_t got = next_block(in, &block);
     if (got < 0)
         return got;
-    int32_t ent = block[0];
-    int32_t pos = 1;
-    cl_hash(kHashSize);
+    cl_hash();
+    int32_t ent = code_block(block + 1, got - 1, block[0]);
     for (;;) {
-        for (; pos < got; pos++) {
-            ent = step(ent, block[pos], result);
-            if (result < 0)
-                return result;
-        }
-        got = in(reinterpret_cast<char*>(block), kBlock);
+        if (ent < 0)
+            return ent;
+        got = next_block(in, &block);
         if (got == PR_E_EOI)
             break;
         if (got < 0)
             return got;
-        pos = 0;
+        ent = code_block(block, got, ent);
     }
     result = output(ent);
     ux.coder.out_count++;

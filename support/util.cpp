@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -37,11 +38,6 @@ char** copyArray(int n, const char* const* texts)
         next += len;
     }
     return block;
-}
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 char* stripWhiteSpace(char* text)
@@ -84,6 +80,22 @@ void preferHugePages(void* data, size_t n)
     const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + n) & ~(page - 1);
     if (end > start)
         madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+void* allocateHugeAligned(size_t n)
+{
+    const size_t hugePage = size_t(2) << 20;
+    // A small block would cost a whole huge page.
+    if (n < hugePage)
+        return std::malloc(n > 0 ? n : 1);
+    if (n > SIZE_MAX - hugePage)
+        return nullptr;
+    // Whole huge pages: aligned_alloc wants a multiple of the alignment.
+    const size_t size = (n + hugePage - 1) / hugePage * hugePage;
+    void* data = std::aligned_alloc(hugePage, size);
+    if (data != nullptr)
+        preferHugePages(data, size);
+    return data;
 }
 
 const char* fileSuffix(const char* path)

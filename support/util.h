@@ -12,7 +12,10 @@ char** copyArray(int n, const char* const* texts);
 
 /* True for white space as the C locale has it: blank, tab, line feed,
  * vertical tab, form feed, carriage return. Other locales add none. */
-bool isBlank(char c);
+inline bool isBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 /* Skips leading white space and overwrites trailing white space with
  * terminators; returns a pointer into text. */
@@ -32,6 +35,12 @@ size_t endLinesAtZeroBytes(char* data, size_t n);
  * faults when first written instead of one per page. Only a hint; the
  * bytes stay as they are. */
 void preferHugePages(void* data, size_t n);
+
+/* n bytes (at least one); from 2 MiB on they begin on a huge-page boundary
+ * and are advised into huge pages, so that not even their first and last
+ * pages are left to small pages. Release with free. Null when memory is
+ * short. */
+void* allocateHugeAligned(size_t n);
 
 /* The text after the first '.' of the last path component, or "". */
 const char* fileSuffix(const char* path);

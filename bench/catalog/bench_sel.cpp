@@ -6,10 +6,14 @@
 // measuring the great-circle distance. Condition: radii 0 0 and mag
 // between 10 and 14, against an awk test of the mag field. Both awk
 // scripts print the rows as quiran_sel does, brace groups on one line.
+// The condition is also timed against mawk printing the raw rows it keeps,
+// the plain filter a user would write; there the two outputs must name the
+// same rows in the same order.
 //
 // The two programs take turns; each time is the best of kTurns runs with
 // the output going to /dev/null. One further run of each writes a file,
-// and the two files must be equal byte for byte.
+// and the two files must be equal byte for byte (the same rows, for the
+// raw filter).
 #include "benchScratch.h"
 
 #include <fcntl.h>
@@ -21,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -167,31 +172,69 @@ size_t countGroups(const std::string& text)
     return n;
 }
 
-// Times quiran_sel and awk in turns, checks their outputs and prints the
-// figures. False when the outputs differ.
-bool compare(const char* what, const std::string& dir, const std::vector<std::string>& sel,
-    const std::string& script, double tableMb)
+// The first field of each brace group, in order.
+std::vector<std::string> groupIds(const std::string& text)
 {
-    std::vector<std::string> awk = {"awk", std::string(kPrintRow) + script, dir + "/stars.tab"};
-    double bestSel = 1e30, bestAwk = 1e30;
+    std::vector<std::string> ids;
+    for (size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1))
+        ids.push_back(text.substr(at + 1, text.find(' ', at) - at - 1));
+    return ids;
+}
+
+// The first tab-separated field of each line, in order.
+std::vector<std::string> lineIds(const std::string& text)
+{
+    std::vector<std::string> ids;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        ids.push_back(text.substr(at, std::min(text.find('\t', at), end) - at));
+        at = end + 1;
+    }
+    return ids;
+}
+
+// Whether the outputs agree: equal bytes, or with a raw peer the same rows.
+bool sameRows(const std::string& ours, const std::string& theirs, bool rawPeer)
+{
+    if (!rawPeer)
+        return ours == theirs;
+    return groupIds(ours) == lineIds(theirs);
+}
+
+// Times quiran_sel and the peer in turns, checks their outputs and prints
+// the figures. False when the outputs differ.
+bool compare(const char* what, const std::string& dir, const std::vector<std::string>& sel,
+    const std::vector<std::string>& peer, bool rawPeer, double tableMb)
+{
+    double bestSel = 1e30, bestPeer = 1e30;
     long rssKb = 0;
     for (int turn = 0; turn < kTurns; ++turn) {
         Run s = runTool(sel, "/dev/null");
-        Run a = runTool(awk, "/dev/null");
+        Run a = runTool(peer, "/dev/null");
         bestSel = std::min(bestSel, s.seconds);
-        bestAwk = std::min(bestAwk, a.seconds);
+        bestPeer = std::min(bestPeer, a.seconds);
         rssKb = std::max(rssKb, s.maxRssKb);
     }
-    const std::string selOut = dir + "/sel.out", awkOut = dir + "/awk.out";
+    const std::string selOut = dir + "/sel.out", peerOut = dir + "/peer.out";
     runTool(sel, selOut);
-    runTool(awk, awkOut);
-    const std::string ours = readFile(selOut), theirs = readFile(awkOut);
+    runTool(peer, peerOut);
+    const std::string ours = readFile(selOut), theirs = readFile(peerOut);
+    const bool same = sameRows(ours, theirs, rawPeer);
     const double rssMb = rssKb * 1024 / 1e6;
-    std::printf("%s: quiran_sel %.3f s, awk %.3f s, ratio %.2f; %zu rows%s; quiran_sel resident "
+    std::printf("%s: quiran_sel %.3f s, %s %.3f s, ratio %.2f; %zu rows%s; quiran_sel resident "
                 "%.1f MB (%.2f x the table)\n",
-        what, bestSel, bestAwk, bestSel / bestAwk, countGroups(ours),
-        ours == theirs ? ", same output" : ", OUTPUTS DIFFER", rssMb, rssMb / tableMb);
-    return ours == theirs && !ours.empty();
+        what, bestSel, peer[0].c_str(), bestPeer, bestSel / bestPeer, countGroups(ours),
+        same ? (rawPeer ? ", same rows" : ", same output") : ", OUTPUTS DIFFER", rssMb,
+        rssMb / tableMb);
+    return same && !ours.empty();
+}
+
+// awk running the row printer and the given script on the table.
+std::vector<std::string> formattingAwk(const std::string& table, const char* script)
+{
+    return {"awk", std::string(kPrintRow) + script, table};
 }
 
 } // namespace
@@ -210,11 +253,16 @@ int main()
     std::printf("table: %d rows, %.1f MB\n", kRows, tableMb);
 
     const std::string program = QUIRAN_SEL_PROGRAM;
-    bool same = compare("circle 60'", dir,
-        {program, table, "10:00:00", "30:00:00", "0", "60", "0", "0"}, kCircle, tableMb);
-    same = compare("radii 0 0, mag 10..14", dir,
-               {program, table, "10:00:00", "30:00:00", "0", "0", "0", "1", "mag", "10", "14"},
-               kCondition, tableMb)
+    bool same
+        = compare("circle 60'", dir, {program, table, "10:00:00", "30:00:00", "0", "60", "0", "0"},
+            formattingAwk(table, kCircle), false, tableMb);
+    const std::vector<std::string> condition
+        = {program, table, "10:00:00", "30:00:00", "0", "0", "0", "1", "mag", "10", "14"};
+    same = compare("radii 0 0, mag 10..14", dir, condition, formattingAwk(table, kCondition), false,
+               tableMb)
+        && same;
+    same = compare("radii 0 0, mag 10..14, raw rows", dir, condition,
+               {"mawk", "-F", "\t", "NR > 3 && $4 >= 10 && $4 <= 14", table}, true, tableMb)
         && same;
     return removeBenchScratch(dir) && same ? 0 : 1;
 }

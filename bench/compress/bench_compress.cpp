@@ -1,7 +1,7 @@
 // Times the Unix compress method both ways against the `compress` program,
 // the gzip decoder against `gzip -dc` (file to file and memory to memory)
-// and gzip compression through the gzip child against `gzip -6`, on a
-// generated text corpus and a random one, and prints each time as a ratio
+// and gzip compression through the gzip child against `gzip -6`, on
+// generated server log lines, catalogue rows and random bytes, and prints each time as a ratio
 // to the tool's measured in the same run, and the compression ratios. Then
 // times a large 16-bit image, gzipped by `gzip -6`, decoded from memory into
 // memory against `gzip -dc`.
@@ -49,6 +49,63 @@ std::string textCorpus(size_t n)
         snprintf(row, sizeof row, "%ld\t%.6f\t%+.6f\t%.2f\t%s\n", id, ra(pick), dec(pick),
             mag(pick), kinds[pick() % 5]);
         text += row;
+    }
+    text.resize(n);
+    return text;
+}
+
+// Lines of a server log: the text users most often keep as .Z files.
+std::string logCorpus(size_t n)
+{
+    std::mt19937 pick(23);
+    static const char* const hosts[] = {"alpha", "bravo", "cygnus", "deneb", "vega", "rigel"};
+    static const char* const services[] = {"sshd", "httpd", "cron", "kernel", "quiran_sel", "nfsd"};
+    static const char* const levels[] = {"INFO", "INFO", "INFO", "DEBUG", "WARN", "ERROR"};
+    static const char* const users[] = {"root", "obs", "astro", "pipeline", "guest", "mask"};
+    static const char* const paths[]
+        = {"/data/cat/field", "/home/obs/masks/q", "/var/spool/adf/run", "/tmp/cat", "/srv/img"};
+    std::string text;
+    char line[256];
+    long second = 0;
+    while (text.size() < n) {
+        second += static_cast<long>(pick() % 3);
+        unsigned ms = unsigned(pick() % 1000);
+        unsigned a = unsigned(pick() % 100000);
+        unsigned b = unsigned(pick() % 65536);
+        const char* user = users[pick() % 6];
+        const char* host = hosts[pick() % 6];
+        const char* service = services[pick() % 6];
+        unsigned pid = 1000 + unsigned(pick() % 300);
+        const char* level = levels[pick() % 6];
+        const char* path = paths[pick() % 5];
+        int len = snprintf(line, sizeof line, "2024-05-%02ld %02ld:%02ld:%02ld.%03u %s %s[%u]: %s ",
+            1 + second / 86400 % 28, second / 3600 % 24, second / 60 % 60, second % 60, ms, host,
+            service, pid, level);
+        size_t room = sizeof line - static_cast<size_t>(len);
+        switch (pick() % 5) {
+        case 0:
+            len += snprintf(line + len, room,
+                "Accepted publickey for %s from 10.%u.%u.%u port %u\n", user, a % 4, a % 256,
+                b % 256, 1024 + b % 60000);
+            break;
+        case 1:
+            len += snprintf(line + len, room, "GET %s%u.fits HTTP/1.0 200 %u bytes in %u ms\n",
+                path, a % 500, b * 17, ms % 250);
+            break;
+        case 2:
+            len += snprintf(
+                line + len, room, "session opened for user %s by (uid=%u)\n", user, a % 2000);
+            break;
+        case 3:
+            len += snprintf(line + len, room, "wrote %u rows to %s%u.tab (%u.%02u s)\n", b, path,
+                a % 64, ms % 9, a % 100);
+            break;
+        default:
+            len += snprintf(line + len, room,
+                "connection from 192.168.%u.%u closed after %u requests\n", b % 8, b % 250, a % 40);
+            break;
+        }
+        text.append(line, static_cast<size_t>(len));
     }
     text.resize(n);
     return text;
@@ -202,6 +259,14 @@ void benchCorpus(const char* name, const std::string& data, int runs)
         });
     line("UCMP decompress", un, mb);
     bool ucmpOk = sameFiles(path("back"), plain) && sameFiles(path("back.tool"), plain);
+    // Our .Z file, decoded by the tool and by us, gives the input back.
+    ours(unpress_f2f, "UCMP", path("ours.Z"), path("back"));
+    tool({"compress", "-dc"}, path("ours.Z"), path("back.tool"));
+    ucmpOk = ucmpOk && sameFiles(path("back"), plain) && sameFiles(path("back.tool"), plain);
+    printf("  .Z output: %s, decodes back exactly by compress -dc and by us: %s\n",
+        sameFiles(path("ours.Z"), path("tool.Z")) ? "same bytes as compress -c"
+                                                  : "other bytes than compress -c",
+        ucmpOk ? "yes" : "NO");
 
     tool({"gzip", "-6", "-c"}, plain, path("data.gz"));
     Pair gz = best(
@@ -337,6 +402,7 @@ int main(int argc, char** argv)
     scratch = makeBenchScratch("bench_compress");
     size_t n = static_cast<size_t>(mb) << 20;
     printf("best of %d runs, file to file\n", runs);
+    benchCorpus("log", logCorpus(n), runs);
     benchCorpus("text", textCorpus(n), runs);
     benchCorpus("random", randomCorpus(n), runs);
     const char* imageText = getenv("BENCH_COMPRESS_IMAGE_MB");

@@ -15,9 +15,16 @@
 #include "searchCentre.h"
 #include "selection.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
+
+#include "util.h"
 
 namespace {
 
@@ -67,29 +74,59 @@ bool appendRow(std::string& out, AcResult result, int i, int numCols)
     return true;
 }
 
-// The output, held until every row has been read, in pieces that are never
-// copied as more is added.
+// The output, held until every row has been read, in blocks that are never
+// copied as more is added. The blocks are huge pages where the system has
+// them: the output of a large table costs a few page faults, not thousands.
 class HeldOutput {
 public:
-    // Where the next row goes.
-    std::string& tail()
+    void add(const std::string& text)
     {
-        if (pieces_.empty() || pieces_.back().size() >= kPieceSize) {
-            pieces_.emplace_back();
-            pieces_.back().reserve(kPieceSize + kPieceSize / 8);
-        }
-        return pieces_.back();
+        if (blocks_.empty() || blocks_.back().room() < text.size())
+            blocks_.emplace_back(text.size());
+        blocks_.back().add(text);
     }
 
     void write(FILE* stream) const
     {
-        for (const std::string& piece : pieces_)
-            std::fwrite(piece.data(), 1, piece.size(), stream);
+        for (const Block& block : blocks_)
+            std::fwrite(block.data(), 1, block.size(), stream);
     }
 
 private:
-    static const size_t kPieceSize = size_t(1) << 20;
-    std::vector<std::string> pieces_;
+    static constexpr size_t kBlockSize = size_t(2) << 20;
+
+    class Block {
+    public:
+        // Room for least bytes, and for a huge page at least.
+        explicit Block(size_t least)
+            : capacity_(std::max(least, kBlockSize))
+            , size_(0)
+            , data_(static_cast<char*>(allocateHugeAligned(capacity_)))
+        {
+            if (data_ == nullptr)
+                throw std::bad_alloc();
+        }
+
+        size_t room() const { return capacity_ - size_; }
+        const char* data() const { return data_.get(); }
+        size_t size() const { return size_; }
+
+        void add(const std::string& text)
+        {
+            std::memcpy(data_.get() + size_, text.data(), text.size());
+            size_ += text.size();
+        }
+
+    private:
+        struct Free {
+            void operator()(char* p) const { std::free(p); }
+        };
+        size_t capacity_;
+        size_t size_;
+        std::unique_ptr<char, Free> data_;
+    };
+
+    std::vector<Block> blocks_;
 };
 
 } // namespace
@@ -125,12 +162,18 @@ int quiran_sel(int argc, char** argv)
 
     // Written only once every row has been read: no half output.
     HeldOutput out;
+    std::string row;
+    const Selection filter(ncols, searchCols, minVals, maxVals, qrx);
     for (int i = 0; i < numFound; ++i) {
-        const int verdict = selection(result.get(), i, ncols, searchCols, minVals, maxVals, qrx);
+        const int verdict = filter.test(result.get(), i);
         if (verdict == kUnreadableRow)
             throw reportedFailure();
-        if (verdict == kKeepRow && !appendRow(out.tail(), result.get(), i, numCols))
+        if (verdict != kKeepRow)
+            continue;
+        row.clear();
+        if (!appendRow(row, result.get(), i, numCols))
             throw reportedFailure();
+        out.add(row);
     }
     out.write(stdout);
     return 0;

@@ -17,36 +17,56 @@ bool readsAsInt(const char* text, int& value)
     return scanInt(text, value);
 }
 
+Selection::Bound readBound(const char* text)
+{
+    Selection::Bound bound{text, false, 0, false, 0};
+    bound.isDouble = readsAsDouble(text, bound.real);
+    bound.isInt = readsAsInt(text, bound.integer);
+    return bound;
+}
+
 // True when field lies outside the bounds, in the first of the three
 // comparisons that all three texts allow.
-bool outsideBounds(const char* field, const char* lower, const char* upper)
+bool outsideBounds(const char* field, const Selection::Bound& lower, const Selection::Bound& upper)
 {
-    double f = 0, lo = 0, hi = 0;
-    if (readsAsDouble(field, f) && readsAsDouble(lower, lo) && readsAsDouble(upper, hi))
-        return lo > f || f > hi;
-    int fi = 0, loi = 0, hii = 0;
-    if (readsAsInt(field, fi) && readsAsInt(lower, loi) && readsAsInt(upper, hii))
-        return fi < loi || fi > hii;
-    return std::strcmp(field, lower) < 0 || std::strcmp(field, upper) > 0;
+    double f = 0;
+    if (lower.isDouble && upper.isDouble && readsAsDouble(field, f))
+        return lower.real > f || f > upper.real;
+    int fi = 0;
+    if (lower.isInt && upper.isInt && readsAsInt(field, fi))
+        return fi < lower.integer || fi > upper.integer;
+    return std::strcmp(field, lower.text) < 0 || std::strcmp(field, upper.text) > 0;
 }
 
 } // namespace
 
-int selection(
-    AcResult result, int i, int ncols, char** searchCols, char** minVals, char** maxVals, int qrx)
+Selection::Selection(int ncols, char** searchCols, char** minVals, char** maxVals, int qrx)
+    : qrx_(qrx)
+{
+    for (int j = 0; j < ncols; ++j)
+        conditions_.push_back({searchCols[j], readBound(minVals[j]), readBound(maxVals[j])});
+}
+
+int Selection::test(AcResult result, int i) const
 {
     char* field = nullptr;
-    if (qrx >= 0) {
+    if (qrx_ >= 0) {
         if (acrGetNString(result, i, "QRX", &field) != 0)
             return kUnreadableRow;
         if (std::strcmp(field, "S") != 0)
             return kKeepRow;
     }
-    for (int j = 0; j < ncols; ++j) {
-        if (acrGetNString(result, i, searchCols[j], &field) != 0)
+    for (const Condition& c : conditions_) {
+        if (acrGetNString(result, i, c.column, &field) != 0)
             return kUnreadableRow;
-        if (outsideBounds(field, minVals[j], maxVals[j]))
+        if (outsideBounds(field, c.lower, c.upper))
             return kDropRow;
     }
     return kKeepRow;
+}
+
+int selection(
+    AcResult result, int i, int ncols, char** searchCols, char** minVals, char** maxVals, int qrx)
+{
+    return Selection(ncols, searchCols, minVals, maxVals, qrx).test(result, i);
 }

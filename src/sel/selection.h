@@ -13,6 +13,8 @@
 
 #include "astroCatalog.h"
 
+#include <vector>
+
 enum SelectionVerdict {
     kKeepRow = 0,
     kDropRow = 1,
@@ -22,5 +24,31 @@ enum SelectionVerdict {
 // qrx: index of the catalogue's QRX column, -1 when it has none.
 int selection(
     AcResult result, int i, int ncols, char** searchCols, char** minVals, char** maxVals, int qrx);
+
+// The same filter with the bounds read once, for testing many rows: the
+// texts given must outlive it.
+class Selection {
+public:
+    Selection(int ncols, char** searchCols, char** minVals, char** maxVals, int qrx);
+    int test(AcResult result, int i) const;
+
+    // A bound and what it reads as.
+    struct Bound {
+        const char* text;
+        bool isDouble;
+        double real;
+        bool isInt;
+        int integer;
+    };
+
+private:
+    struct Condition {
+        const char* column;
+        Bound lower;
+        Bound upper;
+    };
+    std::vector<Condition> conditions_;
+    int qrx_;
+};
 
 #endif

@@ -82,8 +82,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, Parse,
         ParseCase{"maxRows 0 takes all", "id\n-\n1\n2\n3\n", 0, {"id"}, {{"1"}, {"2"}, {"3"}}},
         ParseCase{"maxRows -1 takes all", "id\n-\n1\n2\n3\n", -1, {"id"}, {{"1"}, {"2"}, {"3"}}},
         ParseCase{"maxRows counts before [EOD]", "id\n-\n1\n[EOD]\n", 1, {"id"}, {{"1"}}},
-        ParseCase{"heading without rows", "id\tra\n--\t--\n", 0, {"id", "ra"}, {}}),
+        ParseCase{"heading without rows", "id\tra\n--\t--\n", 0, {"id", "ra"}, {}},
+        ParseCase{"blanks between separators, surplus field with blanks",
+            "a\tb\tc\n-\n  1 \t \t3  \t  4  \n", 0, {"a", "b", "c"}, {{"1", "", "3"}}}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::to_string(info.index); });
+
+TEST(ParseLimits, OtherSeparatorLeavesTabsToTrimming)
+{
+    TabTable table("id;ra\n-\n\t1\t; 2 \t\n3\t4\n", 0, ';');
+    EXPECT_EQ(table.status(), 0);
+    EXPECT_EQ(namesOf(table), (Names{"id", "ra"}));
+    EXPECT_EQ(rowsOf(table), (Rows{{"1", "2"}, {"3\t4", ""}}));
+}
 
 TEST(ParseLimits, TwoHundredFiftySixColumnsAreTakenOneMoreIsRefused)
 {
