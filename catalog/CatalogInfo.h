@@ -82,7 +82,9 @@ public:
     /* --- The catalog config file format --- */
 
     /* Parses a whole config text; the head of a new list (owned by the
-     * caller), or null after a report. filename is used in messages. */
+     * caller), or null after a report. filename is used in messages. A
+     * zero byte ends its own line; a stream that cannot be read is a read
+     * error, whatever it gave before. */
     static CatalogInfoEntry* load(std::istream& in, const char* filename);
     /* Applies one keyword line; update 0 while a file is parsed, 1 while an
      * existing entry is updated from a table header. Returns 0, or 1 after

@@ -22,18 +22,12 @@ namespace {
 const size_t kHugePage = 2 << 20;
 const size_t kTextPiece = 2 * kHugePage;
 
-// A large piece starts on a huge page, so that no part of it but the last
-// is left to small pages.
 std::shared_ptr<char[]> makePiece(size_t size)
 {
-    if (size < kHugePage)
-        return std::shared_ptr<char[]>(new char[size]);
-    void* bytes = nullptr;
-    if (posix_memalign(&bytes, kHugePage, size) != 0)
+    char* bytes = static_cast<char*>(allocateHugeAligned(size));
+    if (bytes == nullptr)
         throw std::bad_alloc();
-    std::shared_ptr<char[]> piece(static_cast<char*>(bytes), std::free);
-    preferHugePages(bytes, size);
-    return piece;
+    return std::shared_ptr<char[]>(bytes, std::free);
 }
 
 } // namespace

@@ -299,9 +299,8 @@ public:
     {
     }
 
-    // The next logical line, terminated, and its length, which counts any
-    // zero bytes inside it. False at the end of the text, and for a line
-    // still continued there, which is lost.
+    // The next logical line, terminated, and its length. False at the end
+    // of the text, and for a line still continued there, which is lost.
     bool next(char*& line, size_t& length)
     {
         if (at_ == end_)
@@ -332,17 +331,22 @@ private:
     char* end_;
 };
 
-// The rest of a stream; false when it could not all be held.
-bool readRest(std::istream& in, std::string& text)
+enum class ReadOutcome { Whole, NoMemory, ReadError };
+
+// The rest of a stream. A stream that cannot be read (one already failed,
+// or a read that fails) is no end of the text.
+ReadOutcome readRest(std::istream& in, std::string& text)
 {
+    if (in.fail())
+        return ReadOutcome::ReadError;
     char piece[8192];
     try {
         while (in.read(piece, sizeof piece) || in.gcount() > 0)
             text.append(piece, static_cast<size_t>(in.gcount()));
     } catch (const std::bad_alloc&) {
-        return false;
+        return ReadOutcome::NoMemory;
     }
-    return !in.bad();
+    return in.bad() ? ReadOutcome::ReadError : ReadOutcome::Whole;
 }
 
 } // namespace
@@ -384,12 +388,19 @@ int CatalogInfo::set_entry_value(
 CatalogInfoEntry* CatalogInfo::load(std::istream& in, const char* filename)
 {
     std::string text;
-    bool whole = readRest(in, text);
-    return loadText(&text[0], text.size(), filename, whole);
+    ReadOutcome read = readRest(in, text);
+    if (read == ReadOutcome::ReadError) {
+        error("error reading catalog config file: ", filename != nullptr ? filename : "", 0);
+        return nullptr;
+    }
+    return loadText(&text[0], text.size(), filename, read == ReadOutcome::Whole);
 }
 
 CatalogInfoEntry* CatalogInfo::loadText(char* text, size_t size, const char* filename, bool whole)
 {
+    // Whatever road the text came by, a zero byte ends only its own line.
+    size = endLinesAtZeroBytes(text, size);
+    text[size] = '\0';
     EntryList list;
     std::unique_ptr<CatalogInfoEntry> current;
     TextDraft draft; // the texts of current

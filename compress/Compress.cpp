@@ -15,7 +15,7 @@
 #include "error.h"
 #include "fdIo.h"
 #include "fileReplace.h"
-#include "pressApi.h"
+#include "press.h"
 
 namespace {
 
@@ -27,6 +27,23 @@ int compress_error(int compressFlag)
 {
     return error(
         compressFlag ? "could not compress data: " : "could not decompress data: ", pr_msg, 0);
+}
+
+// Each conversion starts with no texts, so that its report names its own
+// failure only: texts left by earlier calls would fill pr_msg and push the
+// new ones out.
+int convert_descriptors(int fdIn, int fdOut, const char* type, int compressFlag)
+{
+    msg_clear(pr_msg);
+    return compressFlag ? press_f2f(fdIn, fdOut, type) : unpress_f2f(fdIn, fdOut, type);
+}
+
+int convert_memory(
+    const char* in, int inSize, char** out, int* outSize, const char* type, int compressFlag)
+{
+    msg_clear(pr_msg);
+    return compressFlag ? press_m2m(in, inSize, out, outSize, type)
+                        : unpress_m2m(in, inSize, out, outSize, type);
 }
 
 bool valid(Compress::CompressType type)
@@ -83,8 +100,7 @@ int convert_mapped(
     char* out = nullptr;
     int size = capacity_hint(area.size(), compressFlag);
     const char* in = static_cast<const char*>(area.ptr());
-    int result = compressFlag ? press_m2m(in, area.size(), &out, &size, type)
-                              : unpress_m2m(in, area.size(), &out, &size, type);
+    int result = convert_memory(in, area.size(), &out, &size, type, compressFlag);
     if (result != 0) {
         close(fdOut);
         return compress_error(compressFlag);
@@ -111,7 +127,7 @@ int convert_streamed(
         errno = saved;
         return sys_error("can't open file: ", inFile);
     }
-    int result = compressFlag ? press_f2f(fdIn, fdOut, type) : unpress_f2f(fdIn, fdOut, type);
+    int result = convert_descriptors(fdIn, fdOut, type, compressFlag);
     close(fdIn);
     bool closed = close_written(fdOut);
     if (result != 0)
@@ -175,8 +191,7 @@ int Compress::compress(int fdIn, int fdOut, CompressType type, int compressFlag)
         return bad_type(type);
     if (type == COMPRESS_NONE)
         return copy_descriptors(fdIn, fdOut);
-    int result = compressFlag ? press_f2f(fdIn, fdOut, types_[type])
-                              : unpress_f2f(fdIn, fdOut, types_[type]);
+    int result = convert_descriptors(fdIn, fdOut, types_[type], compressFlag);
     return result != 0 ? compress_error(compressFlag) : 0;
 }
 
@@ -222,8 +237,7 @@ int Compress::compress(
         return bad_type(type);
     if (type == COMPRESS_NONE)
         return 0;
-    int result = compressFlag ? press_m2m(inBuf, inSize, &outBuf, &outSize, types_[type])
-                              : unpress_m2m(inBuf, inSize, &outBuf, &outSize, types_[type]);
+    int result = convert_memory(inBuf, inSize, &outBuf, &outSize, types_[type], compressFlag);
     return result != 0 ? compress_error(compressFlag) : 0;
 }
 

@@ -5,8 +5,9 @@
  * compressFlag non-zero compresses, 0 decompresses. Every member returns 0
  * for success or 1 after reporting the failure once through the error
  * functions of error.h; a library failure is reported as "could not
- * compress data: " or "could not decompress data: " followed by every text
- * the library has collected (pr_msg), the newest last.
+ * compress data: " or "could not decompress data: " followed by the texts
+ * the library collected during that call only: each conversion empties
+ * pr_msg when it starts.
  *
  * COMPRESS_NONE is handled here: the descriptor form copies, the file and
  * memory forms do nothing and return 0. COMPRESS_ULDA decompresses only.

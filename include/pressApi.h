@@ -72,7 +72,8 @@ enum PressCode {
 };
 
 /* Texts collected by the library, newline separated, at most 2047
- * characters; never emptied by the library. */
+ * characters; never emptied by the functions below. The Compress class
+ * empties it when it starts a conversion. */
 #define PR_MSG_SIZE 2048
 extern char pr_msg[PR_MSG_SIZE];
 

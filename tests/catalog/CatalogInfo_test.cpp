@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -319,6 +322,65 @@ TEST_F(CatalogDirectory, AFailedParseLeavesADirectoryWithoutChildren)
     EXPECT_EQ(sub->link(), nullptr);
     EXPECT_EQ(std::string(last_error()),
         "error in catalog config file: file:" + dir_ / "sub.cfg" + ": line 5: missing ':'");
+}
+
+// The printout of n entries of a list, from head on.
+std::string printout(const CatalogInfoEntry* head, size_t n)
+{
+    std::ostringstream out;
+    for (; head != nullptr && n > 0; head = head->next(), --n)
+        out << *head << "--\n";
+    return out.str();
+}
+
+size_t length(const CatalogInfoEntry* head)
+{
+    size_t n = 0;
+    for (; head != nullptr; head = head->next())
+        ++n;
+    return n;
+}
+
+// A zero byte ends its own line only, so a line that starts with one is an
+// empty line; a file read as a stream and through a "file:" URL gives the
+// same entries.
+TEST_F(CatalogDirectory, ZeroBytesEndTheirLineOnBothRoads)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* what;
+        std::string text;
+        const char* expected; // the printout of the entries
+    } cases[] = {
+        {"line starting with a zero byte",
+            "serv_type: catalog\nlong_name: A\nshort_name: a\n\0symbol: s\nurl: http://h/a\n"s,
+            "serv_type: catalog\nlong_name: A\nshort_name: a\nurl: http://h/a\n--\n"},
+        {"zero byte inside a value",
+            "serv_type: catalog\nlong_name: A\nshort_name: a\nurl: http://h/a\0tail\nhelp: h\n"s,
+            "serv_type: catalog\nlong_name: A\nshort_name: a\nurl: http://h/a\nhelp: h\n--\n"},
+        {"zero lines between entries",
+            "serv_type: catalog\nlong_name: A\nshort_name: a\nurl: http://h/a\n\0\n\0\0x\n"
+            "serv_type: local\nlong_name: B\nshort_name: b\nurl: /b\n\0"s,
+            "serv_type: catalog\nlong_name: A\nshort_name: a\nurl: http://h/a\n--\n"
+            "serv_type: local\nlong_name: B\nshort_name: b\nurl: /b\n--\n"},
+        {"continued onto a line starting with a zero byte",
+            "serv_type: catalog\nlong_name: A\\\n\0B\nshort_name: a\nurl: http://h/a\n"s,
+            "serv_type: catalog\nlong_name: A\nshort_name: a\nurl: http://h/a\n--\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ErrorRecorder errors;
+        std::istringstream in(c.text);
+        std::unique_ptr<CatalogInfoEntry> read(CatalogInfo::load(in, "zero.cfg"));
+        ASSERT_NE(read, nullptr) << errors.last();
+        EXPECT_EQ(printout(read.get(), length(read.get())), c.expected);
+
+        std::string cfg = dir_.write("zero.cfg", c.text);
+        EnvSetting source("CATLIB_CONFIG", ("file:" + cfg).c_str());
+        ASSERT_EQ(CatalogInfo::load(), 0) << errors.last();
+        EXPECT_EQ(printout(CatalogInfo::first(), length(read.get())), c.expected);
+        EXPECT_TRUE(errors.messages().empty()) << errors.last();
+    }
 }
 
 TEST_F(CatalogDirectory, ReloadMergesAndKeepsTheListAndTableEntries)

@@ -2,12 +2,17 @@
 // their line numbers, and updates of an entry from a table header.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CatalogInfo.h"
 #include "ErrorRecorder.h"
+#include "ScratchDir.h"
 #include "caseName.h"
 
 namespace {
@@ -99,6 +104,46 @@ INSTANTIATE_TEST_SUITE_P(Texts, CatalogConfigFileErrors,
             "no entries in config file: test.cfg"},
         ParseError{"empty text", "", "no entries in config file: test.cfg"}),
     caseName<ParseError>);
+
+// Gives its text, then fails the read as a device or a folder does.
+class FailingAfter : public std::streambuf {
+public:
+    explicit FailingAfter(std::string text)
+        : text_(std::move(text))
+    {
+        setg(&text_[0], &text_[0], &text_[0] + text_.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::ios_base::failure("read failed"); }
+
+private:
+    std::string text_;
+};
+
+// A stream that cannot be read is a read error naming the source: not an
+// end of the text, nor a want of memory, and none of its entries are kept.
+TEST(CatalogConfigFile, ReadErrorsNameTheSource)
+{
+    ScratchDir dir;
+    std::ifstream folder(dir.path());
+    std::ifstream missing(dir / "missing.cfg");
+    FailingAfter cut(std::string(entryA) + "serv_type: catalog\nlong_name: B\n");
+    std::istream failing(&cut);
+    const struct {
+        const char* what;
+        std::istream& in;
+    } cases[] = {{"a folder", folder}, {"a file never opened", missing},
+        {"a read failing after an entry", failing}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ErrorRecorder errors;
+        EXPECT_EQ(CatalogInfo::load(c.in, "file:/etc/cat.cfg"), nullptr);
+        EXPECT_EQ(errors.messages(),
+            std::vector<std::string>{"error reading catalog config file: file:/etc/cat.cfg"});
+        EXPECT_EQ(last_error_code(), 0);
+    }
+}
 
 TEST(CatalogConfigFile, KeywordRulesFirstAndLastWins)
 {

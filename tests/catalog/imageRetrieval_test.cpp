@@ -204,6 +204,28 @@ TEST_F(Images, GzipEncodingWithoutXIsTakenAsIs)
     EXPECT_EQ(readText(file), packed);
 }
 
+// Each failed decompression is reported by itself: the texts of earlier
+// failures on the same handle neither come along nor crowd out its own.
+TEST_F(Images, EachFailedDecompressionTellsItsOwnReason)
+{
+    const std::string magic = "could not decompress data: (pr-16)  The magic number of the "
+                              "compressed data is wrong.";
+    replies_.ok("/img", "Content-type: image/x-gfits\r\n", "not gzip, plain bytes");
+    for (int k = 0; k < 40; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(image(), nullptr);
+        ASSERT_EQ(std::string(acGetError()), magic);
+    }
+
+    std::string packed = filtered("gzip -c", fitsImage(), dir_);
+    ASSERT_GT(packed.size(), 20u);
+    replies_.ok("/img", "Content-type: image/x-gfits\r\n", packed.substr(0, packed.size() / 2));
+    EXPECT_EQ(image(), nullptr);
+    EXPECT_STREQ(
+        acGetError(), "could not decompress data: (pr-7)  Unexpected end of input detected.");
+    EXPECT_EQ(errors_.messages().size(), 41u) << "each failure reported once";
+}
+
 TEST_F(Images, PreviewsOfTablesAreDecompressedToStarbase)
 {
     std::string table = "a\tb\n-\t-\n1\t2\n";

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -298,7 +299,7 @@ TEST_F(CompressClass, FilePairWithTheMapWritesTheWholeResult)
     EXPECT_TRUE(readText(dir / "back") == data);
 }
 
-TEST_F(CompressClass, MemoryFormConvertsAndReportsWithTheCollectedTexts)
+TEST_F(CompressClass, MemoryFormConvertsAndReportsItsOwnFailure)
 {
     std::string data = textData(10000);
     char* out = nullptr;
@@ -310,14 +311,73 @@ TEST_F(CompressClass, MemoryFormConvertsAndReportsWithTheCollectedTexts)
     free(out);
     EXPECT_TRUE(unpressMemory("UCMP", packed).data == data);
 
-    pr_format_message(-17); // an earlier text stays in the report
+    pr_format_message(-17); // a text left by an earlier call
     out = nullptr;
     EXPECT_EQ(c.compress("x", 1, out, size, Compress::COMPRESS_ULDA, 1), 1);
     EXPECT_EQ(out, nullptr);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0],
-        "could not compress data: (pr-17)  Memory allocation failure.\n"
-        "(pr-22)  Compression type 'ULDA' is not supported.");
+    EXPECT_EQ(
+        reports[0], "could not compress data: (pr-22)  Compression type 'ULDA' is not supported.");
+}
+
+// Texts of earlier failures, even enough to fill pr_msg, are not part of a
+// later report, whichever form runs the conversion.
+TEST_F(CompressClass, EachReportNamesTheFailureOfItsOwnCall)
+{
+    std::string gzip = pressMemory("GZIP", textData(50000)).data;
+    std::string cut = gzip.substr(0, gzip.size() / 2);
+    const std::string wanted
+        = "could not decompress data: (pr-7)  Unexpected end of input detected.";
+    writeText(dir / "cut", cut);
+    const struct {
+        const char* name;
+        std::function<int()> run;
+    } forms[] = {
+        {"memory",
+            [&] {
+                char* out = nullptr;
+                int size = 0;
+                return c.compress(cut.data(), static_cast<int>(cut.size()), out, size,
+                    Compress::COMPRESS_GZIP, 0);
+            }},
+        {"descriptors",
+            [&] {
+                int in = open((dir / "cut").c_str(), O_RDONLY);
+                int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                int rc = c.compress(in, out, Compress::COMPRESS_GZIP, 0);
+                close(in);
+                close(out);
+                return rc;
+            }},
+        {"file pair, streamed",
+            [&] {
+                return c.compress(
+                    (dir / "cut").c_str(), (dir / "out").c_str(), Compress::COMPRESS_GZIP, 0, 0);
+            }},
+        {"in place, mapped",
+            [&] { return c.compress((dir / "cut").c_str(), Compress::COMPRESS_GZIP, 0, 1); }},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        char* out = nullptr;
+        int size = 0;
+        for (int k = 0; k < 40; ++k)
+            ASSERT_EQ(c.compress("not gzip", 8, out, size, Compress::COMPRESS_GZIP, 0), 1);
+        for (int k = 0; k < 40; ++k)
+            ASSERT_EQ(unpress_m2m("not gzip", 8, &out, &size, "GZIP"), PR_E_MAGIC);
+        ASSERT_EQ(std::string(pr_msg).size(), 2047u) << "callers of the library filled pr_msg";
+        reports.clear();
+        EXPECT_EQ(form.run(), 1);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0], wanted);
+        EXPECT_STREQ(last_error(), wanted.c_str());
+
+        // The library's own functions go on appending.
+        EXPECT_EQ(unpress_m2m("not gzip", 8, &out, &size, "GZIP"), PR_E_MAGIC);
+        EXPECT_STREQ(pr_msg,
+            "(pr-7)  Unexpected end of input detected.\n"
+            "(pr-16)  The magic number of the compressed data is wrong.");
+    }
 }
 
 TEST_F(CompressClass, SetOptionsStoresHcompressAndGzipValues)
