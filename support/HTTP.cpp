@@ -74,6 +74,7 @@ HTTP::HTTP()
     , lengthGiven_(false)
     , resultText_(nullptr)
     , resultBuf_(nullptr)
+    , resultMapped_(0)
     , resultPtr_(nullptr)
 {
 }
@@ -81,7 +82,7 @@ HTTP::HTTP()
 HTTP::~HTTP()
 {
     closeConnection();
-    delete[] resultBuf_;
+    releaseResult();
     reset();
 }
 

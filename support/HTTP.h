@@ -233,6 +233,7 @@ private:
     int scanCommandHeader(const char* head, size_t n, size_t& bodyStart);
     void scanContentLength(char* value);
     void closeConnection();
+    void releaseResult();
     void trace(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     static bool credentialFor(const std::string& host, int port);
 
@@ -255,6 +256,7 @@ private:
     std::optional<std::string> realm_;
     char* resultText_; // last text read
     char* resultBuf_; // the same when owned by the client
+    size_t resultMapped_; // the size of resultBuf_'s mapping; 0: from new[]
     char* resultPtr_; // getNext cursor
 
     static std::optional<std::string> user_agent_;

@@ -2,6 +2,7 @@
 // reporting HTML replies.
 #include "HTTP.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,19 +21,27 @@ namespace {
 
 const size_t kReadPiece = 8192;
 
-// Most taken ahead for a told length: the rest comes as the body does, so
-// a length that the body does not reach holds no memory.
+// Room taken ahead when room for a whole told length cannot be had.
 const long long kReserveAhead = 1 << 20;
 
 // From this size on a body buffer is advised into huge pages: written once
 // and whole, it then costs a few page faults instead of one per 4 KiB.
 const size_t kHugeBody = 2 << 20;
 
+// Releases a text from new[] (mapped 0) or a mapping of mapped bytes.
+void releaseText(char* text, size_t mapped)
+{
+    if (mapped > 0)
+        munmap(text, mapped);
+    else
+        delete[] text;
+}
+
 // The body as it is read: one buffer that becomes the result text, so the
 // body is held once.
 class BodyBuffer {
 public:
-    ~BodyBuffer() { delete[] data_; }
+    ~BodyBuffer() { releaseText(data_, mapped_ ? capacity_ : 0); }
     // Room for n more bytes and a terminator, growing by doubling but never
     // beyond most bytes unless more are needed; false when memory runs out.
     bool reserve(size_t n, size_t most)
@@ -45,16 +54,26 @@ public:
             cap *= 2;
         if (cap > most)
             cap = most > want ? most : want;
-        char* grown = new (std::nothrow) char[cap];
-        if (grown == nullptr)
+        return resize(cap);
+    }
+    // Room for a body of n bytes and a terminator, known before its first
+    // byte, taken at once so that the body is never copied. As a mapping
+    // of its own (mapped), it is address space that takes memory only as
+    // the body fills it, whatever the allocator does with large blocks; from
+    // new[], the allocator maps a block this large untouched too.
+    bool reserveWhole(size_t n, bool mapped)
+    {
+        if (capacity_ > 0 || !mapped)
+            return reserve(n, size_ + n + 1);
+        void* area = mmap(nullptr, n + 1, PROT_READ | PROT_WRITE,
+            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (area == MAP_FAILED)
             return false;
-        if (cap >= kHugeBody)
-            preferHugePages(grown, cap);
-        if (size_ > 0)
-            std::memcpy(grown, data_, size_);
-        delete[] data_;
-        data_ = grown;
-        capacity_ = cap;
+        data_ = static_cast<char*>(area);
+        capacity_ = n + 1;
+        mapped_ = true;
+        if (capacity_ >= kHugeBody)
+            preferHugePages(data_, capacity_);
         return true;
     }
     // The bytes free after the body, short of the terminator's.
@@ -70,24 +89,43 @@ public:
         size_ += n;
         return true;
     }
-    // The text, a zero byte ending only its own line, handed over to the
-    // caller.
-    char* release()
+    // The text, a zero byte ending only its own line, handed over with
+    // the size of its mapping (0: from new[]); null when memory runs out.
+    char* release(size_t& mapped)
     {
         if (!reserve(0, 1))
             return nullptr;
         size_ = endLinesAtZeroBytes(data_, size_);
         data_[size_] = '\0';
         char* text = data_;
+        mapped = mapped_ ? capacity_ : 0;
         data_ = nullptr;
         size_ = capacity_ = 0;
+        mapped_ = false;
         return text;
     }
 
 private:
+    bool resize(size_t cap)
+    {
+        char* grown = new (std::nothrow) char[cap];
+        if (grown == nullptr)
+            return false;
+        if (cap >= kHugeBody)
+            preferHugePages(grown, cap);
+        if (size_ > 0)
+            std::memcpy(grown, data_, size_);
+        releaseText(data_, mapped_ ? capacity_ : 0);
+        data_ = grown;
+        capacity_ = cap;
+        mapped_ = false;
+        return true;
+    }
+
     char* data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
+    bool mapped_ = false; // data_ is a mapping of capacity_ bytes
 };
 
 // The size of a regular file, or 0 when fd is a socket or no such file.
@@ -139,10 +177,18 @@ int HTTP::bodyEnded(long total)
     return 0;
 }
 
+void HTTP::releaseResult()
+{
+    if (resultBuf_ != nullptr)
+        releaseText(resultBuf_, resultMapped_);
+    resultBuf_ = nullptr;
+    resultMapped_ = 0;
+}
+
 char* HTTP::get(const char* url, int& nlines, int freeFlag)
 {
-    delete[] resultBuf_;
-    resultBuf_ = resultText_ = resultPtr_ = nullptr;
+    releaseResult();
+    resultText_ = resultPtr_ = nullptr;
 
     if (get(url) != 0) {
         nlines = -1;
@@ -155,13 +201,16 @@ char* HTTP::get(const char* url, int& nlines, int freeFlag)
     bool failed = false;
     if (lengthGiven_ && content_length_ > bodyLimit_)
         failed = overLimit();
-    // A local file's size is room enough for its whole body and spares
-    // copying a growing buffer; a length a peer tells reserves no more than
-    // a first piece, so that a lying server takes nothing up front.
-    long long expected
-        = lengthGiven_ ? std::min(content_length_, kReserveAhead) : localFileSize(fd_, socket_);
+    // A told length, or a local file's size, is room for the whole body,
+    // read straight into it: no copy of a growing buffer, and a lying
+    // server gets no memory that its bytes do not fill. The text the
+    // client keeps is a mapping; one for the caller to delete[] is from
+    // new[]. When that much cannot be had, the buffer grows as the body
+    // comes.
+    long long expected = lengthGiven_ ? content_length_ : localFileSize(fd_, socket_);
     if (!failed && expected > 0 && expected <= bodyLimit_
-        && !body.reserve(static_cast<size_t>(expected), most))
+        && !body.reserveWhole(static_cast<size_t>(expected), freeFlag != 0)
+        && !body.reserve(static_cast<size_t>(std::min(expected, kReserveAhead)), most))
         failed = error("out of memory reading ", source_.c_str());
     char piece[kReadPiece];
     long total = 0;
@@ -170,8 +219,7 @@ char* HTTP::get(const char* url, int& nlines, int freeFlag)
         // beyond it passes through the buffer here.
         const bool direct = body.room() > 0;
         char* into = direct ? body.end() : piece;
-        long n
-            = readBodyPiece(into, direct ? std::min(body.room(), kReadPiece) : kReadPiece, total);
+        long n = readBodyPiece(into, direct ? body.room() : kReadPiece, total);
         if (n <= 0) {
             failed = n < 0 || bodyEnded(total) != 0;
             break;
@@ -183,7 +231,8 @@ char* HTTP::get(const char* url, int& nlines, int freeFlag)
         total += n;
     }
     closeConnection();
-    char* text = failed ? nullptr : body.release();
+    size_t mapped = 0;
+    char* text = failed ? nullptr : body.release(mapped);
     if (text == nullptr) {
         if (!failed)
             error("out of memory reading ", source_.c_str());
@@ -202,7 +251,7 @@ char* HTTP::get(const char* url, int& nlines, int freeFlag)
             *p = '\0';
             error(line, "");
             trace("%s\n", line);
-            delete[] text;
+            releaseText(text, mapped);
             nlines = -1;
             return nullptr;
         }
@@ -210,9 +259,11 @@ char* HTTP::get(const char* url, int& nlines, int freeFlag)
         line = p + 1;
     }
 
-    resultText_ = resultPtr_ = text;
-    if (freeFlag)
+    if (freeFlag) {
         resultBuf_ = text;
+        resultMapped_ = mapped;
+    }
+    resultText_ = resultPtr_ = text;
     trace("done: read %d lines from %s\n", nlines, hostname_.c_str());
     return text;
 }

@@ -83,14 +83,16 @@ bool connectWithin(int fd, const sockaddr_in& addr, int waitMs)
     return err == 0;
 }
 
+// Data already there is taken without a wait first: a fast peer then costs
+// one call per read.
 ssize_t readWithin(int fd, void* buf, size_t n, int waitMs)
 {
     for (;;) {
-        if (!waitFor(fd, POLLIN, waitMs))
-            return -1;
         ssize_t r = recv(fd, buf, n, MSG_DONTWAIT);
         if (r >= 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
             return r;
+        if (errno != EINTR && !waitFor(fd, POLLIN, waitMs))
+            return -1;
     }
 }
 

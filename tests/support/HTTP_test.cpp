@@ -10,11 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LoopbackServer.h"
@@ -637,6 +641,52 @@ TEST_F(Body, FramingOtherThanTheLengthIsRefusedByBothReaders)
             c.message != nullptr ? std::vector<std::string>{c.message}
                                  : std::vector<std::string>{});
     }
+}
+
+// Resident memory of this process, in bytes.
+long residentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr)
+        return -1;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+        resident = -1;
+    std::fclose(statm);
+    return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
+}
+
+// Room for a told length is taken at once, yet takes memory only as the
+// body fills it: a server that tells the whole limit and then sends a few
+// bytes and stalls costs next to nothing while the client waits on it.
+TEST_F(Body, ALengthTheBodyDoesNotFillTakesNoMemory)
+{
+    const long kTold = 1L << 30; // the build's limit
+    const long kMost = 64L << 20;
+    LoopbackServer server({LoopbackServer::Step{
+        "HTTP/1.0 200 OK\nContent-Length: " + std::to_string(kTold) + "\n\nid\tra\n", true, true}});
+    HTTP::timeout(1500);
+    const long before = residentBytes();
+    ASSERT_GT(before, 0);
+    std::atomic<bool> reading{true};
+    std::atomic<long> most{before};
+    std::thread watcher([&] {
+        while (reading) {
+            most = std::max(most.load(), residentBytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    ErrorRecorder rec;
+    HTTP http;
+    int nlines = 0;
+    EXPECT_EQ(http.get(server.url("/cat").c_str(), nlines, 1), nullptr);
+    reading = false;
+    watcher.join();
+    HTTP::timeout(0);
+    EXPECT_EQ(rec.messages(),
+        std::vector<std::string>{"can't read HTTP server 127.0.0.1: Connection timed out"});
+    EXPECT_LT(most - before, kMost) << "resident memory grew by " << (most - before) << " bytes";
 }
 
 TEST_F(Body, GetNextGivesTheLinesThatEndWithALineFeed)
