@@ -21,17 +21,6 @@ namespace {
 
 class CatalogAccess : public CatalogFixture { };
 
-std::vector<std::string> column(AcResult r, int col)
-{
-    std::vector<std::string> out;
-    for (int row = 0; row < acrNumRows(r); ++row) {
-        char* value = nullptr;
-        if (acrGetString(r, row, col, &value) == 0)
-            out.push_back(value);
-    }
-    return out;
-}
-
 using Names = std::vector<std::string>;
 
 TEST_F(CatalogAccess, LocalTableDescriptionByNameAndByPath)

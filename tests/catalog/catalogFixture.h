@@ -6,11 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "LoopbackServer.h"
 #include "PathReplies.h"
+#include "astroCatalog.h"
 #include "catalogTestKit.h"
 #include "programRun.h"
+
+// The texts of one column of a result, rows in order; a row whose value
+// cannot be read is left out.
+inline std::vector<std::string> column(AcResult r, int col)
+{
+    std::vector<std::string> out;
+    for (int row = 0; row < acrNumRows(r); ++row) {
+        char* value = nullptr;
+        if (acrGetString(r, row, col, &value) == 0)
+            out.push_back(value);
+    }
+    return out;
+}
 
 // Six stars about one arcminute apart from (187.5, -30) on, and one far off.
 const char STARS_TABLE[] = "name\tra\tdec\tmag\tclass\n"

@@ -33,17 +33,6 @@ protected:
     std::vector<AcHandle> handles_;
 };
 
-std::vector<std::string> column(AcResult r, int col)
-{
-    std::vector<std::string> out;
-    for (int row = 0; row < acrNumRows(r); ++row) {
-        char* value = nullptr;
-        if (acrGetString(r, row, col, &value) == 0)
-            out.push_back(value);
-    }
-    return out;
-}
-
 using Ids = std::vector<std::string>;
 
 // Positions in degrees (a decimal RA with a point is degrees).
