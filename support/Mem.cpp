@@ -158,10 +158,10 @@ void Mem::cleanup()
 {
     for (int i = 0; i < MemRep::shmCount_; i++) {
         MemRep* rep = MemRep::shmObjs_[i];
-        if (rep->owner_ == 0 || rep->status_ != 0)
+        if (!rep->removesHere() || rep->status_ != 0)
             continue;
         if (rep->m_map_ != nullptr)
-            unlink(rep->m_map_->filename());
+            rep->removeFile();
         else if (rep->shmId_ >= 0)
             shmctl(rep->shmId_, IPC_RMID, nullptr);
         rep->owner_ = 0;

@@ -7,7 +7,11 @@
  * MEM_MAX_AREAS areas, so that asking again for the same segment id or the
  * same file name (compared byte for byte) shares the area already made.
  * An owned file or segment is removed from the system when its area is
- * released (or earlier by Mem::cleanup).
+ * released (or earlier by Mem::cleanup), and only by the process that made
+ * the area: a child forked from it leaves them to the parent. An owned
+ * file is removed only while its full path (taken when the area was made)
+ * still leads to the very file the area made, so a change of folder or
+ * another file put under the name since is never removed.
  *
  * Failures are reported once through the error functions and leave a
  * non-zero status() in the area; a handle on a failed area is still valid
@@ -24,6 +28,10 @@
  */
 #ifndef QUIRAN_MEM_H
 #define QUIRAN_MEM_H
+
+#include <sys/types.h>
+
+#include <string>
 
 class Mem_Map;
 
@@ -100,6 +108,9 @@ private:
     void leave();
     void releaseSegment();
     void releaseFile();
+    void rememberFile();
+    void removeFile() const;
+    bool removesHere() const;
 
     static bool registryFull() { return shmCount_ >= MEM_MAX_AREAS; }
 
@@ -114,6 +125,13 @@ private:
     int status_;
     int verbose_;
     Mem_Map* m_map_;
+    // The process that made the area: only it removes the file or segment.
+    pid_t maker_;
+    // The mapped file, by full path and identity, as the area found it.
+    std::string fullPath_;
+    dev_t fileDev_;
+    ino_t fileIno_;
+    bool fileKnown_;
 
     static MemRep* shmObjs_[MEM_MAX_AREAS];
     static int shmCount_;

@@ -5,8 +5,10 @@
 #include <sys/mman.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +32,29 @@ const int kSegmentMode = 0600;
 int tooManyAreas()
 {
     return error("too many shared memory segments");
+}
+
+// Longest working folder name asked for; the system's own limit is far
+// below it.
+const size_t kMaxFolderName = 1 << 20;
+
+// The name as a path from the root, so that a later change of folder does
+// not change the file it names; the name as given when the working folder
+// cannot be told.
+std::string fullPath(const std::string& name)
+{
+    if (!name.empty() && name[0] == '/')
+        return name;
+    std::string folder(256, '\0');
+    while (getcwd(&folder[0], folder.size()) == nullptr) {
+        if (errno != ERANGE || folder.size() >= kMaxFolderName)
+            return name;
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(std::strlen(folder.c_str()));
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder + name;
 }
 
 } // namespace
@@ -56,6 +81,11 @@ void MemRep::init()
     status_ = 0;
     verbose_ = 0;
     m_map_ = nullptr;
+    maker_ = getpid();
+    fullPath_.clear();
+    fileDev_ = 0;
+    fileIno_ = 0;
+    fileKnown_ = false;
 }
 
 MemRep::MemRep()
@@ -177,6 +207,8 @@ MemRep::MemRep(
     }
     size_ = static_cast<int>(m_map_->length());
     ptr_ = m_map_->addr();
+    if (owner_ != 0)
+        rememberFile();
     enter();
 }
 
@@ -208,15 +240,45 @@ MemRep::~MemRep()
 
 void MemRep::releaseFile()
 {
-    if (owner_ != 0)
-        unlink(m_map_->filename());
+    if (removesHere())
+        removeFile();
     m_map_->close();
     delete m_map_;
 }
 
+// A forked child holds copies of its parent's areas; they stay the
+// parent's to remove.
+bool MemRep::removesHere() const
+{
+    return owner_ != 0 && maker_ == getpid();
+}
+
+// Called while the new mapping still holds its descriptor, so that the
+// identity is that of the file mapped.
+void MemRep::rememberFile()
+{
+    fullPath_ = fullPath(m_map_->filename());
+    struct stat st;
+    fileKnown_ = fstat(m_map_->fd(), &st) == 0;
+    if (fileKnown_) {
+        fileDev_ = st.st_dev;
+        fileIno_ = st.st_ino;
+    }
+}
+
+// Whatever else has the name by now (after a change of folder, or a file
+// made anew under it) is not the area's to remove.
+void MemRep::removeFile() const
+{
+    struct stat st;
+    if (fileKnown_ && lstat(fullPath_.c_str(), &st) == 0 && st.st_dev == fileDev_
+        && st.st_ino == fileIno_)
+        unlink(fullPath_.c_str());
+}
+
 void MemRep::releaseSegment()
 {
-    if (owner_ != 0) {
+    if (removesHere()) {
         if (semId_ >= 0) {
             int value = semctl(semId_, semNum_, GETVAL);
             if (value > 0) {

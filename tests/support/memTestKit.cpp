@@ -170,6 +170,11 @@ int segmentMode(int id)
     return info.shm_perm.mode & 0777;
 }
 
+ChildResult runInForkedChild(const std::function<std::string()>& check)
+{
+    return runInChild([] { return true; }, check);
+}
+
 ChildResult runAsNobody(const std::function<std::string()>& check)
 {
     auto becomeNobody = [] {

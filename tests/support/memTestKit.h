@@ -43,6 +43,10 @@ struct ChildResult {
     std::string text; // what the check returned
 };
 
+// Runs check in a child process forked from this one, which holds copies
+// of every handle and area of the test.
+ChildResult runInForkedChild(const std::function<std::string()>& check);
+
 // Runs check in a child process whose user is nobody (group nogroup, no
 // supplementary groups), since root passes every access check. When the
 // test itself is not root the child keeps the test's own user.
