@@ -108,7 +108,7 @@ private:
     void leave();
     void releaseSegment();
     void releaseFile();
-    void rememberFile();
+    void rememberIdentity();
     void removeFile() const;
     bool removesHere() const;
 

@@ -193,6 +193,10 @@ MemRep::MemRep(
         }
     }
 
+    // Taken before the file may be made, so that nothing after it can fail
+    // and leave the file behind.
+    if (owner_ != 0)
+        fullPath_ = fullPath(filename);
     m_map_ = new Mem_Map(filename, nbytes, flags, kFileMode, prot, share, nullptr, 0);
     if (m_map_->status() != 0 || !fitsInSize()) {
         status_ = 1;
@@ -208,7 +212,7 @@ MemRep::MemRep(
     size_ = static_cast<int>(m_map_->length());
     ptr_ = m_map_->addr();
     if (owner_ != 0)
-        rememberFile();
+        rememberIdentity();
     enter();
 }
 
@@ -255,9 +259,8 @@ bool MemRep::removesHere() const
 
 // Called while the new mapping still holds its descriptor, so that the
 // identity is that of the file mapped.
-void MemRep::rememberFile()
+void MemRep::rememberIdentity()
 {
-    fullPath_ = fullPath(m_map_->filename());
     struct stat st;
     fileKnown_ = fstat(m_map_->fd(), &st) == 0;
     if (fileKnown_) {
