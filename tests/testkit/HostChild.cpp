@@ -69,9 +69,10 @@ HostChild::~HostChild()
     waitpid(pid_, nullptr, 0);
 }
 
+// Shell builtins only: the program may run with a PATH of its own.
 std::string HostChild::endCommand() const
 {
-    return "echo > '" + gate_ + "'; cat '" + ended_ + "' > /dev/null";
+    return "echo > '" + gate_ + "'; read word < '" + ended_ + "' || :";
 }
 
 bool HostChild::wasKeptWhenItEnded()

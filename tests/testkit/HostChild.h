@@ -25,7 +25,8 @@ public:
 
     pid_t pid() const { return pid_; }
 
-    // Shell commands that end the child and wait until it has ended.
+    // Shell commands (builtins only) that end the child and wait until it
+    // has ended.
     std::string endCommand() const;
 
     // After the program ran: whether the child, when it ended, was kept
