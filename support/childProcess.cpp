@@ -64,6 +64,21 @@ sigset_t childSignal()
     return set;
 }
 
+// Whether under this disposition the system collects the children itself.
+bool systemCollects(const struct sigaction& action)
+{
+    return action.sa_handler == SIG_IGN || (action.sa_flags & SA_NOCLDWAIT) != 0;
+}
+
+// Collects every child that has ended, waiting for none. Only for a host
+// whose children the system collects: it cannot wait for them itself.
+void collectEnded()
+{
+    const int saved = errno;
+    while (waitpid(-1, nullptr, WNOHANG) > 0) { }
+    errno = saved;
+}
+
 } // namespace
 
 ChildProcess::~ChildProcess()
@@ -108,6 +123,11 @@ void ChildProcess::releaseChildSignal()
         return;
     held_ = false;
     sigaction(SIGCHLD, &previous_, nullptr);
+    // A host child that ended under the default action was kept for a
+    // collection the host's own disposition rules out: it would stay a
+    // zombie until the host ends.
+    if (systemCollects(previous_))
+        collectEnded();
     if (wasPending_)
         kill(getpid(), SIGCHLD);
     if (!wasBlocked_) {

@@ -10,7 +10,9 @@
 // child is collected, SIGCHLD has its default action and is held blocked
 // in this process; then the host's disposition and mask come back, and a
 // notice for one of its own children that ended meanwhile reaches its
-// handler then.
+// handler then. A host whose children the system collects (SIGCHLD
+// ignored, or SA_NOCLDWAIT) cannot collect those that ended meanwhile:
+// they are collected here, so that none is left a zombie.
 #ifndef QUIRAN_CHILD_PROCESS_H
 #define QUIRAN_CHILD_PROCESS_H
 

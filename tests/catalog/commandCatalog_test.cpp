@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CatalogAccess.h"
+#include "HostChild.h"
 #include "astroCatalog.h"
 #include "catalogFixture.h"
 
@@ -50,6 +51,42 @@ TEST_F(CommandCatalogs, HostileColumnNameIsOneLiteralArgument)
     EXPECT_EQ(readText(dir_ / "args.log"), "[" + hostile + "]\n[12:30:00.000]\n[-30:00:00.00]\n");
     std::vector<std::string> expected = {"args.log", "catalogs.cfg", "server.sh", "stars.tab"};
     EXPECT_EQ(dir_.entries(), expected);
+}
+
+// A host whose children the system collects: one of its own that ends
+// while a search runs its command is not left a zombie, and the search
+// answers as ever.
+TEST_F(CommandCatalogs, AHostsChildEndingDuringTheSearchIsNotLeftAZombie)
+{
+    const struct {
+        const char* name;
+        void (*handler)(int);
+        int flags;
+    } hosts[] = {{"SIGCHLD ignored", SIG_IGN, 0}, {"children not kept", SIG_DFL, SA_NOCLDWAIT}};
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.name);
+        ChildSignalSetting setting(host.handler, host.flags);
+        ScratchDir fifos;
+        HostChild own(fifos);
+        writeText(dir_ / "server.sh",
+            "#!/bin/sh\n" + own.endCommand()
+                + "\nprintf "
+                  "'name\\tra\\tdec\\n----\\t--\\t---\\nc1\\t12:30:00.0\\t-30:00:00\\n'\n");
+        AcHandle h = acOpen("command");
+        ASSERT_NE(h, nullptr);
+        AcResult r = nullptr;
+        int numFound = 0;
+        ASSERT_EQ(
+            acCircularSearch(h, 0, nullptr, 187.5, -30.0, 0, 5, 0, 0, 0, nullptr, &numFound, &r), 0)
+            << errors_.last();
+        EXPECT_EQ(numFound, 1);
+        EXPECT_EQ(column(r, 0), std::vector<std::string>{"c1"});
+        acrDelete(r);
+        acClose(h);
+
+        EXPECT_TRUE(own.wasKeptWhenItEnded()); // it ended during the search
+        EXPECT_FALSE(own.isZombie());
+    }
 }
 
 // An entry read from a configuration fetched over HTTP may name a command,

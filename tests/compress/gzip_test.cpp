@@ -14,6 +14,7 @@
 
 #include "Compress.h"
 #include "ErrorRecorder.h"
+#include "HostChild.h"
 #include "compressTestKit.h"
 #include "press.h"
 
@@ -773,6 +774,37 @@ TEST_F(Gzip, ProgramFailingAfterItsOutputFailsTheCallInEveryHost)
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(readText(report), "-15 (pr-15)  gzip: ended with status 3");
+    }
+}
+
+// A host whose children the system collects: one of its own that ends
+// while gzip runs is not left a zombie, and the output is as ever.
+TEST_F(Gzip, AHostsChildEndingWhileTheProgramRunsIsNotLeftAZombie)
+{
+    REQUIRE_TOOL("gzip");
+    const struct {
+        const char* name;
+        void (*handler)(int);
+        int flags;
+    } hosts[] = {{"SIGCHLD ignored", SIG_IGN, 0}, {"children not kept", SIG_DFL, SA_NOCLDWAIT}};
+    const std::string data = textData(20000);
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.name);
+        ScratchDir dir;
+        Converted packed{-1, ""};
+        {
+            ChildSignalSetting setting(host.handler, host.flags);
+            HostChild own(dir);
+            fakeGzip(dir, own.endCommand() + "\nPATH=/usr/bin:/bin exec gzip -c");
+            OwnPath path(dir.path());
+            packed = pressMemory("GZIP", data);
+            EXPECT_TRUE(own.wasKeptWhenItEnded()); // it ended while gzip ran
+            EXPECT_FALSE(own.isZombie());
+        }
+        ASSERT_EQ(packed.code, 0) << messages();
+        RunResult back = runTool("gzip", {"-d"}, packed.data);
+        EXPECT_EQ(back.status, 0) << back.err;
+        EXPECT_TRUE(back.out == data);
     }
 }
 

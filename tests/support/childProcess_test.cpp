@@ -12,14 +12,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "HostChild.h"
+
 namespace {
 
-// The host's own children that its handler collected.
+// The host's own children that its handler collected, and the notices it
+// had.
 volatile sig_atomic_t reapedByHost = 0;
+volatile sig_atomic_t noticesToHost = 0;
 
 void reapAll(int)
 {
     const int saved = errno;
+    noticesToHost = noticesToHost + 1;
     while (waitpid(-1, nullptr, WNOHANG) > 0)
         reapedByHost = reapedByHost + 1;
     errno = saved;
@@ -36,23 +41,6 @@ const Host kHosts[] = {
     {"SIGCHLD ignored", SIG_IGN, 0},
     {"a handler that collects every child", reapAll, SA_RESTART},
     {"a handler, children not kept for collection", reapAll, SA_RESTART | SA_NOCLDWAIT},
-};
-
-// Sets the host's disposition for SIGCHLD for the life of the object.
-class HostDisposition {
-public:
-    explicit HostDisposition(const Host& host)
-    {
-        struct sigaction action { };
-        action.sa_handler = host.handler;
-        action.sa_flags = host.flags;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGCHLD, &action, &saved_);
-    }
-    ~HostDisposition() { sigaction(SIGCHLD, &saved_, nullptr); }
-
-private:
-    struct sigaction saved_ { };
 };
 
 bool childSignalBlocked()
@@ -74,7 +62,7 @@ TEST(ChildProcess, HowTheChildEndedIsKnownUnderEveryDisposition)
         {"kill -9 $$", false, SIGKILL},
     };
     for (const Host& host : kHosts) {
-        HostDisposition disposition(host);
+        ChildSignalSetting disposition(host.handler, host.flags);
         for (const auto& c : children) {
             SCOPED_TRACE(std::string(host.name) + ": " + c.command);
             char sh[] = "sh";
@@ -102,7 +90,7 @@ TEST(ChildProcess, HowTheChildEndedIsKnownUnderEveryDisposition)
 TEST(ChildProcess, TheHostsHandlerHearsOfItsOwnChildAfterwards)
 {
     const Host host = kHosts[2];
-    HostDisposition disposition(host);
+    ChildSignalSetting disposition(host.handler, host.flags);
     reapedByHost = 0;
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);
@@ -131,11 +119,58 @@ TEST(ChildProcess, TheHostsHandlerHearsOfItsOwnChildAfterwards)
     EXPECT_EQ(waitpid(own, nullptr, WNOHANG), -1); // collected by the handler
 }
 
+// A host's child that ends while the library's child runs stays for the
+// host to collect when the host would collect it, and is collected once
+// the library is done when the system would have collected it. A host's
+// child still running meanwhile is not waited for.
+TEST(ChildProcess, AHostsChildEndingMeanwhileIsLeftAsTheHostsDispositionSays)
+{
+    const struct {
+        Host host;
+        bool zombie; // left for the host to collect
+        bool noticed; // the host's handler heard of it
+    } cases[] = {
+        {kHosts[0], true, false},
+        {kHosts[1], false, false},
+        {{"children not kept for collection", SIG_DFL, SA_NOCLDWAIT}, false, false},
+        {kHosts[2], false, true},
+        {kHosts[3], false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host.name);
+        ChildSignalSetting disposition(c.host.handler, c.host.flags);
+        noticesToHost = 0;
+        ScratchDir dir, otherDir;
+        HostChild own(dir);
+        HostChild stillRunning(otherDir);
+        char sh[] = "sh";
+        char dashC[] = "-c";
+        std::string command = own.endCommand() + "; exit 4";
+        char* argv[] = {sh, dashC, &command[0], nullptr};
+        ChildProcess child;
+        ASSERT_EQ(child.start("/bin/sh", argv, -1, -1), 0);
+        int status = -1;
+        ASSERT_EQ(child.wait(status), 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4);
+
+        EXPECT_TRUE(own.wasKeptWhenItEnded()); // it ended in the library's time
+        EXPECT_EQ(own.isZombie(), c.zombie);
+        EXPECT_EQ(noticesToHost > 0, c.noticed);
+        if (c.zombie) {
+            int ownStatus = -1;
+            EXPECT_EQ(waitpid(own.pid(), &ownStatus, 0), own.pid());
+            EXPECT_TRUE(WIFEXITED(ownStatus) && WEXITSTATUS(ownStatus) == 0);
+        }
+        EXPECT_EQ(kill(stillRunning.pid(), 0), 0);
+        EXPECT_FALSE(stillRunning.isZombie());
+    }
+}
+
 // A child not waited for is collected when its object goes, so that it
 // leaves no zombie and SIGCHLD is given back all the same.
 TEST(ChildProcess, AChildNotWaitedForIsCollectedAtTheEnd)
 {
-    HostDisposition disposition(kHosts[1]);
+    ChildSignalSetting disposition(kHosts[1].handler, kHosts[1].flags);
     {
         char sh[] = "sh";
         char dashC[] = "-c";
