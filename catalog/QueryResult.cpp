@@ -67,12 +67,13 @@ bool inRange(const char* field, const char* lower, const char* upper)
         || (upper != nullptr && std::strcmp(field, upper) > 0));
 }
 
-// Whether an id field is the object id: numerically when both read as
-// numbers (so 7 is 07), else byte for byte. A NaN equals nothing.
+// Whether an id field is the object id: numerically when each is a number
+// and nothing else (so 7 is 07, but 3C 48 is not 3C 273), else byte for
+// byte. A NaN equals nothing.
 bool sameId(const char* field, const char* id)
 {
     double f, i;
-    if (scanDouble(field, f) && scanDouble(id, i))
+    if (scanWholeDouble(field, f) && scanWholeDouble(id, i))
         return f == i;
     return std::strcmp(field, id) == 0;
 }

@@ -142,8 +142,11 @@ TEST_F(LocalSearches, SavedResultOpensAgainWithEveryRow)
 
 TEST_F(LocalSearches, ObjectIdFindsOnlyRowsWhoseIdEqualsIt)
 {
-    AcHandle h = openTable(
-        "ids.tab", "id\tra\tdec\n--\t--\t---\nnan\t10.0\t1.0\n17\t11.0\t2.0\nabc\t12.0\t3.0\n");
+    // Designations that begin with a number come before the rows that are
+    // one: only a whole number is compared by value.
+    AcHandle h = openTable("ids.tab",
+        "id\tra\tdec\n--\t--\t---\nnan\t10.0\t1.0\n17\t11.0\t2.0\nabc\t12.0\t3.0\n"
+        "3C 273\t13.0\t4.0\n2MASS J0001\t14.0\t5.0\n7abc\t15.0\t6.0\n7\t16.0\t7.0\n");
     ASSERT_NE(h, nullptr);
     struct Case {
         const char* id;
@@ -157,6 +160,18 @@ TEST_F(LocalSearches, ObjectIdFindsOnlyRowsWhoseIdEqualsIt)
         {"nan", {}},
         {"NaN", {}},
         {"18", {}},
+        {"3C 48", {}},
+        {"3C", {}},
+        {"3", {}},
+        {"3C 273", {"3C 273"}},
+        {"2MASS J9999", {}},
+        {"2", {}},
+        {"7xyz", {}},
+        {"7abc", {"7abc"}},
+        {"7", {"7"}},
+        {"07", {"7"}},
+        {"7.0", {"7"}},
+        {" 7 ", {"7"}},
     };
     for (const Case& c : found) {
         SCOPED_TRACE(c.id);
