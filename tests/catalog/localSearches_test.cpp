@@ -72,6 +72,72 @@ TEST_F(LocalSearches, ClosestStarIsTheNearestRowInTheMagnitudeRange)
     EXPECT_EQ(errors_.messages(), std::vector<std::string>{});
 }
 
+// Rows at one distance from the centre whose computed distances part in
+// the last bits: the first in table order is the closest star, whichever
+// of the two comes first.
+TEST_F(LocalSearches, ClosestStarOfRowsAtOneDistanceIsTheFirst)
+{
+    struct Case {
+        double ra, dec;
+        std::string one, other;
+    };
+    std::vector<Case> cases = {
+        {0.0, 0.0, "0.5\t0.0", "359.5\t0.0"},
+        {0.0, 30.0, "0.0\t30.5", "0.0\t29.5"},
+        {150.0, -20.0, "150.0\t-20.25", "150.0\t-19.75"},
+    };
+    for (int ra = 0; ra < 360; ra += 10)
+        cases.push_back(
+            {0.0, 90.0, std::to_string(ra) + ".0\t89.0", std::to_string(350 - ra) + ".0\t89.0"});
+    int n = 0;
+    for (const Case& c : cases) {
+        for (bool swap : {false, true}) {
+            const std::string& first = swap ? c.other : c.one;
+            const std::string& second = swap ? c.one : c.other;
+            SCOPED_TRACE(std::to_string(c.ra) + " " + std::to_string(c.dec) + ": [" + first
+                + "] before [" + second + "]");
+            AcHandle h = openTable("tie" + std::to_string(n++) + ".tab",
+                "id\tra\tdec\n--\t--\t---\nFIRST\t" + first + "\nSECOND\t" + second + "\n");
+            ASSERT_NE(h, nullptr) << errors_.last();
+            AcResult r = nullptr;
+            ASSERT_EQ(acSearchClosestStar(h, 0, nullptr, c.ra, c.dec, 0, 0, &r), 0)
+                << errors_.last();
+            EXPECT_EQ(column(r, 0), Ids{"FIRST"});
+            acrDelete(r);
+        }
+    }
+}
+
+// Distances that truly differ still decide, however small the difference
+// beside the distances themselves.
+TEST_F(LocalSearches, ClosestStarNearerByAnyRealAmountWins)
+{
+    struct Case {
+        const char* name;
+        double dec;
+        const char* farther;
+        const char* nearer;
+    };
+    const Case cases[] = {
+        {"nearer by far", 0.0, "0.5\t0.0", "359.9\t0.0"},
+        {"nearer by a thousandth of an arcsecond", 0.0, "0.5\t0.0", "359.5000003\t0.0"},
+        {"nearer at the pole", 90.0, "10.0\t89.0", "200.0\t89.0001"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AcHandle h = openTable("near" + std::to_string(n++) + ".tab",
+            std::string("id\tra\tdec\n--\t--\t---\nFARTHER\t") + c.farther + "\nNEARER\t" + c.nearer
+                + "\n");
+        ASSERT_NE(h, nullptr) << errors_.last();
+        AcResult r = nullptr;
+        ASSERT_EQ(acSearchClosestStar(h, 0, nullptr, 0.0, c.dec, 0, 0, &r), 0) << errors_.last();
+        EXPECT_EQ(column(r, 0), Ids{"NEARER"});
+        EXPECT_EQ(acMore(h), 1);
+        acrDelete(r);
+    }
+}
+
 TEST_F(LocalSearches, AreaFromTwoCornersRunsTheShorterWayRoundInRa)
 {
     AcHandle h = openTable("ring.tab",
