@@ -343,6 +343,8 @@ int QueryResult::closestRow(const AstroQuery& q, const TabTable& table, int& mor
         return error("closest star search needs a center position", "", EINVAL_CODE);
     if (q.pos().status() != 0)
         return 1;
+    if (checkPositionColumns(table) != 0)
+        return 1;
     if (init(table.numCols(), table.colNames(), "", 0, 0) != 0)
         return 1;
     std::vector<int> searchCols;
@@ -366,6 +368,17 @@ int QueryResult::closestRow(const AstroQuery& q, const TabTable& table, int& mor
     if (nearest.first() >= 0)
         rows.push_back(nearest.first());
     return takeRows(table, std::move(rows), 0);
+}
+
+int QueryResult::checkPositionColumns(const TabTable& table) const
+{
+    if (!isWcs() && !isPix())
+        return error("This catalog does not have coordinates");
+    for (int col : {isWcs() ? ra_col() : x_col(), isWcs() ? dec_col() : y_col()}) {
+        if (col >= table.numCols())
+            return fmt_error("column index %d out of range (max %d)", col, table.numCols() - 1);
+    }
+    return 0;
 }
 
 int QueryResult::getPos(int row, WorldOrImageCoords& pos) const

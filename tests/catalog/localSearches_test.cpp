@@ -138,6 +138,37 @@ TEST_F(LocalSearches, ClosestStarNearerByAnyRealAmountWins)
     }
 }
 
+// Without position columns no row can be measured: the search fails with
+// one report, however many rows there are, and hands out no result.
+TEST_F(LocalSearches, ClosestStarWithoutPositionColumnsFailsOnce)
+{
+    std::string rows;
+    for (int i = 0; i < 200; ++i)
+        rows += "s" + std::to_string(i) + "\t10.0\t1.0\n";
+    struct Case {
+        const char* header;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"ra_col: -1\ndec_col: -1\n", "This catalog does not have coordinates"},
+        {"ra_col: 5\n", "column index 5 out of range (max 2)"},
+        {"dec_col: 3\n", "column index 3 out of range (max 2)"},
+        {"ra_col: -1\nx_col: 1\ny_col: 7\n", "column index 7 out of range (max 2)"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        AcHandle h = openTable("nopos" + std::to_string(n++) + ".tab",
+            std::string(c.header) + "id\tra\tdec\n--\t--\t---\n" + rows);
+        ASSERT_NE(h, nullptr) << errors_.last();
+        errors_.messages().clear();
+        AcResult r = nullptr;
+        EXPECT_EQ(acSearchClosestStar(h, 0, nullptr, 10.0, 1.0, 0, 0, &r), 1);
+        EXPECT_EQ(r, nullptr);
+        EXPECT_EQ(errors_.only(), c.report);
+    }
+}
+
 TEST_F(LocalSearches, AreaFromTwoCornersRunsTheShorterWayRoundInRa)
 {
     AcHandle h = openTable("ring.tab",
