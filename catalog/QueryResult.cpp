@@ -33,7 +33,7 @@ const int EINVAL_CODE = 22;
 // How far beyond a search radius a row still lies on it, in arcminutes (or
 // pixels): positions are held as doubles of degrees, so a row written
 // exactly on the radius comes out a few units of rounding (about 1e-12')
-// off it.
+// off it. Two distances as close as this are the same distance.
 const double kOnRadius = 1e-9;
 
 // A row whose position text is bad is simply dropped: the position types'
@@ -67,12 +67,13 @@ bool inRange(const char* field, const char* lower, const char* upper)
         || (upper != nullptr && std::strcmp(field, upper) > 0));
 }
 
-// Whether an id field is the object id: numerically when both read as
-// numbers (so 7 is 07), else byte for byte. A NaN equals nothing.
+// Whether an id field is the object id: numerically when each is a number
+// and nothing else (so 7 is 07, but 3C 48 is not 3C 273), else byte for
+// byte. A NaN equals nothing.
 bool sameId(const char* field, const char* id)
 {
     double f, i;
-    if (scanDouble(field, f) && scanDouble(id, i))
+    if (scanWholeDouble(field, f) && scanWholeDouble(id, i))
         return f == i;
     return std::strcmp(field, id) == 0;
 }
@@ -89,6 +90,31 @@ int conditionColumns(const TabTable& table, const AstroQuery& q, std::vector<int
     }
     return 0;
 }
+
+// The rows nearest a centre so far, in table order: those within kOnRadius
+// of the least distance offered, as rounding alone may part two rows at
+// the same distance. Rows of one distance are few, so the list stays short.
+class NearestRows {
+public:
+    void offer(int row, double dist)
+    {
+        if (rows_.empty() || dist < least_) {
+            least_ = dist;
+            const double limit = least_ + kOnRadius;
+            rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
+                            [limit](const std::pair<int, double>& r) { return r.second > limit; }),
+                rows_.end());
+        }
+        if (dist <= least_ + kOnRadius)
+            rows_.emplace_back(row, dist);
+    }
+    // The first in table order, or -1 when none was offered.
+    int first() const { return rows_.empty() ? -1 : rows_.front().first; }
+
+private:
+    double least_ = 0.0;
+    std::vector<std::pair<int, double>> rows_;
+};
 
 // Rows to collect so that one more than the limit tells there are more.
 int rowsToCollect(const AstroQuery& q, const TabTable& table)
@@ -317,6 +343,8 @@ int QueryResult::closestRow(const AstroQuery& q, const TabTable& table, int& mor
         return error("closest star search needs a center position", "", EINVAL_CODE);
     if (q.pos().status() != 0)
         return 1;
+    if (checkPositionColumns(table) != 0)
+        return 1;
     if (init(table.numCols(), table.colNames(), "", 0, 0) != 0)
         return 1;
     std::vector<int> searchCols;
@@ -325,8 +353,7 @@ int QueryResult::closestRow(const AstroQuery& q, const TabTable& table, int& mor
     centerPos_ = q.pos();
 
     const int magCol = colIndex("mag");
-    int nearest = -1;
-    double nearestDist = 0.0;
+    NearestRows nearest;
     int found = 0;
     for (int row = 0; row < table.numRows(); ++row) {
         double dist;
@@ -334,17 +361,24 @@ int QueryResult::closestRow(const AstroQuery& q, const TabTable& table, int& mor
             || rowDistance(table, row, q.pos(), dist) != 0 || std::isnan(dist))
             continue;
         ++found;
-        // Strictly nearer: of rows at the same distance the first is kept.
-        if (nearest < 0 || dist < nearestDist) {
-            nearest = row;
-            nearestDist = dist;
-        }
+        nearest.offer(row, dist);
     }
     more = found > 1 ? 1 : 0;
     std::vector<int> rows;
-    if (nearest >= 0)
-        rows.push_back(nearest);
+    if (nearest.first() >= 0)
+        rows.push_back(nearest.first());
     return takeRows(table, std::move(rows), 0);
+}
+
+int QueryResult::checkPositionColumns(const TabTable& table) const
+{
+    if (!isWcs() && !isPix())
+        return error("This catalog does not have coordinates");
+    for (int col : {isWcs() ? ra_col() : x_col(), isWcs() ? dec_col() : y_col()}) {
+        if (col >= table.numCols())
+            return fmt_error("column index %d out of range (max %d)", col, table.numCols() - 1);
+    }
+    return 0;
 }
 
 int QueryResult::getPos(int row, WorldOrImageCoords& pos) const

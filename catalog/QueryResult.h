@@ -57,7 +57,8 @@ public:
     /* This table becomes the row of table nearest q's centre among those
      * that pass q's magnitude range and conditions and have a position; of
      * rows at the same distance, the first in table's order. more = 1 when
-     * more than one row qualified. 0 or 1. */
+     * more than one row qualified. 0 or 1; 1 after a report when the entry
+     * names no position columns of table. */
     virtual int closestRow(const AstroQuery& q, const TabTable& table, int& more);
 
     /* Sorts the rows by q's sort columns in q's direction; 1 after a report
@@ -94,6 +95,9 @@ private:
     int rowDistance(
         const TabTable& table, int row, const WorldOrImageCoords& centre, double& dist) const;
     int rowPos(const TabTable& table, int row, WorldOrImageCoords& pos) const;
+    /* 1 after one report when table lacks the entry's position columns,
+     * which every row would otherwise be reported for. */
+    int checkPositionColumns(const TabTable& table) const;
 
     WorldOrImageCoords centerPos_;
     CatalogInfoEntry* entry_;

@@ -99,16 +99,40 @@ bool scanInt(const char* text, int& value)
     return true;
 }
 
-bool scanDouble(const char* text, double& value)
+namespace {
+
+// Where scanDouble's number ends: null when it reads none.
+const char* doubleEnd(const char* text, double& value)
 {
-    if (text == nullptr)
-        return false;
     const char* plainEnd;
     if (scanPlainDecimal(text, value, plainEnd))
-        return true;
+        return plainEnd;
     char* end;
     double number = std::strtod(text, &end);
     if (end == text || scanfRefuses(text, end))
+        return nullptr;
+    value = number;
+    return end;
+}
+
+} // namespace
+
+bool scanDouble(const char* text, double& value)
+{
+    return text != nullptr && doubleEnd(text, value) != nullptr;
+}
+
+bool scanWholeDouble(const char* text, double& value)
+{
+    if (text == nullptr)
+        return false;
+    double number;
+    const char* end = doubleEnd(text, number);
+    if (end == nullptr)
+        return false;
+    while (isBlank(*end))
+        ++end;
+    if (*end != '\0')
         return false;
     value = number;
     return true;

@@ -12,6 +12,12 @@ bool scanInt(const char* text, int& value);
 bool scanDouble(const char* text, double& value);
 bool scanFloat(const char* text, float& value);
 
+/* scanDouble of a text that is one number and nothing else, white space at
+ * its ends aside: "7", " 07 ", "7.0", "1e3" and "nan" are numbers; "7abc",
+ * "3C 273", "1e" and "" are not. False, with value left as it was, for any
+ * other text. */
+bool scanWholeDouble(const char* text, double& value);
+
 /* A plain decimal number at the start of text ("12", " -0.5", "+3."):
  * white space, a sign, digits with at most one point and no exponent, the
  * digits making an integer below 2^53 with at most 22 of them after the

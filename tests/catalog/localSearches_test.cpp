@@ -72,6 +72,103 @@ TEST_F(LocalSearches, ClosestStarIsTheNearestRowInTheMagnitudeRange)
     EXPECT_EQ(errors_.messages(), std::vector<std::string>{});
 }
 
+// Rows at one distance from the centre whose computed distances part in
+// the last bits: the first in table order is the closest star, whichever
+// of the two comes first.
+TEST_F(LocalSearches, ClosestStarOfRowsAtOneDistanceIsTheFirst)
+{
+    struct Case {
+        double ra, dec;
+        std::string one, other;
+    };
+    std::vector<Case> cases = {
+        {0.0, 0.0, "0.5\t0.0", "359.5\t0.0"},
+        {0.0, 30.0, "0.0\t30.5", "0.0\t29.5"},
+        {150.0, -20.0, "150.0\t-20.25", "150.0\t-19.75"},
+    };
+    for (int ra = 0; ra < 360; ra += 10)
+        cases.push_back(
+            {0.0, 90.0, std::to_string(ra) + ".0\t89.0", std::to_string(350 - ra) + ".0\t89.0"});
+    int n = 0;
+    for (const Case& c : cases) {
+        for (bool swap : {false, true}) {
+            const std::string& first = swap ? c.other : c.one;
+            const std::string& second = swap ? c.one : c.other;
+            SCOPED_TRACE(std::to_string(c.ra) + " " + std::to_string(c.dec) + ": [" + first
+                + "] before [" + second + "]");
+            AcHandle h = openTable("tie" + std::to_string(n++) + ".tab",
+                "id\tra\tdec\n--\t--\t---\nFIRST\t" + first + "\nSECOND\t" + second + "\n");
+            ASSERT_NE(h, nullptr) << errors_.last();
+            AcResult r = nullptr;
+            ASSERT_EQ(acSearchClosestStar(h, 0, nullptr, c.ra, c.dec, 0, 0, &r), 0)
+                << errors_.last();
+            EXPECT_EQ(column(r, 0), Ids{"FIRST"});
+            acrDelete(r);
+        }
+    }
+}
+
+// Distances that truly differ still decide, however small the difference
+// beside the distances themselves.
+TEST_F(LocalSearches, ClosestStarNearerByAnyRealAmountWins)
+{
+    struct Case {
+        const char* name;
+        double dec;
+        const char* farther;
+        const char* nearer;
+    };
+    const Case cases[] = {
+        {"nearer by far", 0.0, "0.5\t0.0", "359.9\t0.0"},
+        {"nearer by a thousandth of an arcsecond", 0.0, "0.5\t0.0", "359.5000003\t0.0"},
+        {"nearer at the pole", 90.0, "10.0\t89.0", "200.0\t89.0001"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AcHandle h = openTable("near" + std::to_string(n++) + ".tab",
+            std::string("id\tra\tdec\n--\t--\t---\nFARTHER\t") + c.farther + "\nNEARER\t" + c.nearer
+                + "\n");
+        ASSERT_NE(h, nullptr) << errors_.last();
+        AcResult r = nullptr;
+        ASSERT_EQ(acSearchClosestStar(h, 0, nullptr, 0.0, c.dec, 0, 0, &r), 0) << errors_.last();
+        EXPECT_EQ(column(r, 0), Ids{"NEARER"});
+        EXPECT_EQ(acMore(h), 1);
+        acrDelete(r);
+    }
+}
+
+// Without position columns no row can be measured: the search fails with
+// one report, however many rows there are, and hands out no result.
+TEST_F(LocalSearches, ClosestStarWithoutPositionColumnsFailsOnce)
+{
+    std::string rows;
+    for (int i = 0; i < 200; ++i)
+        rows += "s" + std::to_string(i) + "\t10.0\t1.0\n";
+    struct Case {
+        const char* header;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"ra_col: -1\ndec_col: -1\n", "This catalog does not have coordinates"},
+        {"ra_col: 5\n", "column index 5 out of range (max 2)"},
+        {"dec_col: 3\n", "column index 3 out of range (max 2)"},
+        {"ra_col: -1\nx_col: 1\ny_col: 7\n", "column index 7 out of range (max 2)"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        AcHandle h = openTable("nopos" + std::to_string(n++) + ".tab",
+            std::string(c.header) + "id\tra\tdec\n--\t--\t---\n" + rows);
+        ASSERT_NE(h, nullptr) << errors_.last();
+        errors_.messages().clear();
+        AcResult r = nullptr;
+        EXPECT_EQ(acSearchClosestStar(h, 0, nullptr, 10.0, 1.0, 0, 0, &r), 1);
+        EXPECT_EQ(r, nullptr);
+        EXPECT_EQ(errors_.only(), c.report);
+    }
+}
+
 TEST_F(LocalSearches, AreaFromTwoCornersRunsTheShorterWayRoundInRa)
 {
     AcHandle h = openTable("ring.tab",
@@ -142,8 +239,11 @@ TEST_F(LocalSearches, SavedResultOpensAgainWithEveryRow)
 
 TEST_F(LocalSearches, ObjectIdFindsOnlyRowsWhoseIdEqualsIt)
 {
-    AcHandle h = openTable(
-        "ids.tab", "id\tra\tdec\n--\t--\t---\nnan\t10.0\t1.0\n17\t11.0\t2.0\nabc\t12.0\t3.0\n");
+    // Designations that begin with a number come before the rows that are
+    // one: only a whole number is compared by value.
+    AcHandle h = openTable("ids.tab",
+        "id\tra\tdec\n--\t--\t---\nnan\t10.0\t1.0\n17\t11.0\t2.0\nabc\t12.0\t3.0\n"
+        "3C 273\t13.0\t4.0\n2MASS J0001\t14.0\t5.0\n7abc\t15.0\t6.0\n7\t16.0\t7.0\n");
     ASSERT_NE(h, nullptr);
     struct Case {
         const char* id;
@@ -157,6 +257,18 @@ TEST_F(LocalSearches, ObjectIdFindsOnlyRowsWhoseIdEqualsIt)
         {"nan", {}},
         {"NaN", {}},
         {"18", {}},
+        {"3C 48", {}},
+        {"3C", {}},
+        {"3", {}},
+        {"3C 273", {"3C 273"}},
+        {"2MASS J9999", {}},
+        {"2", {}},
+        {"7xyz", {}},
+        {"7abc", {"7abc"}},
+        {"7", {"7"}},
+        {"07", {"7"}},
+        {"7.0", {"7"}},
+        {" 7 ", {"7"}},
     };
     for (const Case& c : found) {
         SCOPED_TRACE(c.id);

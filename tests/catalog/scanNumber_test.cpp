@@ -122,12 +122,52 @@ TEST(ScanNumber, SexagesimalTextsReadAsScanfReadsThem)
     }
 }
 
+// An id or a value is a number only when nothing but white space follows
+// it: designations such as 3C 273 begin with one.
+TEST(ScanNumber, WholeTextsAreNumbersOnlyWithNothingAfter)
+{
+    struct Case {
+        const char* text;
+        bool whole;
+        double value;
+    };
+    const Case cases[] = {
+        {"7", true, 7},
+        {" 07 ", true, 7},
+        {"\t7.0\r\n", true, 7},
+        {"-2.5e1", true, -25},
+        {"0x10", true, 16},
+        {"1e5000", true, HUGE_VAL},
+        {"Infinity", true, HUGE_VAL},
+        {"7abc", false, 0},
+        {"3C 273", false, 0},
+        {"2MASS J0001", false, 0},
+        {"7 7", false, 0},
+        {"1e", false, 0},
+        {"0x", false, 0},
+        {"infinit", false, 0},
+        {"1,5", false, 0},
+        {"", false, 0},
+        {" ", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("[") + c.text + "]");
+        double value = -7;
+        EXPECT_EQ(scanWholeDouble(c.text, value), c.whole);
+        EXPECT_EQ(value, c.whole ? c.value : -7);
+    }
+    double nan = 0;
+    EXPECT_TRUE(scanWholeDouble(" nan ", nan));
+    EXPECT_TRUE(std::isnan(nan));
+}
+
 TEST(ScanNumber, NullReadsNothing)
 {
     double d = 1;
     float f = 1;
     int i = 1;
     EXPECT_FALSE(scanDouble(nullptr, d));
+    EXPECT_FALSE(scanWholeDouble(nullptr, d));
     EXPECT_FALSE(scanFloat(nullptr, f));
     EXPECT_FALSE(scanInt(nullptr, i));
     EXPECT_EQ(d, 1);
