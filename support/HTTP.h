@@ -173,8 +173,9 @@ public:
     int getAuthorization(const char* url);
 
     /* Makes the current credential from user and password; with realm and
-     * server it is kept for that server (any port) and written to the auth
-     * file, else it is sent nowhere. */
+     * server it is kept for that server (any port) until a client turns to
+     * another server, and written to the auth file; else it is sent
+     * nowhere. */
     static void authorize(const char* user, const char* passwd, const char* realm = nullptr,
         const char* server = nullptr);
 
