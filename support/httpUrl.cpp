@@ -137,7 +137,7 @@ ProxyParse parseProxy(const char* value, std::string& host, int& port)
         return ProxyParse::none;
     size_t colon = authority.find(':');
     host = authority.substr(0, colon);
-    if (host.empty() || host.size() > kHostMax)
+    if (host.empty() || host.size() > kHostMax || hasControlChar(host))
         return ProxyParse::badHost;
     port = 80;
     if (colon == std::string::npos)

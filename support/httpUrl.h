@@ -45,8 +45,9 @@ enum class ProxyParse { none, ok, userInfo, badHost, badPort };
 
 // Reads an http_proxy value "http://host:port" or "http://host" (port 80),
 // a '/' and anything after it allowed. A value that does not begin with
-// "http://", or names no host at all, names no proxy (none). The port is
-// digits alone, 1 to 65535; user information is not taken.
+// "http://", or has nothing between that and a '/', names no proxy (none).
+// The host has at most kHostMax characters and no control character; the
+// port is digits alone, 1 to 65535; user information is not taken.
 ProxyParse parseProxy(const char* value, std::string& host, int& port);
 
 // True when text starts with prefix, letter case ignored.

@@ -99,6 +99,7 @@ TEST_F(ProxySetting, OneThatCannotBeUsedFailsAndNothingIsSent)
         {"http://127.0.0.1:" + p + "x/", badPort + "http://127.0.0.1:" + p + "x/"},
         {"http://127.0.0.1:\x1b" + p, badPort + "http://127.0.0.1:%1B" + p},
         {"http://:" + p, badHost + "http://:" + p},
+        {"http://127.0.0.1\r\n:" + p, badHost + "http://127.0.0.1%0D%0A:" + p},
         {"http://" + std::string(32, 'h') + ":" + p,
             badHost + "http://" + std::string(32, 'h') + ":" + p},
         {"http://127.0.0.1:" + p, ""},
