@@ -158,9 +158,14 @@ int HTTP::request(const char* url, int redirects, bool authRetry)
     if (!startsWith(url, "http:")) {
         if (allowUrlExec_)
             return openCommand(url);
-        return error("invalid HTTP URL: ", url);
+        return error("invalid HTTP URL: ", maskPassword(url).c_str());
     }
     return requestHttp(url, redirects, authRetry);
+}
+
+static int urlTooLong(const char* url)
+{
+    return error("URL too long: ", maskPassword(url).c_str());
 }
 
 // Splits the request URL u (url as the caller gave it, for messages) into
@@ -168,23 +173,23 @@ int HTTP::request(const char* url, int redirects, bool authRetry)
 static int splitRequestUrl(const char* url, const std::string& u, HttpUrl& parts)
 {
     if (hasControlChar(u))
-        return error("control character in URL: ", showControlChars(u).c_str());
+        return error("control character in URL: ", showControlChars(maskPassword(u)).c_str());
     UrlParse parsed = parseHttpUrl(u, parts);
     if (parsed == UrlParse::tooLong)
-        return error("URL too long: ", url);
+        return urlTooLong(url);
     if (parsed != UrlParse::ok)
-        return error("bad URL format: ", u.c_str());
+        return error("bad URL format: ", maskPassword(u).c_str());
     return 0;
 }
 
 int HTTP::requestHttp(const char* url, int redirects, bool authRetry)
 {
     if (std::strlen(url) > kUrlMax)
-        return error("URL too long: ", url);
+        return urlTooLong(url);
     std::string u = replaceBlanks(url);
-    trace("url: %s\n", u.c_str());
+    trace("url: %s\n", maskPassword(u).c_str());
     if (u.size() > kReplacedUrlMax)
-        return error("URL too long: ", url);
+        return urlTooLong(url);
     HttpUrl parts;
     if (splitRequestUrl(url, u, parts) != 0)
         return 1;
@@ -221,7 +226,7 @@ int HTTP::postRequest(const char* url, const char* data, int redirects)
     if (!startsWith(url, "http:"))
         return error("Invalid URL for HTTP POST method");
     if (std::strlen(url) > kUrlMax)
-        return error("URL too long: ", url);
+        return urlTooLong(url);
     std::string u = url;
     HttpUrl parts;
     if (splitRequestUrl(url, u, parts) != 0)
@@ -229,7 +234,7 @@ int HTTP::postRequest(const char* url, const char* data, int redirects)
     // A proxy gets the whole URL, written as GET writes it.
     std::string proxied = replaceBlanks(url);
     if (proxied.size() > kReplacedUrlMax)
-        return error("URL too long: ", url);
+        return urlTooLong(url);
 
     std::string target;
     if (connectFor(parts.host, parts.port, proxied, parts.path, target) != 0)
@@ -260,7 +265,11 @@ int HTTP::post(const char* url, const char* data, std::ostream& os)
 int HTTP::connectFor(const std::string& host, int port, const std::string& url,
     const std::string& path, std::string& target)
 {
-    checkProxy(host.c_str());
+    // Not kept for a later return to its server: that server asks again.
+    if (host != hostname_ || port != port_)
+        releaseCredential();
+    if (checkProxy(host.c_str()) != 0)
+        return 1;
     if (proxyport_ != -1) {
         if (open(proxyhost_.c_str(), proxyport_) != 0)
             return 1;
@@ -326,7 +335,7 @@ int HTTP::readHeader()
             return error("incomplete reply header from HTTP server ", hostname_.c_str());
         }
         if (complete) {
-            scanHeaderLine(line);
+            scanHeader(std::string(line, static_cast<size_t>(n)));
             continue;
         }
         char rest[kHeaderLineSize];
@@ -359,13 +368,12 @@ int HTTP::readHeader()
 // A length that cannot be read, or one that disagrees with an earlier
 // line, leaves the body's end unknown: the reply is refused once its
 // header is read.
-void HTTP::scanContentLength(char* value)
+void HTTP::scanContentLength(const std::string& value)
 {
     long long n = 0;
     if (!readContentLength(value, n)) {
         if (!headerFault_)
-            headerFault_
-                = "Content-Length is no length: " + showControlChars(stripWhiteSpace(value));
+            headerFault_ = "Content-Length is no length: " + showControlChars(trimBlanks(value));
         return;
     }
     if (lengthGiven_ && n != content_length_) {
@@ -397,26 +405,31 @@ int HTTP::headerChecked()
 
 void HTTP::scanHeaderLine(char* line)
 {
+    scanHeader(line);
+}
+
+// The framing lines are read with their length: a zero byte inside makes
+// them no value we take, where reading up to it would misplace the body's
+// end. The others are texts read up to a zero byte.
+void HTTP::scanHeader(const std::string& whole)
+{
+    std::string copy = whole;
+    char* line = &copy[0];
     if (startsWithNoCase(line, kContentLength)) {
-        scanContentLength(line + std::strlen(kContentLength));
+        scanContentLength(whole.substr(std::strlen(kContentLength)));
     } else if (startsWithNoCase(line, kContentType)) {
         content_type_ = stripWhiteSpace(line + std::strlen(kContentType));
     } else if (startsWithNoCase(line, kContentEncoding)) {
         content_encoding_ = stripWhiteSpace(line + std::strlen(kContentEncoding));
     } else if (startsWithNoCase(line, kTransferEncoding)) {
-        std::string coding = stripWhiteSpace(line + std::strlen(kTransferEncoding));
+        std::string coding = trimBlanks(whole.substr(std::strlen(kTransferEncoding)));
         if (!equalsNoCase(coding, "identity") && !transferEncoding_)
             transferEncoding_ = coding;
     } else if (startsWithNoCase(line, kLocation)) {
         location_ = stripWhiteSpace(line + std::strlen(kLocation));
     } else if (startsWithNoCase(line, kBasicRealm)) {
         // The realm is the quoted text; parameters after it are not ours.
-        char* value = line + std::strlen(kBasicRealm);
-        char* quote = std::strchr(value, '"');
-        if (quote != nullptr)
-            realm_ = std::string(value, quote);
-        else
-            realm_ = stripWhiteSpace(value);
+        realm_ = readQuotedText(line + std::strlen(kBasicRealm));
     }
 }
 
@@ -428,54 +441,68 @@ int HTTP::followLocation(int redirects, const char* data)
     // run commands, nor keep us going round.
     if (!startsWith(location.c_str(), "http:")) {
         closeConnection();
-        return error("redirect refused, not an http URL: ", location.c_str());
+        return error("redirect refused, not an http URL: ", maskPassword(location).c_str());
     }
     if (redirects >= HTTP_MAX_REDIRECTS) {
         closeConnection();
-        return error("too many redirects, stopped at: ", location.c_str());
+        return error("too many redirects, stopped at: ", maskPassword(location).c_str());
     }
     if (data != nullptr)
         return postRequest(location.c_str(), data, redirects + 1);
     return request(location.c_str(), redirects + 1, false);
 }
 
-void HTTP::checkProxy(const char* host)
+// True when http_noproxy names the domain of host (the text after its
+// first '.').
+static bool noProxyFor(const char* host)
+{
+    const char* noproxy = std::getenv("http_noproxy");
+    const char* dot = std::strchr(host, '.');
+    if (noproxy == nullptr || dot == nullptr)
+        return false;
+    std::string words(noproxy, strnlen(noproxy, 1023));
+    std::string domain = dot + 1;
+    size_t pos = 0;
+    while (pos <= words.size()) {
+        size_t end = words.find_first_of(", ", pos);
+        if (end == std::string::npos)
+            end = words.size();
+        // An empty word names no domain ("a, ,b" or a host ending in a dot).
+        if (end > pos && words.compare(pos, end - pos, domain) == 0 && end - pos == domain.size())
+            return true;
+        pos = end + 1;
+    }
+    return false;
+}
+
+// A proxy that is set but cannot be used fails the request: going direct
+// would bypass it, with whatever the request carries.
+int HTTP::checkProxy(const char* host)
 {
     proxyhost_.clear();
     proxyport_ = -1;
     const char* env = std::getenv("http_proxy");
-    if (env == nullptr)
-        return;
-    char phost[kHostMax + 1];
-    int pport = 80;
-    if (std::sscanf(env, "http://%31[^:/]:%d", phost, &pport) != 2) {
-        pport = 80;
-        if (std::sscanf(env, "http://%31[^/]", phost) != 1)
-            return;
-    }
-    if (pport <= 0 || pport > 65535)
-        return;
-
-    const char* noproxy = std::getenv("http_noproxy");
-    const char* dot = std::strchr(host, '.');
-    if (noproxy != nullptr && dot != nullptr) {
-        std::string words(noproxy, strnlen(noproxy, 1023));
-        std::string domain = dot + 1;
-        size_t pos = 0;
-        while (pos <= words.size()) {
-            size_t end = words.find_first_of(", ", pos);
-            if (end == std::string::npos)
-                end = words.size();
-            // An empty word names no domain ("a, ,b" or a host ending in a dot).
-            if (end > pos && words.compare(pos, end - pos, domain) == 0
-                && end - pos == domain.size())
-                return;
-            pos = end + 1;
-        }
+    if (env == nullptr || noProxyFor(host))
+        return 0;
+    std::string phost;
+    int pport = -1;
+    const std::string shown = showControlChars(maskPassword(env));
+    switch (parseProxy(env, phost, pport)) {
+    case ProxyParse::none:
+        return 0;
+    case ProxyParse::userInfo:
+        return error("proxy user information not supported in http_proxy: ", shown.c_str());
+    case ProxyParse::badHost:
+        return error("bad proxy host in http_proxy: ", shown.c_str());
+    case ProxyParse::badPort:
+        return error("bad proxy port in http_proxy: ", shown.c_str());
+    case ProxyParse::ok:
+        break;
     }
     proxyhost_ = phost;
     proxyport_ = pport;
     trace("using proxy server %s:%d\n", proxyhost_.c_str(), proxyport_);
+    return 0;
 }
 
 int HTTP::open(const char* host, int port)

@@ -14,7 +14,12 @@
  * Basic authorisation: a challenge is answered from the auth file
  * (~/.http_auth, lines "server:realm:credential") by repeating the request
  * once. The credential is kept with the server (host and port) and realm
- * it was found for and is sent to that server only.
+ * it was found for and is sent to that server only, and only until a
+ * client turns to another server.
+ *
+ * A proxy comes from http_proxy ("http://host:port"); one that cannot be
+ * used fails the request, which never goes direct instead. No message
+ * shows a password given in a URL or in http_proxy.
  *
  * Redirects are followed only to "http:" locations, at most
  * HTTP_MAX_REDIRECTS deep.
@@ -112,8 +117,10 @@ public:
     int open(const char* host, int port);
 
     /* Chooses the proxy for a request to host from http_proxy and
-     * http_noproxy. */
-    void checkProxy(const char* host);
+     * http_noproxy: 0, or 1 after a report when http_proxy names a proxy
+     * that cannot be used (user information, a bad host or port); then
+     * there is no proxy and no request may go out. */
+    int checkProxy(const char* host);
 
     /* Records what one reply header line says. */
     void scanHeaderLine(char* line);
@@ -166,14 +173,16 @@ public:
     int getAuthorization(const char* url);
 
     /* Makes the current credential from user and password; with realm and
-     * server it is kept for that server (any port) and written to the auth
-     * file, else it is sent nowhere. */
+     * server it is kept for that server (any port) until a client turns to
+     * another server, and written to the auth file; else it is sent
+     * nowhere. */
     static void authorize(const char* user, const char* passwd, const char* realm = nullptr,
         const char* server = nullptr);
 
     /* Writes the current credential into the auth file for server and
      * realm, replacing their earlier lines and keeping all others; the
-     * file is replaced whole, mode 0600. 0, or 1 after a report. */
+     * file is replaced whole, mode 0600. 0, or 1 after a report; a line
+     * longer than the 1,023 characters a lookup reads is refused. */
     static int addAuthFileEntry(const char* server, const char* realm);
 
     /* --- "file:" and command URLs --- */
@@ -231,11 +240,13 @@ private:
     int bodyEnded(long total);
     int overLimit();
     int scanCommandHeader(const char* head, size_t n, size_t& bodyStart);
-    void scanContentLength(char* value);
+    void scanHeader(const std::string& line);
+    void scanContentLength(const std::string& value);
     void closeConnection();
     void releaseResult();
     void trace(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     static bool credentialFor(const std::string& host, int port);
+    static void releaseCredential();
 
     std::unique_ptr<HttpServerAddress> server_; // address looked up last
     std::string hostname_; // remembered server: the URL's host and port

@@ -8,6 +8,7 @@
 #include "authFile.h"
 #include "base64.h"
 #include "error.h"
+#include "httpUrl.h"
 
 std::optional<std::string> HTTP::auth_file_;
 HTTP::Credential HTTP::auth_info_;
@@ -15,6 +16,9 @@ HTTP::Credential HTTP::auth_info_;
 namespace {
 
 const char* const default_auth_file_ = "~/.http_auth";
+
+// The longest auth file line the lookup reads.
+const size_t kAuthLineMax = 1023;
 
 // server and realm must not break the "server:realm:credential" line.
 bool fitsAuthLine(const char* text)
@@ -45,6 +49,11 @@ bool HTTP::credentialFor(const std::string& host, int port)
     return c.set && !c.server.empty() && c.server == host && (c.port == -1 || c.port == port);
 }
 
+void HTTP::releaseCredential()
+{
+    auth_info_ = Credential();
+}
+
 int HTTP::findAuthFileEntry(const char* server, const char* realm, int port)
 {
     std::string key = std::string(server) + ":" + realm + ":";
@@ -73,7 +82,8 @@ int HTTP::answerChallenge(const char* url, int redirects, bool authRetry)
 {
     const char* realm = realm_ ? realm_->c_str() : "";
     if (authRetry || findAuthFileEntry(hostname_.c_str(), realm, port_) != 0)
-        return fmt_error("Authorization Required for %s at %s", realm, hostname_.c_str());
+        return fmt_error("Authorization Required for %s at %s", showControlChars(realm).c_str(),
+            hostname_.c_str());
     closeConnection();
     return request(url, redirects, true);
 }
@@ -103,5 +113,9 @@ int HTTP::addAuthFileEntry(const char* server, const char* realm)
     if (!fitsAuthLine(server) || !fitsAuthLine(realm))
         return error("server or realm not storable in the auth file: ", server);
     std::string key = std::string(server) + ":" + realm + ":";
-    return rewriteAuthFile(authFile(), key, key + auth_info_.basic);
+    std::string line = key + auth_info_.basic;
+    // Stored, it would never be found, and would stop every later rewrite.
+    if (line.size() > kAuthLineMax)
+        return fmt_error("auth file entry for %s longer than %zu characters", server, kAuthLineMax);
+    return rewriteAuthFile(authFile(), key, line);
 }

@@ -157,8 +157,10 @@ int HTTP::openFile(const char* path)
 int HTTP::openCommand(const char* command)
 {
     closeConnection();
+    // A command may hold a URL with a password: messages show it hidden.
+    const std::string shown = maskPassword(command);
     if (std::strlen(command) > kCommandMax)
-        return error("command too long: ", command);
+        return error("command too long: ", shown.c_str());
 
     int fd = makeOutputFile();
     if (fd < 0)
@@ -167,16 +169,16 @@ int HTTP::openCommand(const char* command)
     int status = runShell(command, fd);
     if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         close(fd);
-        return error("error executing command: ", command);
+        return error("error executing command: ", shown.c_str());
     }
     checkCommandOutput(fd);
     if (headerFault_) {
         close(fd);
         return fmt_error(
-            "malformed output header from command %s: %s", command, headerFault_->c_str());
+            "malformed output header from command %s: %s", shown.c_str(), headerFault_->c_str());
     }
     fd_ = fd;
-    source_ = std::string("the output of ") + command;
+    source_ = "the output of " + shown;
     return 0;
 }
 
@@ -233,7 +235,7 @@ int HTTP::scanCommandHeader(const char* head, size_t n, size_t& bodyStart)
         }
         if (startsWithNoCase(l, "Content-Length:")) {
             ++count;
-            scanContentLength(l + 15);
+            scanContentLength(line.substr(15));
         } else if (startsWithNoCase(l, "Content-type:")) {
             ++count;
             content_type_ = stripWhiteSpace(l + 13);

@@ -74,12 +74,27 @@ std::string showControlChars(const std::string& text)
     return out;
 }
 
+std::string maskPassword(const std::string& url)
+{
+    size_t start = url.find("//");
+    size_t at = url.rfind('@');
+    if (start == std::string::npos || at == std::string::npos || at < start)
+        return url;
+    size_t colon = url.find(':', start + 2);
+    if (colon == std::string::npos || colon > at)
+        return url;
+    return url.substr(0, colon + 1) + "***" + url.substr(at);
+}
+
 UrlParse parseHttpUrl(const std::string& url, HttpUrl& out)
 {
     const std::string scheme = "http://";
     if (url.compare(0, scheme.size(), scheme) != 0)
         return UrlParse::badFormat;
     size_t hostStart = scheme.size();
+    // A user name and password are not sent, so such a URL is not taken.
+    if (url.substr(hostStart, url.find('/', hostStart) - hostStart).find('@') != std::string::npos)
+        return UrlParse::badFormat;
     size_t hostEnd = url.find_first_of(":/", hostStart);
     if (hostEnd == std::string::npos || hostEnd == hostStart)
         return UrlParse::badFormat;
@@ -107,27 +122,79 @@ UrlParse parseHttpUrl(const std::string& url, HttpUrl& out)
     return UrlParse::ok;
 }
 
+ProxyParse parseProxy(const char* value, std::string& host, int& port)
+{
+    const std::string scheme = "http://";
+    const std::string v = value;
+    if (v.compare(0, scheme.size(), scheme) != 0)
+        return ProxyParse::none;
+    const std::string rest = v.substr(scheme.size());
+    // Anywhere: a password holding '/' would otherwise read as a host.
+    if (rest.find('@') != std::string::npos)
+        return ProxyParse::userInfo;
+    const std::string authority = rest.substr(0, rest.find('/'));
+    if (authority.empty())
+        return ProxyParse::none;
+    size_t colon = authority.find(':');
+    host = authority.substr(0, colon);
+    if (host.empty() || host.size() > kHostMax || hasControlChar(host))
+        return ProxyParse::badHost;
+    port = 80;
+    if (colon == std::string::npos)
+        return ProxyParse::ok;
+    size_t pos = colon + 1;
+    if (!readPort(authority, pos, port) || pos != authority.size() || port == 0)
+        return ProxyParse::badPort;
+    return ProxyParse::ok;
+}
+
 bool startsWithNoCase(const char* text, const char* prefix)
 {
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-bool readContentLength(const char* text, long long& value)
+std::string trimBlanks(const std::string& text)
 {
-    const char* p = text;
-    while (isBlank(*p))
+    size_t start = 0;
+    size_t end = text.size();
+    while (start < end && isBlank(text[start]))
+        ++start;
+    while (end > start && isBlank(text[end - 1]))
+        --end;
+    return text.substr(start, end - start);
+}
+
+bool readContentLength(const std::string& text, long long& value)
+{
+    size_t p = 0;
+    while (p < text.size() && isBlank(text[p]))
         ++p;
-    if (*p < '0' || *p > '9')
-        return false;
+    size_t digits = p;
     long long v = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        int digit = *p - '0';
+    for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p) {
+        int digit = text[p] - '0';
         v = v > (LLONG_MAX - digit) / 10 ? LLONG_MAX : v * 10 + digit;
     }
-    while (isBlank(*p))
+    if (p == digits)
+        return false;
+    while (p < text.size() && isBlank(text[p]))
         ++p;
-    if (*p != '\0')
+    if (p != text.size())
         return false;
     value = v;
     return true;
+}
+
+std::string readQuotedText(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '"')
+            return out;
+        if (*p == '\\' && p[1] != '\0')
+            ++p;
+        out += *p;
+    }
+    std::string whole = text;
+    return stripWhiteSpace(&whole[0]);
 }

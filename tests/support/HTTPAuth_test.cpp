@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "LoopbackServer.h"
+#include "base64.h"
 #include "httpTestFixture.h"
 #include "support_test_helpers.h"
 
@@ -126,15 +128,93 @@ TEST_F(Challenge, TheCredentialGoesToItsOwnServerOnly)
     int n = 0;
     ASSERT_NE(second.get(urlB.c_str(), n, 1), nullptr); // second now remembers server b
     ASSERT_NE(first.get(urlA.c_str(), n, 1), nullptr); // first takes a's credential
-    ASSERT_NE(second.get(urlB.c_str(), n, 1), nullptr);
-    ASSERT_NE(first.get(urlB.c_str(), n, 1), nullptr);
-    ASSERT_NE(second.get(urlA.c_str(), n, 1), nullptr); // a's credential still goes to a
+    ASSERT_NE(second.get(urlB.c_str(), n, 1), nullptr); // b: not a's credential
+    ASSERT_NE(first.get(urlB.c_str(), n, 1), nullptr); // first turns to b: released
+    ASSERT_NE(second.get(urlA.c_str(), n, 1), nullptr);
 
     EXPECT_EQ(a.requests(),
-        (std::vector<std::string>{
-            getRequest("/a"), withAuth("/a", kUserPw), withAuth("/a", kUserPw)}));
+        (std::vector<std::string>{getRequest("/a"), withAuth("/a", kUserPw), getRequest("/a")}));
     EXPECT_EQ(b.requests(),
         (std::vector<std::string>{getRequest("/b"), getRequest("/b"), getRequest("/b")}));
+}
+
+// A server that asks for "Staff" unless the request carries a credential.
+LoopbackServer::Handler guarded(const std::string& body)
+{
+    return [body](const std::string& request) {
+        return request.find("\nAuthorization: ") != std::string::npos ? okReply(body)
+                                                                      : challenge("Staff");
+    };
+}
+
+// The credential found for a server is kept while the client stays with
+// that server; once any client turns to another host or port it is gone,
+// and a return to the first server goes without it until that server asks
+// again.
+TEST_F(Challenge, ReleasedWhenAClientTurnsToAnotherServer)
+{
+    writeText(
+        authFilePath(), "127.0.0.1:Staff:" + kUserPw + "\nlocalhost:Staff:" + kOtherPw + "\n");
+    struct Step {
+        int client;
+        char server; // 'A', 'B', or 'a': A by the name localhost
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> seenByA; // credential of each request to A, "" none
+        size_t seenByB; // requests to B, which never asks
+    } cases[] = {
+        {"the same server again", {{0, 'A'}, {0, 'A'}}, {"", kUserPw, kUserPw}, 0},
+        {"another port and back", {{0, 'A'}, {0, 'B'}, {0, 'A'}}, {"", kUserPw, "", kUserPw}, 1},
+        {"another host name and back", {{0, 'A'}, {0, 'a'}, {0, 'A'}},
+            {"", kUserPw, "", kOtherPw, "", kUserPw}, 0},
+        {"another client turns elsewhere", {{0, 'A'}, {1, 'B'}, {0, 'A'}},
+            {"", kUserPw, "", kUserPw}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer a(guarded("a\n"));
+        LoopbackServer b([](const std::string&) { return okReply("b\n"); });
+        HTTP::authorize(nullptr, nullptr);
+        HTTP clients[2];
+        ErrorRecorder rec;
+        for (const Step& step : c.steps) {
+            std::string url = step.server == 'B' ? b.url("/p") : a.url("/p");
+            if (step.server == 'a')
+                url = "http://localhost:" + std::to_string(a.port()) + "/p";
+            int n = 0;
+            EXPECT_NE(clients[step.client].get(url.c_str(), n, 1), nullptr) << url;
+        }
+        EXPECT_TRUE(rec.messages().empty());
+        std::vector<std::string> seen;
+        for (const std::string& request : a.requests()) {
+            size_t at = request.find("Authorization: Basic ");
+            seen.push_back(at == std::string::npos
+                    ? ""
+                    : request.substr(at + 21, request.find('\n', at) - at - 21));
+        }
+        EXPECT_EQ(seen, c.seenByA);
+        EXPECT_EQ(b.requests().size(), c.seenByB);
+    }
+}
+
+// The realm is the challenge's quoted string: an escaped quote belongs to
+// it, and it is what the auth file line must name.
+TEST_F(Challenge, TheRealmIsTheQuotedStringUnescaped)
+{
+    writeText(authFilePath(), "127.0.0.1:a\"b:" + kUserPw + "\n");
+    LoopbackServer server(LoopbackServer::replies(
+        {"HTTP/1.0 401 Unauthorized\nWWW-Authenticate: Basic realm=\"a\\\"b\"\n\n",
+            okReply("in\n")}));
+    ErrorRecorder rec;
+    HTTP http;
+    int n = 0;
+    char* text = http.get(server.url("/p").c_str(), n, 1);
+    ASSERT_NE(text, nullptr) << rec.last();
+    EXPECT_STREQ(text, "in\n");
+    EXPECT_EQ(
+        server.requests(), (std::vector<std::string>{getRequest("/p"), withAuth("/p", kUserPw)}));
 }
 
 TEST_F(Challenge, ThroughAProxyTheRetryCarriesTheCredentialAndStaysFinite)
@@ -356,6 +436,41 @@ TEST_F(AuthFile, AFailedRewriteLeavesTheOldFileWhole)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(readText(authFilePath()), old);
     EXPECT_EQ(home_.entries(), std::vector<std::string>{".http_auth"});
+}
+
+// A line is stored only when the lookup can read it back: one beyond
+// 1,023 characters is refused and the file left as it was, so that it
+// neither hides nor blocks the entries stored after it.
+TEST_F(AuthFile, AnEntryTooLongToBeFoundIsNotStored)
+{
+    const std::string before = "other:R:X\n";
+    writeText(authFilePath(), before);
+    const std::string longPassword(757, 'p'); // "u:" and these: 1,012 characters of base64
+    char* coded = encode_base64(("u:" + longPassword).c_str());
+    ASSERT_NE(coded, nullptr);
+    const std::string longCredential = coded;
+    std::free(coded);
+    ASSERT_EQ(longCredential.size(), 1012u);
+    const std::string refused = "auth file entry for srvxy longer than 1023 characters";
+
+    // "srvxy:Staff:" and the credential: 1,024 characters, by either call.
+    ErrorRecorder rec;
+    HTTP::authorize("u", longPassword.c_str());
+    EXPECT_EQ(HTTP::addAuthFileEntry("srvxy", "Staff"), 1);
+    HTTP::authorize("u", longPassword.c_str(), "Staff", "srvxy");
+    EXPECT_EQ(rec.messages(), (std::vector<std::string>{refused, refused}));
+    EXPECT_EQ(readText(authFilePath()), before);
+
+    // 1,023 characters, the longest line read, and a later entry.
+    EXPECT_EQ(HTTP::addAuthFileEntry("srvx", "Staff"), 0);
+    HTTP::authorize("user", "pw", "Staff", "srv");
+    EXPECT_EQ(readText(authFilePath()),
+        before + "srvx:Staff:" + longCredential + "\nsrv:Staff:" + kUserPw + "\n");
+    EXPECT_EQ(rec.messages().size(), 2u);
+
+    HTTP::authorize(nullptr, nullptr);
+    EXPECT_EQ(HTTP::findAuthFileEntry("srvx", "Staff"), 0);
+    EXPECT_EQ(HTTP::findAuthFileEntry("srv", "Staff"), 0);
 }
 
 TEST_F(AuthFile, EntriesThatWouldBreakTheLineFormatAreRefused)

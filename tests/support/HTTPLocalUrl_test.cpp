@@ -297,6 +297,9 @@ TEST_F(CommandUrl, OutputHeaderLengthsAreCheckedAsAServerReplys)
         {"digits and letters", "printf 'Content-Length: 12abc\\n\\ndata\\n'", nullptr,
             "malformed output header from command printf 'Content-Length: 12abc\\n\\ndata\\n': "
             "Content-Length is no length: 12abc"},
+        {"a zero byte inside", "printf 'Content-Length: 5\\0009\\n\\ndata\\n'", nullptr,
+            "malformed output header from command printf 'Content-Length: 5\\0009\\n\\ndata\\n': "
+            "Content-Length is no length: 5%009"},
         {"two that disagree", "printf 'Content-Length: 5\\nContent-Length: 6\\n\\ndata\\n'",
             nullptr,
             "malformed output header from command printf 'Content-Length: 5\\nContent-Length: "

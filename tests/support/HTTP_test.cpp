@@ -602,6 +602,10 @@ TEST_F(Body, FramingOtherThanTheLengthIsRefusedByBothReaders)
             "unsupported transfer encoding from HTTP server 127.0.0.1: gzip, chunked", ""},
         {"identity", "HTTP/1.0 200 OK\r\nTransfer-Encoding: IDENTITY\r\n" + length + "\r\n" + table,
             nullptr, table},
+        {"identity up to a zero byte",
+            "HTTP/1.0 200 OK\r\nTransfer-Encoding: identity" + std::string(1, '\0')
+                + "chunked\r\n\r\n" + chunked,
+            "unsupported transfer encoding from HTTP server 127.0.0.1: identity%00chunked", ""},
         {"a length of 0 before a whole table",
             "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n" + table,
             "malformed reply from HTTP server 127.0.0.1: body longer than its Content-Length of 0 "
