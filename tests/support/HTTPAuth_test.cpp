@@ -154,10 +154,10 @@ LoopbackServer::Handler guarded(const std::string& body)
 TEST_F(Challenge, ReleasedWhenAClientTurnsToAnotherServer)
 {
     writeText(
-        authFilePath(), "127.0.0.1:Staff:" + kUserPw + "\nlocalhost:Staff:" + kOtherPw + "\n");
+        authFilePath(), "127.0.0.1:Staff:" + kUserPw + "\n127.1:Staff:" + kOtherPw + "\n");
     struct Step {
         int client;
-        char server; // 'A', 'B', or 'a': A by the name localhost
+        char server; // 'A', 'B', or 'a': A by the name 127.1
     };
     const struct {
         const char* name;
@@ -182,7 +182,7 @@ TEST_F(Challenge, ReleasedWhenAClientTurnsToAnotherServer)
         for (const Step& step : c.steps) {
             std::string url = step.server == 'B' ? b.url("/p") : a.url("/p");
             if (step.server == 'a')
-                url = "http://localhost:" + std::to_string(a.port()) + "/p";
+                url = "http://127.1:" + std::to_string(a.port()) + "/p";
             int n = 0;
             EXPECT_NE(clients[step.client].get(url.c_str(), n, 1), nullptr) << url;
         }
