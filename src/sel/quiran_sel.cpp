@@ -14,17 +14,14 @@
 #include "commandLine.h"
 #include "searchCentre.h"
 #include "selection.h"
+#include "standardOutput.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
-#include "util.h"
+#include "hugeBlock.h"
 
 namespace {
 
@@ -86,10 +83,10 @@ public:
         blocks_.back().add(text);
     }
 
-    void write(FILE* stream) const
+    void write() const
     {
         for (const Block& block : blocks_)
-            std::fwrite(block.data(), 1, block.size(), stream);
+            writeStandardOutput(block.data(), block.size());
     }
 
 private:
@@ -99,31 +96,24 @@ private:
     public:
         // Room for least bytes, and for a huge page at least.
         explicit Block(size_t least)
-            : capacity_(std::max(least, kBlockSize))
+            : memory_(std::max(least, kBlockSize))
             , size_(0)
-            , data_(static_cast<char*>(allocateHugeAligned(capacity_)))
         {
-            if (data_ == nullptr)
-                throw std::bad_alloc();
         }
 
-        size_t room() const { return capacity_ - size_; }
-        const char* data() const { return data_.get(); }
+        size_t room() const { return memory_.size() - size_; }
+        const char* data() const { return memory_.data(); }
         size_t size() const { return size_; }
 
         void add(const std::string& text)
         {
-            std::memcpy(data_.get() + size_, text.data(), text.size());
+            std::memcpy(memory_.data() + size_, text.data(), text.size());
             size_ += text.size();
         }
 
     private:
-        struct Free {
-            void operator()(char* p) const { std::free(p); }
-        };
-        size_t capacity_;
+        HugeBlock memory_;
         size_t size_;
-        std::unique_ptr<char, Free> data_;
     };
 
     std::vector<Block> blocks_;
@@ -175,7 +165,7 @@ int quiran_sel(int argc, char** argv)
             throw reportedFailure();
         out.add(row);
     }
-    out.write(stdout);
+    out.write();
     return 0;
 }
 

@@ -11,8 +11,8 @@
 #include "braceGroup.h"
 #include "catalogFailure.h"
 #include "commandLine.h"
+#include "standardOutput.h"
 
-#include <cstdio>
 #include <string>
 
 int quiran_sel2(int argc, char** argv)
@@ -47,7 +47,7 @@ int quiran_sel2(int argc, char** argv)
                 throw reportedFailure();
         out += "} ";
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    writeStandardOutput(out.data(), out.size());
     return 0;
 }
 

@@ -99,15 +99,18 @@ void runMask(
     errno = 0;
     if (!out.open(path))
         throw ProgramFailure(1, withSystemReason("cannot write slit list " + path, errno));
-    writeLines(out.stream(), t.ref, run.REFDIM, true);
-    const PlacedCounts placed = fillGaps(out.stream(), refArc, t, run);
-    writeLines(out.stream(), arc, run.REFDIM, false);
+    SlitListText list;
+    writeLines(list.stream(), t.ref, run.REFDIM, true);
+    const PlacedCounts placed = fillGaps(list.stream(), refArc, t, run);
+    writeLines(list.stream(), arc, run.REFDIM, false);
+    const std::string text = list.text();
+    std::fwrite(text.data(), 1, text.size(), out.stream());
     errno = 0;
     if (!out.commit())
         throw ProgramFailure(1, withSystemReason("cannot write slit list " + path, errno));
     writePlacedReport(report, placed, count(t.ref), count(arc));
 
-    const std::unordered_set<int> ids = readPlacedIds(path);
+    const std::unordered_set<int> ids = placedIds(text, path);
     t.obj = withoutPlaced(t.obj, ids);
     t.arc = withoutPlaced(arcOrig, ids);
     t.comp = withoutPlaced(compOrig, ids);

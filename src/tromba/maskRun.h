@@ -10,7 +10,7 @@
 // Writes the slit list of mask number mask under root and its two report
 // blocks to report; leaves in tables what later masks still have to place.
 // Throws ProgramFailure when the slit list cannot be written (nothing of it is
-// left behind then) or read back.
+// left behind then).
 void runMask(int mask, ObjectTables& tables, const RunParams& run, const std::string& root,
     std::FILE* report);
 

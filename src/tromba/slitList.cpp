@@ -3,7 +3,8 @@
 #include "ProgramFailure.h"
 #include "slitLine.h"
 
-#include <cerrno>
+#include <cstdlib>
+#include <new>
 
 output_cat boxLine(const catalog& reference, int REFDIM)
 {
@@ -21,13 +22,30 @@ output_cat curvedLine(const catalog& curved)
     return line;
 }
 
-std::unordered_set<int> readPlacedIds(const std::string& path)
+SlitListText::SlitListText()
+    : stream_(open_memstream(&data_, &size_))
 {
-    std::string text;
-    errno = 0;
-    if (!readWholeFile(path, text))
-        throw ProgramFailure(1, withSystemReason("cannot read back slit list " + path, errno));
-    FieldScanner in(std::move(text));
+    if (stream_ == nullptr)
+        throw std::bad_alloc();
+}
+
+SlitListText::~SlitListText()
+{
+    std::fclose(stream_);
+    std::free(data_);
+}
+
+std::string SlitListText::text()
+{
+    // A memory stream fails only for want of memory.
+    if (std::fflush(stream_) != 0 || std::ferror(stream_))
+        throw std::bad_alloc();
+    return std::string(data_, size_);
+}
+
+std::unordered_set<int> placedIds(const std::string& text, const std::string& name)
+{
+    FieldScanner in(text);
     std::unordered_set<int> ids;
     for (;;) {
         output_cat line;
@@ -36,7 +54,7 @@ std::unordered_set<int> readPlacedIds(const std::string& path)
             break;
         if (status != ReadStatus::Ok)
             throw ProgramFailure(
-                1, path + ":" + std::to_string(in.line()) + ": " + readStatusText(status));
+                1, name + ":" + std::to_string(in.line()) + ": " + readStatusText(status));
         ids.insert(line.id);
     }
     return ids;

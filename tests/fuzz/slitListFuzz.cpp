@@ -1,6 +1,6 @@
 // Slit lists: quiran_tromba2paf's reader with its count of reference boxes
 // and curved slits, each record written back in the list's format, and the
-// optimiser's read-back of the identifiers it placed.
+// identifiers the optimiser takes as placed from a list's text.
 #include "fuzzInput.h"
 #include "maskSlits.h"
 #include "slitList.h"
@@ -20,9 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         writeSlit(sink, record);
     std::fclose(sink);
 
-    const MemoryFile file(data, size);
     try {
-        readPlacedIds(file.path());
+        placedIds(fuzzText(data, size), "fuzz input");
     } catch (const std::runtime_error&) {
     }
     return 0;

@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <mutex>
 #include <pwd.h>
 #include <signal.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -86,6 +90,12 @@ void injectFileFaults(const RunOptions& options)
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(126);
     }
+    if (options.addressSpaceLimit > 0) {
+        const rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
+            static_cast<rlim_t>(options.addressSpaceLimit)};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(126);
+    }
     injectFileFaults(options);
     if (options.unprivileged && !dropPrivileges())
         _exit(126);
@@ -115,6 +125,57 @@ std::string readAll(int fd)
     }
 }
 
+// Kills a child that is still running once its time is up. The child is
+// not collected while the watchdog lives, so its number cannot have passed
+// to another process.
+class Watchdog {
+public:
+    Watchdog(pid_t child, int seconds)
+    {
+        if (seconds > 0)
+            thread_ = std::thread([this, child, seconds] { watch(child, seconds); });
+    }
+    ~Watchdog() { stop(); }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopped_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    bool fired() const { return fired_; }
+
+private:
+    void watch(pid_t child, int seconds)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (wake_.wait_for(lock, std::chrono::seconds(seconds), [this] { return stopped_; }))
+            return;
+        fired_ = true;
+        kill(child, SIGKILL);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopped_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
+
+// Waits until child has ended without collecting it.
+void awaitEnd(pid_t child)
+{
+    siginfo_t info;
+    while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0
+        && errno == EINTR) { }
+}
+
 } // namespace
 
 RunResult runProgram(
@@ -132,11 +193,15 @@ RunResult runProgram(
     if (pid == 0)
         execute(program, args, options, out, err, pipeEnds[1]);
     RunResult result;
+    Watchdog watchdog(pid, options.timeoutSeconds);
     if (pipeEnds[0] >= 0) {
         close(pipeEnds[1]);
         result.out = readAll(pipeEnds[0]);
         close(pipeEnds[0]);
     }
+    awaitEnd(pid);
+    watchdog.stop();
+    result.timedOut = watchdog.fired();
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;

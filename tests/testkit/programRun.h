@@ -16,6 +16,7 @@ struct RunResult {
     int status = -1; // exit status, -1 when the program did not exit normally
     std::string out; // standard output
     std::string err; // standard error
+    bool timedOut = false; // killed when RunOptions::timeoutSeconds had passed
 };
 
 // How a program is run, and the faults injected into its run.
@@ -50,6 +51,13 @@ struct RunOptions {
     // Started with SIGCHLD ignored, as by a parent that ignores it: no
     // child of the program is left for it to collect.
     bool ignoreChildren = false;
+    // When above 0, the program is killed once that many seconds have
+    // passed, so that a run that never ends fails (status -1, timedOut)
+    // instead of blocking the test. A guard only, never a measure.
+    int timeoutSeconds = 0;
+    // When above 0, the program's address space is limited to that many
+    // bytes (as by ulimit -v).
+    long long addressSpaceLimit = -1;
 };
 
 RunResult runProgram(
