@@ -261,12 +261,13 @@ std::string normalDimOutput(const Field& field)
     return readText(run / "out.deg");
 }
 
-// A folder path below root and a name in it, together exactly length bytes.
+// A folder path below root and a short name in it, together exactly length
+// bytes: the folder leaves no room for a temporary's name.
 std::string longPath(const std::string& root, size_t length)
 {
     std::string path = root;
-    while (length - path.size() > 255) {
-        path += "/" + std::string(std::min<size_t>(200, length - path.size() - 202), 'd');
+    while (length - path.size() > 12) {
+        path += "/" + std::string(std::min<size_t>(200, length - path.size() - 12), 'd');
         fs::create_directory(path);
     }
     return path + "/" + std::string(length - path.size() - 1, 'n');
@@ -353,7 +354,8 @@ TEST(StandardDescriptors, GivenForeignAndLongNames)
     const int deleted = open((run / "victim.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(deleted, 0);
     ASSERT_EQ(unlink((run / "victim.txt").c_str()), 0);
-    const int memory = memfd_create("quiran-victim", MFD_CLOEXEC);
+    const std::string memoryName = "quiran-victim-" + std::to_string(getpid());
+    const int memory = memfd_create(memoryName.c_str(), MFD_CLOEXEC);
     ASSERT_GE(memory, 0);
     const std::vector<std::string> before = listFolder(run.path());
     for (const int fd : {deleted, memory}) {
@@ -367,7 +369,7 @@ TEST(StandardDescriptors, GivenForeignAndLongNames)
         EXPECT_EQ(held.st_size, 0);
     }
     EXPECT_EQ(listFolder(run.path()), before);
-    EXPECT_FALSE(fileExists("/memfd:quiran-victim (deleted)"));
+    EXPECT_FALSE(fileExists("/memfd:" + memoryName + " (deleted)"));
     close(deleted);
     close(memory);
     {

@@ -576,7 +576,8 @@ TEST(FileReplacement, AnotherProcesssDescriptors)
     const std::string gone = dir.write("gone", kOld);
     const int goneFd = open(gone.c_str(), O_RDWR | O_CLOEXEC);
     unlink(gone.c_str());
-    const int memory = memfd_create("quiran-test", MFD_CLOEXEC);
+    const std::string memoryName = "quiran-test-" + std::to_string(getpid());
+    const int memory = memfd_create(memoryName.c_str(), MFD_CLOEXEC);
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     ASSERT_GE(goneFd, 0);
@@ -600,20 +601,20 @@ TEST(FileReplacement, AnotherProcesssDescriptors)
             EXPECT_EQ(held.st_size, fd == goneFd ? static_cast<off_t>(kOld.size()) : 0);
         }
         EXPECT_EQ(dir.entries(), std::vector<std::string>{"live"});
-        EXPECT_FALSE(std::filesystem::exists("/memfd:quiran-test (deleted)"));
+        EXPECT_FALSE(std::filesystem::exists("/memfd:" + memoryName + " (deleted)"));
     }
     for (const int fd : {goneFd, memory, ends[0], ends[1]})
         close(fd);
 }
 
-// The name just under the system's limit, in folders of their own below
-// root: nothing is left beside it but the file.
+// A name just under the system's limit, in folders of their own below
+// root, whose last folder leaves no room for a temporary's name.
 std::string nameNearTheLimit(const std::string& root)
 {
     const size_t length = PATH_MAX - 6;
     std::string path = root;
-    while (length - path.size() > 255) {
-        path += "/" + std::string(std::min<size_t>(200, length - path.size() - 202), 'd');
+    while (length - path.size() > 12) {
+        path += "/" + std::string(std::min<size_t>(200, length - path.size() - 12), 'd');
         mkdir(path.c_str(), 0755);
     }
     return path + "/" + std::string(length - path.size() - 1, 'n');
