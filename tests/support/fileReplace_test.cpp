@@ -644,11 +644,7 @@ TEST(FileReplacement, ANameJustUnderThePathLimit)
                 const std::vector<std::string> left = existing || signal == 0
                     ? std::vector<std::string>{path.substr(path.rfind('/') + 1)}
                     : std::vector<std::string>{};
-                std::vector<std::string> entries;
-                for (const auto& e :
-                    std::filesystem::directory_iterator(path.substr(0, path.rfind('/'))))
-                    entries.push_back(e.path().filename().string());
-                EXPECT_EQ(entries, left);
+                EXPECT_EQ(allEntries(path.substr(0, path.rfind('/'))), left);
             }
         }
     }
