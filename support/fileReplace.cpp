@@ -1,6 +1,7 @@
 #include "fileReplace.h"
 
 #include "fdIo.h"
+#include "givenDescriptors.h"
 #include "temporaryNames.h"
 
 #include <atomic>
@@ -28,6 +29,12 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string lastPartOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool closeChecked(int& fd)
 {
     const int closing = fd;
@@ -35,19 +42,96 @@ bool closeChecked(int& fd)
     return close(closing) == 0;
 }
 
-// The path with every symbolic link of its last part followed, as opening
-// it would; the target need not exist. Each name passed on the way goes
-// into hops, when given. False (errno set) on a loop.
-bool followLinks(
-    const std::string& path, std::string& target, std::vector<std::string>* hops = nullptr)
+// The canonical decimal number digits spell (no sign, no leading zero, as
+// the system's descriptor folders name them); -1 for any other text.
+int descriptorNumber(const std::string& digits)
+{
+    if (digits.empty() || digits.size() > 9
+        || digits.find_first_not_of("0123456789") != std::string::npos
+        || (digits.size() > 1 && digits[0] == '0'))
+        return -1;
+    return std::stoi(digits);
+}
+
+// The process whose descriptor folder (/proc/<pid>/fd or
+// /proc/<pid>/task/<tid>/fd, however spelt: /dev/fd, /proc/self/fd) holds
+// name; 0 when name lies in no such folder.
+pid_t descriptorFolderOwner(const std::string& name)
+{
+    char* folder = realpath(folderOf(name).c_str(), nullptr);
+    if (folder == nullptr)
+        return 0;
+    const std::string resolved(folder);
+    std::free(folder);
+    const std::string proc = "/proc/";
+    const size_t pidEnd = resolved.find('/', proc.size());
+    if (resolved.compare(0, proc.size(), proc) != 0 || pidEnd == std::string::npos)
+        return 0;
+    const int pid = descriptorNumber(resolved.substr(proc.size(), pidEnd - proc.size()));
+    const std::string rest = resolved.substr(pidEnd);
+    const std::string task = "/task/";
+    const bool taskFolder = rest.compare(0, task.size(), task) == 0 && rest.size() > task.size() + 3
+        && rest.compare(rest.size() - 3, 3, "/fd") == 0
+        && descriptorNumber(rest.substr(task.size(), rest.size() - 3 - task.size())) > 0;
+    if (pid <= 0 || (rest != "/fd" && !taskFolder))
+        return 0;
+    return static_cast<pid_t>(pid);
+}
+
+// The path of the file another process's descriptor link leads to, when
+// the link's text names the very file the descriptor holds. The text of a
+// descriptor on a deleted or memory file is no path ("/a (deleted)",
+// "/memfd:a (deleted)"): refused (ENOENT), so that it is never created.
+bool foreignDescriptorPath(const std::string& link, std::string& path)
+{
+    struct stat held, named;
+    if (stat(link.c_str(), &held) != 0)
+        return false;
+    std::vector<char> text(PATH_MAX + 1);
+    const ssize_t n = readlink(link.c_str(), text.data(), text.size());
+    if (n < 0 || static_cast<size_t>(n) >= text.size())
+        return false;
+    const std::string points(text.data(), static_cast<size_t>(n));
+    if (stat(points.c_str(), &named) != 0 || named.st_dev != held.st_dev
+        || named.st_ino != held.st_ino) {
+        errno = ENOENT;
+        return false;
+    }
+    path = points;
+    return true;
+}
+
+// Follows every symbolic link of path's last part, as opening it would; the
+// target need not exist (a dangling link leads to the file it names). A
+// descriptor link of this process ends the walk, its number going into
+// own: only one the process was given counts, named exactly; any other is
+// refused (ENOENT), as the caller's own open of that name would be. False
+// (errno set) when refused or on a loop.
+bool followLinks(const std::string& path, std::string& target, int& own)
 {
     target = path;
+    own = -1;
     for (int hop = 0; hop < 40; ++hop) {
-        if (hops != nullptr)
-            hops->push_back(target);
+        const pid_t owner = descriptorFolderOwner(target);
+        if (owner == getpid()) {
+            own = descriptorNumber(lastPartOf(target));
+            if (isGivenDescriptor(own))
+                return true;
+            own = -1;
+            errno = ENOENT;
+            return false;
+        }
         struct stat link;
         if (lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
             return true;
+        if (owner != 0) {
+            struct stat held;
+            if (stat(target.c_str(), &held) == 0 && !S_ISREG(held.st_mode))
+                return true; // a pipe, socket or device, written through as it is
+            if (!foreignDescriptorPath(target, target))
+                return false;
+            continue;
+        }
         std::vector<char> text(static_cast<size_t>(link.st_size > 0 ? link.st_size : PATH_MAX) + 1);
         const ssize_t n = readlink(target.c_str(), text.data(), text.size());
         if (n < 0 || static_cast<size_t>(n) >= text.size())
@@ -60,51 +144,6 @@ bool followLinks(
     }
     errno = ELOOP;
     return false;
-}
-
-// The descriptor number of a name such as /proc/self/fd/1, /dev/fd/1 or
-// /proc/<pid>/task/<tid>/fd/1 of this process (its folder is looked up, so
-// any spelling of these folders counts); -1 for any other name.
-int descriptorNamed(const std::string& name)
-{
-    const size_t slash = name.rfind('/');
-    const std::string digits = slash == std::string::npos ? name : name.substr(slash + 1);
-    if (digits.empty() || digits.size() > 9
-        || digits.find_first_not_of("0123456789") != std::string::npos)
-        return -1;
-    char* folder = realpath(folderOf(name).c_str(), nullptr);
-    if (folder == nullptr)
-        return -1;
-    const std::string resolved(folder);
-    std::free(folder);
-    const std::string own = "/proc/" + std::to_string(getpid());
-    if (resolved.compare(0, own.size() + 1, own + "/") != 0)
-        return -1;
-    const std::string rest = resolved.substr(own.size());
-    const std::string task = "/task/";
-    const bool taskFolder = rest.compare(0, task.size(), task) == 0 && rest.size() > task.size() + 3
-        && rest.compare(rest.size() - 3, 3, "/fd") == 0
-        && rest.substr(task.size(), rest.size() - 3 - task.size()).find_first_not_of("0123456789")
-            == std::string::npos;
-    if (rest != "/fd" && !taskFolder)
-        return -1;
-    return std::stoi(digits);
-}
-
-// The open descriptor of this process that path stands for, directly or
-// through symbolic links (/dev/stdout, /dev/fd/N, /proc/self/fd/N); -1 when
-// it names no descriptor of this process.
-int ownDescriptorBehind(const std::string& path)
-{
-    std::string target;
-    std::vector<std::string> hops;
-    followLinks(path, target, &hops); // a loop still leaves the names passed
-    for (const std::string& hop : hops) {
-        const int fd = descriptorNamed(hop);
-        if (fd >= 0 && fcntl(fd, F_GETFD) != -1)
-            return fd;
-    }
-    return -1;
 }
 
 // A stream socket named by its path, connected to. The connection is not
@@ -137,45 +176,33 @@ int connectToSocket(const std::string& path)
     return fd;
 }
 
-// True when the sticky bit of folder keeps this user from renaming over
+// True when the sticky bit of the folder keeps this user from renaming over
 // file: neither belongs to the user (root may rename anything).
-bool stickyKeepsFile(const std::string& folder, const struct stat& file)
+bool stickyKeepsFile(int folder, const struct stat& file)
 {
     struct stat dir;
     const uid_t user = geteuid();
-    return user != 0 && stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0
+    return user != 0 && fstat(folder, &dir) == 0 && (dir.st_mode & S_ISVTX) != 0
         && file.st_uid != user && dir.st_uid != user;
 }
 
 // A name of its own, short whatever the target's name, unique to this
 // process.
-std::string temporaryName(const std::string& folder)
+std::string temporaryName()
 {
-    return folder + "/.quiran-" + std::to_string(getpid()) + "-"
-        + std::to_string(nameCount.fetch_add(1)) + ".tmp";
+    return ".quiran-" + std::to_string(getpid()) + "-" + std::to_string(nameCount.fetch_add(1))
+        + ".tmp";
 }
 
-// Gives a name to what make(name) creates, registering it first; the name
-// goes into named. False (errno set) when no name could be made.
-template <typename Make> bool makeNamed(const std::string& folder, std::string& named, Make make)
+// The name a signal removes the temporary name in folder by: its path, or,
+// when that passes the system's limit, the path through the folder's
+// descriptor.
+std::string removalName(const std::string& folderName, int folder, const std::string& name)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = temporaryName(folder);
-        if (!registerTemporary(name)) {
-            errno = EMFILE;
-            return false;
-        }
-        if (make(name)) {
-            named = name;
-            return true;
-        }
-        const int saved = errno;
-        unregisterTemporary(name);
-        errno = saved;
-        if (errno != EEXIST)
-            return false;
-    }
-    return false;
+    const std::string path = folderName + "/" + name;
+    if (path.size() < PATH_MAX)
+        return path;
+    return "/proc/self/fd/" + std::to_string(folder) + "/" + name;
 }
 
 // Where an unnamed temporary gets its name from.
@@ -188,6 +215,11 @@ std::string temporaryFolder()
 {
     const char* dir = std::getenv("TMPDIR");
     return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
+int openFolder(const std::string& name)
+{
+    return ::open(name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 } // namespace
@@ -216,11 +248,14 @@ bool FileReplacement::open(const std::string& path, mode_t mode)
 bool FileReplacement::start(const std::string& path, mode_t mode)
 {
     mode_ = mode;
-    // A name of one of the process's own descriptors (/dev/stdout) is
+    std::string followed;
+    int own = -1;
+    if (!followLinks(path, followed, own))
+        return false;
+    // A name of one of the process's given descriptors (/dev/stdout) is
     // written through that descriptor, whatever it leads to: renamed over,
     // the file behind it would lose what it held and what the process
     // writes to it; reopened, it would be cut and written from its start.
-    const int own = ownDescriptorBehind(path);
     if (own >= 0)
         return openDescriptor(path, own);
     // A pipe, socket or device has no contents to keep whole, and renaming
@@ -228,34 +263,47 @@ bool FileReplacement::start(const std::string& path, mode_t mode)
     struct stat node;
     if (stat(path.c_str(), &node) == 0 && !S_ISREG(node.st_mode))
         return openThrough(path, node);
-    if (!followLinks(path, target_))
+    target_ = followed;
+    // The target is reached from its folder's descriptor, so that a name
+    // near the system's limit leaves room for the temporary's.
+    folderName_ = folderOf(target_);
+    base_ = lastPartOf(target_);
+    folder_ = openFolder(folderName_);
+    if (folder_ < 0)
         return false;
     struct stat old;
-    hadFile_ = stat(target_.c_str(), &old) == 0;
+    hadFile_ = fstatat(folder_, base_.c_str(), &old, 0) == 0;
     if (!hadFile_ && errno != ENOENT)
         return false;
     if (hadFile_) {
         if (!S_ISREG(old.st_mode))
             return openThrough(path, old); // it changed since the first look
-        if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+        if (faccessat(folder_, base_.c_str(), W_OK, AT_EACCESS) != 0)
             return false;
         old_ = {old.st_mode & 07777, old.st_uid, old.st_gid};
-        if (stickyKeepsFile(folderOf(target_), old)) {
-            way_ = Way::copyOver;
-            return createTemporary(temporaryFolder(), 0600, false);
-        }
+        if (stickyKeepsFile(folder_, old))
+            return startCopyOver();
     }
     // Owner-only while it is written when the mode is set at commit (kept
     // or given); a new file is created with the mode it keeps.
     const mode_t creation = hadFile_ || mode != kKeepMode ? 0600 : 0666;
     way_ = Way::rename;
-    if (createTemporary(folderOf(target_), creation, true))
+    if (createTemporary(folder_, folderName_, creation, true))
         return true;
     if (errno != EACCES || !hadFile_)
         return false;
     // The folder takes no new entry, but the file may be written.
+    return startCopyOver();
+}
+
+// The new text goes to a temporary elsewhere, copied over the target at
+// commit.
+bool FileReplacement::startCopyOver()
+{
     way_ = Way::copyOver;
-    return createTemporary(temporaryFolder(), 0600, false);
+    const std::string elsewhere = temporaryFolder();
+    scratch_ = openFolder(elsewhere);
+    return scratch_ >= 0 && createTemporary(scratch_, elsewhere, 0600, false);
 }
 
 bool FileReplacement::openThrough(const std::string& path, const struct stat& node)
@@ -286,21 +334,50 @@ bool FileReplacement::openDescriptor(const std::string& path, int own)
     return fd_ >= 0;
 }
 
-// An unnamed file where the system has them (nothing to leave behind, even
-// after SIGKILL), else a named one that the signal handlers know.
-bool FileReplacement::createTemporary(const std::string& folder, mode_t creation, bool canLink)
+// An unnamed file in folder where the system has them (nothing to leave
+// behind, even after SIGKILL), else a named one that the signal handlers
+// know.
+bool FileReplacement::createTemporary(
+    int folder, const std::string& folderName, mode_t creation, bool canLink)
 {
     if (!namedOnly && (!canLink || procAvailable())) {
-        fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, creation);
+        fd_ = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, creation);
         if (fd_ >= 0)
             return true;
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return false;
     }
-    return makeNamed(folder, named_, [&](const std::string& name) {
-        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, creation);
+    return makeNamed(folder, folderName, [&](const std::string& name) {
+        fd_ = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, creation);
         return fd_ >= 0;
     });
+}
+
+// Gives make(name) a fresh name in folder, registered for removal before
+// make creates anything there. False (errno set) when no name could be
+// made.
+template <typename Make>
+bool FileReplacement::makeNamed(int folder, const std::string& folderName, Make make)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = temporaryName();
+        const std::string removal = removalName(folderName, folder, name);
+        if (!registerTemporary(removal)) {
+            errno = EMFILE;
+            return false;
+        }
+        if (make(name)) {
+            named_ = removal;
+            temporary_ = name;
+            return true;
+        }
+        const int saved = errno;
+        unregisterTemporary(removal);
+        errno = saved;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 // Keeps the owner where the user may (root), then the mode.
@@ -324,8 +401,8 @@ bool FileReplacement::nameTemporary()
     if (!named_.empty())
         return true;
     const std::string source = "/proc/self/fd/" + std::to_string(fd_);
-    return makeNamed(folderOf(target_), named_, [&](const std::string& name) {
-        return linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return makeNamed(folder_, folderName_, [&](const std::string& name) {
+        return linkat(AT_FDCWD, source.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
     });
 }
 
@@ -334,7 +411,7 @@ bool FileReplacement::nameTemporary()
 // text already in place.
 bool FileReplacement::copyOver()
 {
-    const int to = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    const int to = ::openat(folder_, base_.c_str(), O_WRONLY | O_CLOEXEC);
     if (to < 0)
         return false;
     bool done = lseek(fd_, 0, SEEK_SET) == 0;
@@ -396,10 +473,11 @@ bool FileReplacement::commit()
         done = closeChecked(fd_);
         break;
     case Way::rename:
-        done = std::rename(named_.c_str(), target_.c_str()) == 0;
+        done = renameat(folder_, temporary_.c_str(), folder_, base_.c_str()) == 0;
         if (done) {
             unregisterTemporary(named_);
             named_.clear();
+            temporary_.clear();
         }
         break;
     case Way::copyOver:
@@ -417,10 +495,15 @@ void FileReplacement::discard()
     if (fd_ >= 0)
         closeChecked(fd_);
     if (!named_.empty()) {
-        unlink(named_.c_str());
+        unlinkat(way_ == Way::copyOver ? scratch_ : folder_, temporary_.c_str(), 0);
         unregisterTemporary(named_);
         named_.clear();
+        temporary_.clear();
     }
+    if (scratch_ >= 0)
+        closeChecked(scratch_);
+    if (folder_ >= 0)
+        closeChecked(folder_);
     way_ = Way::none;
     prepared_ = false;
 }

@@ -11,17 +11,23 @@
 //   folder's sticky bit keeps from being renamed over (another user's file
 //   in /tmp), is written over in place, from a temporary file elsewhere, at
 //   commit: not atomically;
-// - a name that stands for one of the process's own descriptors
-//   (/dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link to one) is written
-//   through that descriptor, sharing its offset and its append mode, whatever
-//   it leads to; one open for reading only is refused (EBADF);
+// - a name that stands for one of the descriptors the process was given
+//   (givenDescriptors.h: /dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link
+//   to one) is written through that descriptor, sharing its offset and its
+//   append mode, whatever it leads to; one open for reading only is refused
+//   (EBADF). A name of any other descriptor of the process, or one not
+//   spelt as the system spells it (/dev/fd/01), is refused (ENOENT);
+// - a name that leads to another process's descriptor is written as the
+//   file that descriptor holds; one on a file without a name (deleted, or
+//   in memory) is refused (ENOENT): its link's text is no path;
 // - a name that leads to a pipe or device is written through, and one that
 //   leads to a stream socket is connected to and written through.
 // A file the user could not open for writing is refused, as opening it
 // would be. Dropped without commit, the temporary goes and the target is
 // left as it was. The temporary has no name until commit where the system
-// allows it, and a short one of its own otherwise (so any name within the
-// system's limit can be replaced); a named temporary is registered before
+// allows it, and a short one of its own otherwise; it is made and renamed
+// relative to a descriptor of the target's folder, so any name within the
+// system's limit can be replaced. A named temporary is registered before
 // it exists and removed by any signal that ends the process, SIGKILL aside.
 #ifndef QUIRAN_FILE_REPLACE_H
 #define QUIRAN_FILE_REPLACE_H
@@ -67,13 +73,20 @@ private:
     bool start(const std::string& path, mode_t mode);
     bool openThrough(const std::string& path, const struct stat& node);
     bool openDescriptor(const std::string& path, int own);
-    bool createTemporary(const std::string& folder, mode_t creation, bool canLink);
+    bool startCopyOver();
+    bool createTemporary(int folder, const std::string& folderName, mode_t creation, bool canLink);
+    template <typename Make> bool makeNamed(int folder, const std::string& folderName, Make make);
     bool nameTemporary();
     bool copyOver();
     bool keepIdentity();
 
     std::string target_;
-    std::string named_; // the temporary's name, while it is registered
+    std::string folderName_; // the target's folder
+    std::string base_; // the target's name in it
+    int folder_ = -1; // the target's folder, where the names below are
+    int scratch_ = -1; // the folder of a temporary copied over the target
+    std::string temporary_; // the named temporary, in folder_ or scratch_
+    std::string named_; // the name it is registered for removal by
     int fd_ = -1;
     Way way_ = Way::none;
     mode_t mode_ = kKeepMode;

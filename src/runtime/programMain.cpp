@@ -1,5 +1,7 @@
 #include "programMain.h"
 
+#include "givenDescriptors.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -36,16 +38,18 @@ bool closeStandardOutput()
     return flushed && closed;
 }
 
-// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
-// no file the program opens takes their numbers (an output's temporary
-// taking 1 would receive what the program prints). False when one cannot be
-// made valid.
-bool openStandardDescriptors()
+// Occupies each of descriptors 0, 1 and 2 that is closed, so that no file
+// the program opens takes their numbers (an output's temporary taking 1
+// would receive what the program prints). /dev/null is opened the other way
+// round (0 for writing, 1 and 2 for reading), so that any read or write on
+// them fails: a program whose output goes nowhere must not report success.
+// False when one cannot be occupied.
+bool occupyClosedStandardDescriptors()
 {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
-        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
         if (opened != fd) {
             if (opened >= 0) {
                 close(opened);
@@ -62,7 +66,8 @@ bool openStandardDescriptors()
 int programMain(const char* program, const ProgramBody& body, int argc, char** argv,
     const FailureReport& report)
 {
-    if (!openStandardDescriptors()) {
+    takeGivenDescriptors();
+    if (!occupyClosedStandardDescriptors()) {
         const int saved = errno;
         if (fcntl(STDERR_FILENO, F_GETFD) != -1)
             std::fprintf(stderr, "%s: %s\n", program,

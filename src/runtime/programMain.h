@@ -1,6 +1,8 @@
 // The one way every program of the suite starts and ends. programMain first
-// opens /dev/null on any of descriptors 0, 1 and 2 that is closed (status 1
-// when it cannot), then runs the program's body and then:
+// takes the set of descriptors its caller gave it (givenDescriptors.h) and
+// occupies any of descriptors 0, 1 and 2 that is closed with /dev/null, open
+// so that reading or writing it fails (status 1 when it cannot), then runs
+// the program's body and then:
 // - a ProgramFailure it raised is reported once and gives its status (one
 //   whose text is empty has been reported where it was found);
 // - standard output is flushed and closed, and a write that failed there

@@ -1,7 +1,7 @@
 // Every program run on the example field with its standard input, output or
-// error closed, compared with a run that has all three open; and outputs
-// named by /dev/stdout and its kin, written through the descriptor they
-// stand for.
+// error closed, compared with a run that has all three open; outputs named
+// by /dev/stdout and its kin, written through the descriptor they stand
+// for; and names of descriptors the program was not given, refused.
 #include "crossFixture.h"
 #include "environment.h"
 #include "programRun.h"
@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <fcntl.h>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -28,6 +34,9 @@ struct Step {
     std::vector<std::string> args;
     std::vector<std::string> outputs; // files the run writes, relative to the field
     std::string folder = "."; // where it runs, relative to the field
+    // The last line on standard error when standard output is closed; empty
+    // for a program that prints nothing there.
+    std::string closedOutputReport = "";
 };
 
 // The example installation with everything each program reads: the road's
@@ -76,21 +85,26 @@ private:
     ScratchDir dir_{0755};
 };
 
-const Step Field::kDim{
-    "quiran_dim", {"data/field.sex", "data/field.arc", "data/field.deg"}, {"data/field.deg"}};
-const Step Field::kFoV{"quiran_FoV", {"data/field.deg", "data/field.q1", "1"}, {"data/field.q1"}};
+const std::string kBadOutput = "cannot write standard output: Bad file descriptor\n";
+
+const Step Field::kDim{"quiran_dim", {"data/field.sex", "data/field.arc", "data/field.deg"},
+    {"data/field.deg"}, ".", "quiran_dim: " + kBadOutput};
+const Step Field::kFoV{"quiran_FoV", {"data/field.deg", "data/field.q1", "1"}, {"data/field.q1"},
+    ".", "quiran_FoV: " + kBadOutput};
 const Step Field::kTromba{"quiran_tromba",
     {"data/field.q1", "masks/field", "5", "600", "0", "0", "8", "3", "1", "M"},
-    {"masks/fieldM1Q1.dat", "masks/fieldM2Q1.dat", "masks/fieldM3Q1.dat"}};
+    {"masks/fieldM1Q1.dat", "masks/fieldM2Q1.dat", "masks/fieldM3Q1.dat"}, ".",
+    "quiran_tromba: " + kBadOutput};
 
 // Every step of the suite, each program at least once.
 const std::vector<Step>& steps()
 {
     static const std::vector<Step> all = {
-        {"quiran_dim", {"data/big.sex", "data/field.arc", "data/big.deg"}, {"data/big.deg"}},
+        {"quiran_dim", {"data/big.sex", "data/field.arc", "data/big.deg"}, {"data/big.deg"}, ".",
+            "quiran_dim: " + kBadOutput},
         Field::kDim,
         Field::kFoV,
-        {"quiran_fit", {"data/arc501.pts"}, {}},
+        {"quiran_fit", {"data/arc501.pts"}, {}, ".", "quiran_fit: " + kBadOutput},
         Field::kTromba,
         {"quiran_tromba2paf", {"data/field", "masks/field", "3", "LR_blue", "600", "8"},
             {"masks/fieldM1Q1.adp", "masks/fieldM2Q1.adp", "masks/fieldM3Q1.adp",
@@ -98,10 +112,11 @@ const std::vector<Step>& steps()
         {"quiran_cross",
             {"cross/astro.cat", "cross/teluna.cat", "cross/field.fits", "cross/out", "2", "3", "3",
                 "1", "4", "1"},
-            {"cross/out", "cross/out_first", "cross/out_last"}},
+            {"cross/out", "cross/out_first", "cross/out_last"}, ".", "Error-Cross: " + kBadOutput},
         {"quiran_sel", {"field", "10:00:00", "-20:30:00", "0", "2", "0", "1", "mag", "16", "20"},
-            {}, "catalog"},
-        {"quiran_sel2", {"field.tab", "0", "0", "0", "0", "4"}, {}, "catalog"},
+            {}, "catalog", "quiran_sel: " + kBadOutput},
+        {"quiran_sel2", {"field.tab", "0", "0", "0", "0", "4"}, {}, "catalog",
+            "quiran_sel2: " + kBadOutput},
     };
     return all;
 }
@@ -151,9 +166,12 @@ Outcome runStep(const Field& field, const Step& step, int closed)
     return o;
 }
 
-// A closed standard descriptor is as one open on /dev/null: the program's
-// own files never take its number, so the outputs, status and the other
-// two streams are those of a normal run.
+// A closed standard descriptor is occupied so that using it fails: no file
+// of the program takes its number, so the outputs and the other two
+// streams are those of a normal run. A program that prints to a closed
+// standard output fails with status 1 and says so, as with 1</dev/null; one
+// that prints nothing there, or loses only messages to a closed standard
+// error, keeps its status.
 TEST(StandardDescriptors, ClosedOnesChangeNothingButTheirOwnStream)
 {
     const Field field;
@@ -162,18 +180,21 @@ TEST(StandardDescriptors, ClosedOnesChangeNothingButTheirOwnStream)
     for (const Step& step : steps()) {
         const Outcome normal = runStep(field, step, -1);
         ASSERT_EQ(normal.result.status, 0) << step.program << ": " << normal.result.err;
+        ASSERT_EQ(normal.result.out.empty(), step.closedOutputReport.empty()) << step.program;
         for (int closed : {0, 1, 2}) {
             SCOPED_TRACE(std::string(step.program) + " " + step.args.back() + ", descriptor "
                 + std::to_string(closed) + " closed");
             const Outcome o = runStep(field, step, closed);
-            EXPECT_EQ(o.result.status, normal.result.status) << o.result.err;
+            const bool fails = closed == 1 && !step.closedOutputReport.empty();
+            EXPECT_EQ(o.result.status, fails ? 1 : normal.result.status) << o.result.err;
             for (size_t i = 0; i < step.outputs.size(); ++i)
                 EXPECT_EQ(firstDifference(o.outputs[i], normal.outputs[i]), "") << step.outputs[i];
             if (closed != 1) {
                 EXPECT_EQ(o.result.out, normal.result.out);
             }
             if (closed != 2) {
-                EXPECT_EQ(withoutTimes(o.result.err), withoutTimes(normal.result.err));
+                EXPECT_EQ(withoutTimes(o.result.err),
+                    withoutTimes(normal.result.err) + (fails ? step.closedOutputReport : ""));
             }
         }
     }
@@ -222,6 +243,142 @@ TEST(StandardDescriptors, NamesOfStandardOutputWriteThroughIt)
                 EXPECT_EQ(readText(log), before + throughPipe.out);
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// What a run of quiran_dim on the field writes to its output.
+std::string normalDimOutput(const Field& field)
+{
+    ScratchDir run(0755);
+    field.copyTo(run.path());
+    const RunResult r = runProgram(programPath("quiran_dim"),
+        {"data/field.sex", "data/field.arc", "out.deg"}, Field::options(run.path()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    return readText(run / "out.deg");
+}
+
+// A folder path below root and a short name in it, together exactly length
+// bytes: the folder leaves no room for a temporary's name.
+std::string longPath(const std::string& root, size_t length)
+{
+    std::string path = root;
+    while (length - path.size() > 12) {
+        path += "/" + std::string(std::min<size_t>(200, length - path.size() - 12), 'd');
+        fs::create_directory(path);
+    }
+    return path + "/" + std::string(length - path.size() - 1, 'n');
+}
+
+// A name that leads to a descriptor the program did not get from its
+// caller (one it opened itself, or one spelt as the system never spells
+// it) is refused, as the caller's own open of it would be: nothing is
+// written through it and the outputs that were there stay as they were.
+TEST(StandardDescriptors, NamesOfDescriptorsNotGivenAreRefused)
+{
+    const Field field;
+    struct Case {
+        const char* what;
+        Step step;
+        std::string link; // made a link to /proc/self/fd/3 first, relative to the field
+        std::string report; // the refusal, on standard error or in the log
+        int status;
+        std::vector<std::string> untouched; // outputs that hold "earlier\n" before and after
+    };
+    const std::vector<Case> table = {
+        {"quiran_cross, the last list a link to the program's descriptor 3",
+            {"quiran_cross",
+                {"cross/astro.cat", "cross/teluna.cat", "cross/field.fits", "cross/out", "2", "3",
+                    "3", "1", "4", "0"},
+                {}},
+            "cross/out_last", "cross/out_last: No such file or directory", 1,
+            {"cross/out", "cross/out_first"}},
+        {"quiran_tromba2paf, the mask-2 definition a link to the program's descriptor 3",
+            {"quiran_tromba2paf", {"data/field", "masks/field", "3", "LR_blue", "600", "8"}, {}},
+            "masks/fieldM2Q1.adp", "ERROR: Could not open the masks/fieldM2Q1.adp file", 255,
+            {"masks/fieldM3Q1.adp"}},
+        {"quiran_dim, /dev/fd/01 for standard output",
+            {"quiran_dim", {"data/field.sex", "data/field.arc", "/dev/fd/01"}, {}}, "",
+            "quiran_dim: cannot create /dev/fd/01: No such file or directory", 1, {}},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        ScratchDir run(0755);
+        field.copyTo(run.path());
+        for (const std::string& output : c.untouched)
+            writeText(run / output, "earlier\n");
+        if (!c.link.empty()) {
+            ASSERT_EQ(symlink("/proc/self/fd/3", (run / c.link).c_str()), 0);
+        }
+        const RunResult r
+            = runProgram(programPath(c.step.program), c.step.args, Field::options(run.path()));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        const std::string log = readText(run / "LOGS/quiran_tromba2paf.log");
+        EXPECT_NE((r.err + log).find(c.report), std::string::npos) << r.err;
+        EXPECT_EQ(log.find("PAF.HDR.START"), std::string::npos) << "a definition in the log";
+        for (const std::string& output : c.untouched)
+            EXPECT_EQ(readText(run / output), "earlier\n") << output;
+    }
+}
+
+// A descriptor the caller gives (5>>file) is written through by its name,
+// appending; one of another process on a file without a name (deleted, or
+// in memory) is refused and no file is made from its link's text; a name
+// just under the system's path limit is written like any other.
+TEST(StandardDescriptors, GivenForeignAndLongNames)
+{
+    const Field field;
+    const std::string normal = normalDimOutput(field);
+    ASSERT_FALSE(normal.empty());
+    ScratchDir run(0755);
+    field.copyTo(run.path());
+    const std::vector<std::string> dimArgs = {"data/field.sex", "data/field.arc"};
+    auto dim = [&](const std::string& output, const RunOptions& options) {
+        std::vector<std::string> args = dimArgs;
+        args.push_back(output);
+        return runProgram(programPath("quiran_dim"), args, options);
+    };
+    {
+        SCOPED_TRACE("5>>given.log, named /dev/fd/5");
+        writeText(run / "given.log", "previous line\n");
+        RunOptions options = Field::options(run.path());
+        options.givenDescriptor = 5;
+        options.givenPath = run / "given.log";
+        const RunResult r = dim("/dev/fd/5", options);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readText(run / "given.log"), "previous line\n" + normal);
+    }
+    const int deleted = open((run / "victim.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(deleted, 0);
+    ASSERT_EQ(unlink((run / "victim.txt").c_str()), 0);
+    const std::string memoryName = "quiran-victim-" + std::to_string(getpid());
+    const int memory = memfd_create(memoryName.c_str(), MFD_CLOEXEC);
+    ASSERT_GE(memory, 0);
+    const std::vector<std::string> before = listFolder(run.path());
+    for (const int fd : {deleted, memory}) {
+        const std::string name = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd);
+        SCOPED_TRACE("another process's descriptor " + name);
+        const RunResult r = dim(name, Field::options(run.path()));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "quiran_dim: cannot create " + name + ": No such file or directory\n");
+        struct stat held;
+        ASSERT_EQ(fstat(fd, &held), 0);
+        EXPECT_EQ(held.st_size, 0);
+    }
+    EXPECT_EQ(listFolder(run.path()), before);
+    EXPECT_FALSE(fileExists("/memfd:" + memoryName + " (deleted)"));
+    close(deleted);
+    close(memory);
+    {
+        const std::string name = longPath(run.path(), PATH_MAX - 6);
+        SCOPED_TRACE("a name of " + std::to_string(name.size()) + " bytes");
+        const RunResult r = dim(name, Field::options(run.path()));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readText(name), normal);
+        EXPECT_EQ(listFolder(name.substr(0, name.rfind('/'))).size(), 1u);
     }
 }
 

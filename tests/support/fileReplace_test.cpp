@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "fdIo.h"
+#include "givenDescriptors.h"
 #include "programRun.h"
 
 namespace {
@@ -499,6 +502,152 @@ TEST(FileReplacement, ALinkLoopIsRefused)
     FileReplacement file;
     EXPECT_FALSE(file.open(dir / "a"));
     EXPECT_EQ(errno, ELOOP);
+}
+
+} // namespace
+
+namespace {
+
+// Once a program has taken the set of descriptors it was given, only those
+// are written through by name, and only by their exact names; a name of a
+// descriptor it opened itself is refused, as the caller's open of it would
+// be, and the file behind it is not touched.
+TEST(FileReplacement, OnlyGivenDescriptorsAreWrittenThroughOnceTheSetIsTaken)
+{
+    struct NameCase {
+        const char* what;
+        std::function<std::string(const ScratchDir&, int given, int own)> name;
+        bool opens;
+        std::string givenText; // the file behind each descriptor at the end
+        std::string ownText;
+    };
+    auto numbered = [](const std::string& prefix, bool given) {
+        return [prefix, given](const ScratchDir&, int g, int o) {
+            return prefix + std::to_string(given ? g : o);
+        };
+    };
+    const std::vector<NameCase> table = {
+        {"/dev/fd/N, given", numbered("/dev/fd/", true), true, kOld + kNew, kOld},
+        {"/proc/self/fd/N, given", numbered("/proc/self/fd/", true), true, kOld + kNew, kOld},
+        {"/dev/fd/0N, given but spelt with a leading zero", numbered("/dev/fd/0", true), false,
+            kOld, kOld},
+        {"/proc/self/fd/N, opened since", numbered("/proc/self/fd/", false), false, kOld, kOld},
+        {"/dev/fd/N, opened since", numbered("/dev/fd/", false), false, kOld, kOld},
+        {"a link to /proc/self/fd/N, opened since",
+            [](const ScratchDir& d, int, int own) {
+                symlink(("/proc/self/fd/" + std::to_string(own)).c_str(), (d / "link").c_str());
+                return d / "link";
+            },
+            false, kOld, kOld},
+    };
+    for (const NameCase& c : table) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.write("given", kOld);
+        dir.write("own", kOld);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int given = open((dir / "given").c_str(), O_WRONLY | O_APPEND);
+            takeGivenDescriptors();
+            const int own = open((dir / "own").c_str(), O_WRONLY | O_APPEND);
+            FileReplacement file;
+            if (!file.open(c.name(dir, given, own)))
+                _exit(errno == ENOENT ? 1 : 2);
+            _exit(writeAll(file.fd(), kNew.data(), kNew.size()) && file.commit() ? 0 : 3);
+        }
+        int status = -1;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), c.opens ? 0 : 1);
+        EXPECT_EQ(readText(dir / "given"), c.givenText);
+        EXPECT_EQ(readText(dir / "own"), c.ownText);
+        for (const std::string& name : dir.entries())
+            EXPECT_TRUE(name == "given" || name == "own" || name == "link") << name;
+    }
+}
+
+// A name of another process's descriptor (this one's, seen from a child):
+// a named file is replaced by its name, a pipe written through; a file that
+// has no name is refused and nothing is made from the link's text.
+TEST(FileReplacement, AnotherProcesssDescriptors)
+{
+    ScratchDir dir;
+    const std::string proc = "/proc/" + std::to_string(getpid()) + "/fd/";
+    const std::string gone = dir.write("gone", kOld);
+    const int goneFd = open(gone.c_str(), O_RDWR | O_CLOEXEC);
+    unlink(gone.c_str());
+    const std::string memoryName = "quiran-test-" + std::to_string(getpid());
+    const int memory = memfd_create(memoryName.c_str(), MFD_CLOEXEC);
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_GE(goneFd, 0);
+    ASSERT_GE(memory, 0);
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+        const std::string live = dir.write("live", kOld);
+        const int liveFd = open(live.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(liveFd, 0);
+        EXPECT_EQ(replaceInChild(proc + std::to_string(liveFd), named, Writer()), 0);
+        EXPECT_EQ(readText(live), kNew);
+        close(liveFd);
+        EXPECT_EQ(replaceInChild(proc + std::to_string(ends[1]), named, Writer()), 0);
+        std::string got(kNew.size(), '\0');
+        EXPECT_EQ(readFull(ends[0], &got[0], got.size()), static_cast<ssize_t>(kNew.size()));
+        EXPECT_EQ(got, kNew);
+        for (const int fd : {goneFd, memory}) {
+            EXPECT_EQ(replaceInChild(proc + std::to_string(fd), named, Writer()), 1 << 8) << fd;
+            struct stat held;
+            ASSERT_EQ(fstat(fd, &held), 0);
+            EXPECT_EQ(held.st_size, fd == goneFd ? static_cast<off_t>(kOld.size()) : 0);
+        }
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"live"});
+        EXPECT_FALSE(std::filesystem::exists("/memfd:" + memoryName + " (deleted)"));
+    }
+    for (const int fd : {goneFd, memory, ends[0], ends[1]})
+        close(fd);
+}
+
+// A name just under the system's limit, in folders of their own below
+// root, whose last folder leaves no room for a temporary's name.
+std::string nameNearTheLimit(const std::string& root)
+{
+    const size_t length = PATH_MAX - 6;
+    std::string path = root;
+    while (length - path.size() > 12) {
+        path += "/" + std::string(std::min<size_t>(200, length - path.size() - 12), 'd');
+        mkdir(path.c_str(), 0755);
+    }
+    return path + "/" + std::string(length - path.size() - 1, 'n');
+}
+
+// A temporary is made and renamed from its folder's descriptor, so a name
+// that leaves no room for a temporary's path is replaced all the same, and
+// a signal still removes a named temporary there.
+TEST(FileReplacement, ANameJustUnderThePathLimit)
+{
+    for (bool named : {false, true}) {
+        for (bool existing : {false, true}) {
+            for (int signal : {0, SIGTERM}) {
+                SCOPED_TRACE(std::string(named ? "named" : "unnamed") + " temporary, "
+                    + (existing ? "existing file" : "new file")
+                    + (signal != 0 ? ", ended by SIGTERM" : ""));
+                ScratchDir dir;
+                const std::string path = nameNearTheLimit(dir.path());
+                ASSERT_EQ(path.size(), static_cast<size_t>(PATH_MAX - 6));
+                if (existing)
+                    writeText(path, kOld);
+                Writer how;
+                how.signal = signal;
+                const int status = replaceInChild(path, named, how);
+                EXPECT_EQ(WIFEXITED(status) && WEXITSTATUS(status) == 0, signal == 0) << status;
+                EXPECT_EQ(readText(path), signal == 0 ? kNew : existing ? kOld : "");
+                const std::vector<std::string> left = existing || signal == 0
+                    ? std::vector<std::string>{path.substr(path.rfind('/') + 1)}
+                    : std::vector<std::string>{};
+                EXPECT_EQ(allEntries(path.substr(0, path.rfind('/'))), left);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -5,7 +5,7 @@
  *   of a file of that name, counted over every stream the program opens on
  *   it, fails once with EIO; the reads before and after it succeed.
  * - QUIRAN_FAULT_RENAME_TO=<name>: renaming onto a file of that name fails
- *   with EIO.
+ *   with EIO (by rename, or by renameat from a folder's descriptor).
  * - QUIRAN_FAULT_SIGNAL_AFTER_CREATING=<prefix>, QUIRAN_FAULT_SIGNAL=<n>: as
  *   soon as open() has created a file whose path begins with prefix, the
  *   line "created <path>" goes to standard error and the program gets
@@ -121,6 +121,39 @@ int rename(const char* from, const char* to)
         return -1;
     }
     return next(from, to);
+}
+
+/* A name relative to a folder's descriptor as a path, for matching; the
+ * name itself when the folder cannot be named. */
+static void pathAt(int dir, const char* name, char* path, size_t size)
+{
+    char link[64];
+    ssize_t n;
+    snprintf(path, size, "%s", name);
+    if (dir == AT_FDCWD || name[0] == '/')
+        return;
+    snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+    n = readlink(link, path, size - 1);
+    if (n < 0 || (size_t)n + 1 + strlen(name) >= size) {
+        snprintf(path, size, "%s", name);
+        return;
+    }
+    path[n] = '\0';
+    strcat(path, "/");
+    strcat(path, name);
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to)
+{
+    int (*next)(int, const char*, int, const char*)
+        = (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
+    char path[8192];
+    pathAt(toDir, to, path, sizeof path);
+    if (named(path, "QUIRAN_FAULT_RENAME_TO")) {
+        errno = EIO;
+        return -1;
+    }
+    return next(fromDir, from, toDir, to);
 }
 
 static void signalAfterCreating(const char* path, int flags, int fd)

@@ -61,6 +61,23 @@ void injectFileFaults(const RunOptions& options)
         1);
 }
 
+// In the child: every descriptor above 2 closed but the one given to the
+// program, on givenPath.
+void closeOthers(const RunOptions& options)
+{
+    const unsigned given = static_cast<unsigned>(options.givenDescriptor);
+    if (options.givenDescriptor < 0) {
+        close_range(3, ~0U, 0);
+        return;
+    }
+    const int fd = open(options.givenPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (fd < 0 || dup2(fd, options.givenDescriptor) < 0)
+        _exit(126);
+    if (given > 3)
+        close_range(3, given - 1, 0);
+    close_range(given + 1, ~0U, 0);
+}
+
 // In the child: standard streams to the given files (standard output to
 // outPipe when it is open), then the program.
 [[noreturn]] void execute(const std::string& program, const std::vector<std::string>& args,
@@ -78,6 +95,7 @@ void injectFileFaults(const RunOptions& options)
     dup2(inFd, STDIN_FILENO);
     dup2(outFd, STDOUT_FILENO);
     dup2(errFd, STDERR_FILENO);
+    closeOthers(options);
     if (options.closedDescriptor >= 0)
         close(options.closedDescriptor);
     if (options.quiran != nullptr)

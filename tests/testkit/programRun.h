@@ -37,6 +37,11 @@ struct RunOptions {
     // 0, 1 or 2: that standard descriptor is closed when the program starts
     // (as the shell's <&-, >&-, 2>&-); -1: all three are open.
     int closedDescriptor = -1;
+    // A further descriptor the program is given: number givenDescriptor
+    // opened on givenPath to append (as the shell's N>>file); -1: none. The
+    // program starts with no other descriptor than these.
+    int givenDescriptor = -1;
+    std::string givenPath;
     // Injected file faults (fileFaults.c): the readFaultAt-th read of the
     // file named readFaultFile (a path, or a name after its last '/') fails
     // once with EIO; renaming onto renameFaultFile fails with EIO.

@@ -1,0 +1,67 @@
+#include "givenDescriptors.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+bool taken = false;
+std::vector<int> given; // sorted
+
+bool isOpen(int fd)
+{
+    return fcntl(fd, F_GETFD) != -1;
+}
+
+// The numbers listed in /proc/self/fd, less the listing's own descriptor;
+// false when it cannot be read.
+bool listOpen(std::vector<int>& open)
+{
+    DIR* folder = opendir("/proc/self/fd");
+    if (folder == nullptr)
+        return false;
+    const int own = dirfd(folder);
+    while (const dirent* entry = readdir(folder)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0' && fd != own)
+            open.push_back(static_cast<int>(fd));
+    }
+    closedir(folder);
+    return true;
+}
+
+// Every number below the descriptor limit, asked one by one.
+void probeOpen(std::vector<int>& open)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    for (rlim_t fd = 0; fd < limit.rlim_cur; ++fd)
+        if (isOpen(static_cast<int>(fd)))
+            open.push_back(static_cast<int>(fd));
+}
+
+} // namespace
+
+void takeGivenDescriptors()
+{
+    given.clear();
+    if (!listOpen(given)) {
+        given.clear();
+        probeOpen(given);
+    }
+    std::sort(given.begin(), given.end());
+    taken = true;
+}
+
+bool isGivenDescriptor(int fd)
+{
+    if (fd < 0 || !isOpen(fd))
+        return false;
+    return !taken || std::binary_search(given.begin(), given.end(), fd);
+}
