@@ -1,6 +1,7 @@
 #include "givenDescriptors.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,15 +26,25 @@ bool listOpen(std::vector<int>& open)
     if (folder == nullptr)
         return false;
     const int own = dirfd(folder);
-    while (const dirent* entry = readdir(folder)) {
+    const dirent* entry = nullptr;
+    for (;;) {
+        errno = 0;
+        entry = readdir(folder);
+        if (entry == nullptr)
+            break;
         char* end = nullptr;
         const long fd = std::strtol(entry->d_name, &end, 10);
         if (end != entry->d_name && *end == '\0' && fd != own)
             open.push_back(static_cast<int>(fd));
     }
+    // A failed read is no end of the listing.
+    const bool complete = errno == 0;
     closedir(folder);
-    return true;
+    return complete;
 }
+
+// Most numbers asked one by one when the listing cannot be read.
+const rlim_t kMostProbed = 1 << 20;
 
 // Every number below the descriptor limit, asked one by one.
 void probeOpen(std::vector<int>& open)
@@ -41,7 +52,8 @@ void probeOpen(std::vector<int>& open)
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return;
-    for (rlim_t fd = 0; fd < limit.rlim_cur; ++fd)
+    const rlim_t end = std::min(limit.rlim_cur, kMostProbed);
+    for (rlim_t fd = 0; fd < end; ++fd)
         if (isOpen(static_cast<int>(fd)))
             open.push_back(static_cast<int>(fd));
 }
