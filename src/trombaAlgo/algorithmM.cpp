@@ -11,7 +11,8 @@ GapFill algorithmM(FILE* out, const RecordTable& xObj, int nXObj, const RecordTa
     computeMatrix(tables, xObj, nXObj, xComp, nXComp, run, gap);
     ChainSearch search(tables, run, gap, mode);
     const int wide = chooseClass(search);
-    return layChain(out, chooseChain(search, wide), tables, wide, xObj, nXObj, xComp, nXComp, run);
+    return layChain(
+        out, chooseChain(search, wide), tables, wide, xObj, nXObj, xComp, nXComp, run, gap);
 }
 
 GapFill algorithmM(FILE* out, const RecordTable& xObj, int nXObj, const RecordTable& xComp,

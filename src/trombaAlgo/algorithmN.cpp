@@ -65,6 +65,28 @@ long long firstUsefulStart(const RecordRefs& objects, const RecordRefs& comp, in
     return static_cast<long long>(std::floor(left)) - std::abs(static_cast<long long>(sky)) - 200;
 }
 
+// The strip end at which the slit, a pixel in from either end of the strip,
+// holds every object of the strip whole and is at least a pixel long: end
+// itself when it does. When no end inside the gap can, missed names an
+// object the slit cannot hold.
+float coveringEnd(
+    const RecordRefs& slits, float x1, float end, const Gap& gap, const catalog*& missed)
+{
+    missed = nullptr;
+    float covering = end;
+    for (const catalog* o : slits) {
+        const double need = std::max(std::ceil(static_cast<double>(o->x) + o->d) + 1.0,
+            static_cast<double>(x1) + kSlitShortening + 1.0);
+        if (static_cast<double>(o->x) - o->d < static_cast<double>(x1) + 1.0
+            || std::max<double>(need, end) > gap.XEND) {
+            missed = o;
+            return end;
+        }
+        covering = std::max(covering, static_cast<float>(need));
+    }
+    return covering;
+}
+
 } // namespace
 
 // computeMatrix2: an object written once is not offered to a later strip of
@@ -105,6 +127,16 @@ GapFill algorithmN(FILE* out, const RecordTable& xObj, int nXObj, const RecordTa
 
         if (strip.value <= 0) {
             ++xCord;
+            continue;
+        }
+        // Without a sky margin of two pixels the slit may miss part of an
+        // object, or be a pixel long or less: the strip is lengthened within
+        // the gap, or the object it cannot hold is left for a later mask.
+        const catalog* missed = nullptr;
+        x2 = coveringEnd(strip.slits, x1, x2, gap, missed);
+        if (missed) {
+            dropWritten(objects, {missed});
+            dropWritten(comp, {missed});
             continue;
         }
         const int slits = static_cast<int>(strip.slits.size());

@@ -1,6 +1,8 @@
 // Laying algorithm M's chosen chain: the slits of each strip, written to
 // the slit list strip by strip from left to right, in ascending y within a
-// strip. A strip's slits are DSLIT pixels shorter than the strip.
+// strip. A strip's slits are DSLIT pixels shorter than the strip; every
+// strip laid lies inside the gap, and every slit is at least a pixel long
+// and covers its object.
 #ifndef QUIRAN_CHAIN_LAYOUT_H
 #define QUIRAN_CHAIN_LAYOUT_H
 
@@ -13,6 +15,6 @@
 
 GapFill layChain(FILE* out, const std::vector<ChainStrip>& chain, const StripTables& tables,
     int wide, const RecordTable& xObj, int nXObj, const RecordTable& xComp, int nXComp,
-    const RunParams& run);
+    const RunParams& run, const Gap& gap);
 
 #endif

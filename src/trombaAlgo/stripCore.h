@@ -50,6 +50,12 @@ inline bool belongsStrip2(const catalog& r, const StripFrame& s, int nx, int sky
         && r.x + r.d + static_cast<float>(sky) <= static_cast<float>(nx + 150);
 }
 
+// Whether a slit from left to right holds the whole object, x - d to x + d.
+inline bool coversObject(const catalog& o, double left, double right)
+{
+    return left <= static_cast<double>(o.x) - o.d && right >= static_cast<double>(o.x) + o.d;
+}
+
 // Appends to out the records of in that fit the strip, in their order.
 void selectStrip(const RecordRefs& in, int nx, int dx, int sky, RecordRefs& out);
 void selectStrip2(const RecordRefs& in, int nx, int dx, int sky, RecordRefs& out);

@@ -94,15 +94,18 @@ TEST(AlgorithmN, CompulsoryStripAtSixtyBeatsFourOrdinarySlits)
     EXPECT_EQ(o.fill.compulsory, 1);
 }
 
-// Without sky margin a point object lies inside the pixel its strip starts
-// at: the strip ends where it starts, the next one starts a pixel on, and
-// the object is written once.
-TEST(AlgorithmN, StripEndingWhereItStartsMovesOn)
+// Without sky margin a point object may lie inside the pixel its strip
+// starts at, which no slit of the strip reaches (a slit begins a pixel in):
+// it is left for a later mask. One further on is held whole by a slit whose
+// strip is lengthened to reach past it.
+TEST(AlgorithmN, PointObjectsWithoutSkyAreHeldWholeOrLeft)
 {
     RunParams run = params();
     run.sky = 0;
-    const Outcome o = runN(tableOf({rec(1, 100.5f, 1000, 0)}), tableOf({}), gapOf(100, 300), run);
-    EXPECT_EQ(o.text, "1\t150.251\t-2.501\t100.5\t1000\t100\t1000\t-2\t    8.00\t    0.00\to\n");
+    const catalog second = rec(2, 150.5f, 1000, 0);
+    const Outcome o
+        = runN(tableOf({rec(1, 100.5f, 1000, 0), second}), tableOf({}), gapOf(100, 300), run);
+    EXPECT_EQ(o.text, slitLine(second, "126", "50"));
     EXPECT_EQ(o.fill.lines, 1);
 }
 
