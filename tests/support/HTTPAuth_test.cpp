@@ -153,8 +153,7 @@ LoopbackServer::Handler guarded(const std::string& body)
 // again.
 TEST_F(Challenge, ReleasedWhenAClientTurnsToAnotherServer)
 {
-    writeText(
-        authFilePath(), "127.0.0.1:Staff:" + kUserPw + "\n127.1:Staff:" + kOtherPw + "\n");
+    writeText(authFilePath(), "127.0.0.1:Staff:" + kUserPw + "\n127.1:Staff:" + kOtherPw + "\n");
     struct Step {
         int client;
         char server; // 'A', 'B', or 'a': A by the name 127.1
