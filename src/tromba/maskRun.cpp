@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <unordered_set>
 
 namespace {
 
@@ -51,23 +52,27 @@ GapFill fillGap(std::FILE* out, const RecordTable& xObj, const RecordTable& xCom
     }
 }
 
-// Fills the gaps between neighbouring obstacles from left to right.
+// Fills the gaps between neighbouring obstacles from left to right. Gaps
+// may share their end (obstacles without extent or clearance): an object
+// given a slit in one is not offered to the next.
 PlacedCounts fillGaps(
     std::FILE* out, const RecordTable& refArc, const ObjectTables& t, const RunParams& run)
 {
     PlacedCounts placed;
+    std::unordered_set<int> ids;
     const YRange range = slitYRange(run);
     for (int g = 0; g + 1 < static_cast<int>(refArc.size()); ++g) {
         const Gap gap = gapBetween(refArc[g], refArc[g + 1], run);
         if (gap.XSTART > gap.XEND)
             continue;
-        const RecordTable xObj = objectsInGap(t.obj, gap, range, run.sky);
+        const RecordTable xObj = withoutPlaced(objectsInGap(t.obj, gap, range, run.sky), ids);
         if (count(xObj) == 0)
             continue;
-        const RecordTable xComp = objectsInGap(t.comp, gap, range, run.sky);
+        const RecordTable xComp = withoutPlaced(objectsInGap(t.comp, gap, range, run.sky), ids);
         const GapFill fill = fillGap(out, xObj, xComp, run, gap);
         placed.straight += fill.lines;
         placed.compulsory += fill.compulsory;
+        ids.insert(fill.placed.begin(), fill.placed.end());
     }
     return placed;
 }

@@ -150,6 +150,8 @@ GapFill algorithmN(FILE* out, const RecordTable& xObj, int nXObj, const RecordTa
             writeStraightSlit(out, slit[i], xslit, ddx - kSlitShortening, run.wSlit);
         fill.lines += slits;
         fill.compulsory += strip.value / kStripValueUnit;
+        for (const catalog* o : strip.slits)
+            fill.placed.push_back(o->ID);
         dropWritten(objects, strip.slits);
         dropWritten(comp, strip.slits);
         xCord = std::max(truncSymmetricNanMax(x2), xCord + 1);

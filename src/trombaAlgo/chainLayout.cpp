@@ -111,6 +111,8 @@ GapFill layChain(FILE* out, const std::vector<ChainStrip>& chain, const StripTab
             writeStraightSlit(out, slit[i], xslit, dxslit, run.wSlit);
         fill.lines += slits;
         fill.compulsory += laid.value / kStripValueUnit;
+        for (const catalog* o : laid.placed)
+            fill.placed.push_back(o->ID);
         dropWritten(objects, laid.placed);
         dropWritten(comp, laid.placed);
     }

@@ -31,11 +31,12 @@ struct Gap {
     int XEND = 0;
 };
 
-// What filling one gap produced: slit list lines written, and how many of
-// them are compulsory objects.
+// What filling one gap produced: slit list lines written, how many of them
+// are compulsory objects, and the identifiers of the objects given slits.
 struct GapFill {
     int lines = 0;
     int compulsory = 0;
+    std::vector<int> placed;
 };
 
 #endif
