@@ -7,7 +7,7 @@
 #include <ostream>
 #include <utility>
 
-#include "util.h"
+#include "hugeBlock.h"
 
 // Texts set one at a time: a slot whose bit is in set has its text here,
 // null when it was cleared.
@@ -22,12 +22,11 @@ namespace {
 const size_t kHugePage = 2 << 20;
 const size_t kTextPiece = 2 * kHugePage;
 
+// The bytes of a new block, which goes with the last pointer to them.
 std::shared_ptr<char[]> makePiece(size_t size)
 {
-    char* bytes = static_cast<char*>(allocateHugeAligned(size));
-    if (bytes == nullptr)
-        throw std::bad_alloc();
-    return std::shared_ptr<char[]>(bytes, std::free);
+    std::shared_ptr<HugeBlock> block = std::make_shared<HugeBlock>(size);
+    return std::shared_ptr<char[]>(block, block->data());
 }
 
 } // namespace

@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "Mem.h"
 #include "error.h"
 #include "fdIo.h"
+#include "hugeBlock.h"
 #include "tableHeader.h"
 #include "urlKind.h"
 #include "util.h"
@@ -83,26 +86,26 @@ int LocalCatalog::getInfo()
             return 1;
         size = m.size();
     }
-    // Freed here until the table takes it.
-    std::unique_ptr<char, decltype(&std::free)> owned(
-        static_cast<char*>(allocateHugeAligned(static_cast<size_t>(size) + 1)), &std::free);
-    if (owned == nullptr)
+    HugeBlock text;
+    try {
+        text = HugeBlock(static_cast<size_t>(size) + 1);
+    } catch (const std::bad_alloc&) {
         return fmt_error("can't allocate %d bytes for %s", size + 1, filename_.c_str());
-    const ssize_t got = readBytes(filename_.c_str(), owned.get(), static_cast<size_t>(size));
+    }
+    const ssize_t got = readBytes(filename_.c_str(), text.data(), static_cast<size_t>(size));
     if (got < 0)
         return sys_error("can't read file: ", filename_.c_str());
     // A zero byte would end the whole text: it ends only its own line.
-    owned.get()[endLinesAtZeroBytes(owned.get(), static_cast<size_t>(got))] = '\0';
-    char* text = owned.get();
+    text.data()[endLinesAtZeroBytes(text.data(), static_cast<size_t>(got))] = '\0';
 
     // Configuration lines at the head of the file update the entry; they
     // are read before the table splits the text.
     std::unique_ptr<QueryResult> table(new QueryResult);
-    std::istringstream header(headOf(text));
+    std::istringstream header(headOf(text.data()));
     if (applyTableHeader(header, entry_) != 0)
         return 1;
     table->entry(entry_);
-    if (table->init(owned.release(), 0, 1) != 0 || noHeading(*table) != 0)
+    if (table->initFromBlock(std::move(text), 0) != 0 || noHeading(*table) != 0)
         return 1;
 
     // Column names handed out are copies of the catalogue's own, so the

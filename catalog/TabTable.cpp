@@ -13,6 +13,7 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "TabTableStore.h"
 #include "error.h"
@@ -94,8 +95,10 @@ char* TabTable::adoptText(const char* text, int noCopy)
     // This table's own text handed back: taken out of the store, unless
     // another table shares it.
     if (noCopy && text != nullptr && store_ != nullptr && text == store_->text()) {
-        if (store_.use_count() == 1)
-            return store_->release();
+        // A text in a block stays there: a copy is taken instead.
+        char* own = store_.use_count() == 1 ? store_->release() : nullptr;
+        if (own != nullptr)
+            return own;
         noCopy = 0;
     }
     return takeText(text, noCopy).release();
@@ -126,10 +129,37 @@ int TabTable::init(const char* text, int maxRows, int noCopy)
     return result;
 }
 
+int TabTable::initFromBlock(HugeBlock block, int maxRows)
+{
+    if (block.size() == 0)
+        return init("", maxRows, 0);
+    const size_t length = strnlen(block.data(), block.size());
+    if (length == block.size()) {
+        clear();
+        return error("TabTable text not terminated");
+    }
+    int result = 1;
+    try {
+        clear();
+        store_ = std::make_shared<Store>(std::move(block), length);
+        result = parseStored(maxRows);
+    } catch (const std::bad_alloc&) {
+        result = error("could not allocate enough memory for TabTable");
+    }
+    if (result != 0)
+        clear();
+    return result;
+}
+
 int TabTable::parseText(char* text, int maxRows)
 {
     clear();
     newStore(text);
+    return parseStored(maxRows);
+}
+
+int TabTable::parseStored(int maxRows)
+{
     char* rowStart = nullptr;
     if (scanTable(maxRows, rowStart) != 0)
         return 1;

@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+#include "hugeBlock.h"
+
 class TabTable {
 public:
     /* Most columns a heading may hold. */
@@ -44,6 +46,10 @@ public:
      * A final line without line feed is a row. After a failure (reported)
      * the table is empty. */
     virtual int init(const char* text, int maxRows = 0, int noCopy = 0);
+
+    /* A whole table text, terminated in block, which the table takes over;
+     * otherwise as init. */
+    int initFromBlock(HugeBlock block, int maxRows = 0);
 
     /* Rows only, with the given columns (colNames may be this table's own). */
     virtual int init(
@@ -215,6 +221,8 @@ private:
     char* adoptText(const char* text, int noCopy);
     /* The two init forms once the text (and names) are the table's own. */
     int parseText(char* text, int maxRows);
+    /* parseText once the store holds the text. */
+    int parseStored(int maxRows);
     int parseRows(int numCols, char** names, char* text, int maxRows);
     /* A new store for text; the text is freed when that fails. */
     void newStore(char* text);

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-
-#include "util.h"
+#include <utility>
 
 TabTable::Store::Store(char* text, size_t length)
     : text_(text)
@@ -14,13 +13,24 @@ TabTable::Store::Store(char* text, size_t length)
 {
 }
 
+TabTable::Store::Store(HugeBlock block, size_t length)
+    : text_(block.data())
+    , textBlock_(std::move(block))
+    , wide_(length > UINT32_MAX)
+    , count_(0)
+{
+}
+
 TabTable::Store::~Store()
 {
-    std::free(text_);
+    if (textBlock_.data() == nullptr)
+        std::free(text_);
 }
 
 char* TabTable::Store::release()
 {
+    if (textBlock_.data() != nullptr)
+        return nullptr;
     char* text = text_;
     text_ = nullptr;
     return text;
@@ -32,8 +42,6 @@ void TabTable::Store::reserve(size_t count)
     if (count > SIZE_MAX / width)
         throw std::bad_alloc();
     // Written once each, in order: huge pages spare a fault per 4 KiB.
-    offsets_.reset(allocateHugeAligned(count * width));
-    if (offsets_ == nullptr)
-        throw std::bad_alloc();
+    offsets_ = HugeBlock(count * width);
     count_ = 0;
 }

@@ -10,21 +10,23 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 
 #include "TabTable.h"
+#include "hugeBlock.h"
 
 class TabTable::Store {
 public:
     /* Takes over text (from malloc) of length bytes before its terminator. */
     Store(char* text, size_t length);
+    /* Takes over the text in block, length bytes before its terminator. */
+    Store(HugeBlock block, size_t length);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
     char* text() const { return text_; }
-    /* Hands the text over to the caller; the store then has none. */
+    /* Hands text from malloc over to the caller; the store then has none.
+     * Null, the store unchanged, when the text lies in a block. */
     char* release();
 
     /* Room for count fields; throws std::bad_alloc when memory is short. */
@@ -34,27 +36,25 @@ public:
     {
         const size_t offset = static_cast<size_t>(field - text_);
         if (wide_)
-            static_cast<size_t*>(offsets_.get())[count_++] = offset;
+            reinterpret_cast<size_t*>(offsets_.data())[count_++] = offset;
         else
-            static_cast<uint32_t*>(offsets_.get())[count_++] = static_cast<uint32_t>(offset);
+            reinterpret_cast<uint32_t*>(offsets_.data())[count_++] = static_cast<uint32_t>(offset);
     }
     /* Field i in the order added. */
     char* field(size_t i) const
     {
         return text_
-            + (wide_ ? static_cast<const size_t*>(offsets_.get())[i]
-                     : static_cast<const uint32_t*>(offsets_.get())[i]);
+            + (wide_ ? reinterpret_cast<const size_t*>(offsets_.data())[i]
+                     : reinterpret_cast<const uint32_t*>(offsets_.data())[i]);
     }
 
 private:
-    struct Free {
-        void operator()(void* p) const { std::free(p); }
-    };
-
     char* text_;
+    /* Holds text_ when the text came in a block; else text_ is malloc's. */
+    HugeBlock textBlock_;
     bool wide_;
     /* The offsets of the fields in the text, 32 or 64 bits each. */
-    std::unique_ptr<void, Free> offsets_;
+    HugeBlock offsets_;
     size_t count_;
 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <utility>
 
@@ -42,18 +43,22 @@ char* mapAligned(size_t n)
 HugeBlock::HugeBlock(size_t size)
     : size_(size)
 {
+    if (size < kHugePage) {
+        data_ = static_cast<char*>(std::calloc(size > 0 ? size : 1, 1));
+        if (data_ == nullptr)
+            throw std::bad_alloc();
+        return;
+    }
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     if (size > SIZE_MAX - page)
         throw std::bad_alloc();
-    mapped_ = size > 0 ? (size + page - 1) / page * page : page;
-    if (mapped_ >= kHugePage)
-        data_ = mapAligned(mapped_);
+    mapped_ = (size + page - 1) / page * page;
+    data_ = mapAligned(mapped_);
     if (data_ == nullptr)
         data_ = mapPages(mapped_);
     if (data_ == nullptr)
         throw std::bad_alloc();
-    if (mapped_ >= kHugePage)
-        preferHugePages(data_, mapped_);
+    preferHugePages(data_, mapped_);
 }
 
 HugeBlock::~HugeBlock()
@@ -81,7 +86,9 @@ HugeBlock& HugeBlock::operator=(HugeBlock&& other) noexcept
 
 void HugeBlock::release()
 {
-    if (data_ != nullptr)
+    if (data_ != nullptr && mapped_ > 0)
         munmap(data_, mapped_);
+    else
+        std::free(data_);
     data_ = nullptr;
 }

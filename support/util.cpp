@@ -82,22 +82,6 @@ void preferHugePages(void* data, size_t n)
         madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
-void* allocateHugeAligned(size_t n)
-{
-    const size_t hugePage = size_t(2) << 20;
-    // A small block would cost a whole huge page.
-    if (n < hugePage)
-        return std::malloc(n > 0 ? n : 1);
-    if (n > SIZE_MAX - hugePage)
-        return nullptr;
-    // Whole huge pages: aligned_alloc wants a multiple of the alignment.
-    const size_t size = (n + hugePage - 1) / hugePage * hugePage;
-    void* data = std::aligned_alloc(hugePage, size);
-    if (data != nullptr)
-        preferHugePages(data, size);
-    return data;
-}
-
 const char* fileSuffix(const char* path)
 {
     const char* base = fileBasename(path);

@@ -36,12 +36,6 @@ size_t endLinesAtZeroBytes(char* data, size_t n);
  * bytes stay as they are. */
 void preferHugePages(void* data, size_t n);
 
-/* n bytes (at least one); from 2 MiB on they begin on a huge-page boundary
- * and are advised into huge pages, so that not even their first and last
- * pages are left to small pages. Release with free. Null when memory is
- * short. */
-void* allocateHugeAligned(size_t n);
-
 /* The text after the first '.' of the last path component, or "". */
 const char* fileSuffix(const char* path);
 

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "environment.h"
 #include "error.h"
 #include "hcompressTestKit.h"
+#include "hugeBlock.h"
 #include "pressApi.h"
 
 namespace {
@@ -245,6 +247,22 @@ TEST(SupportSweep, Base64GivesTheTextOrNull)
         });
 }
 
+// A block under a huge page is a heap allocation, refused as any other;
+// from a huge page on it is mapped.
+TEST(SupportSweep, HugeBlockUnderAHugePageIsFromTheHeap)
+{
+    const size_t hugePage = size_t(2) << 20;
+    for (size_t size : {size_t(0), size_t(100), hugePage - 1}) {
+        AllocationFailure failure(1);
+        EXPECT_THROW(HugeBlock{size}, std::bad_alloc) << size;
+        EXPECT_TRUE(failure.fired());
+    }
+    AllocationFailure failure(1, true);
+    const HugeBlock mapped(hugePage);
+    EXPECT_FALSE(failure.fired());
+    EXPECT_EQ(mapped.data()[hugePage - 1], 0);
+}
+
 // A whole file mapped read-only, and a new heap area: each gives its data
 // or a failed area with its report; nothing stays registered or allocated
 // after the handle.
@@ -438,6 +456,7 @@ TEST(CatalogSweep, LocalCatalogueOpenAndSearch)
     EnvSetting lumexa("LUMEXA_CONFIG", nullptr);
     ASSERT_EQ(CatalogInfo::load(), 0);
     CatalogRun run;
+    std::vector<std::string> reports;
     long total = sweepAllocationFailures([&] { run = openAndSearch(file); },
         [&](long n, bool failed) {
             SCOPED_TRACE("allocation " + std::to_string(n));
@@ -448,11 +467,15 @@ TEST(CatalogSweep, LocalCatalogueOpenAndSearch)
             } else {
                 EXPECT_TRUE(failed);
                 EXPECT_NE(acGetError()[0], '\0');
+                reports.push_back(acGetError());
             }
             ASSERT_EQ(CatalogInfo::load(), 0);
         });
     EXPECT_GT(total, 0);
     EXPECT_EQ(openAndSearch(file).rows, 2);
+    // The text of a small file comes from the heap, so the sweep reaches it.
+    const std::string noText = "can't allocate 66 bytes for " + file;
+    EXPECT_NE(std::find(reports.begin(), reports.end(), noText), reports.end());
 }
 
 } // namespace

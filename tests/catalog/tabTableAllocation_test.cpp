@@ -135,6 +135,26 @@ TEST(AllocationFailure, NoCopyTextIsTheTablesEvenWhenInitFails)
     std::free(text); // made after the last run
 }
 
+// The same for a text in a block: the leak check sees a block left behind.
+TEST(AllocationFailure, BlockTextIsTheTablesEvenWhenInitFails)
+{
+    ErrorRecorder errors;
+    TabTable table;
+    const size_t size = std::strlen(kText) + 1;
+    HugeBlock block(size);
+    std::memcpy(block.data(), kText, size);
+    int result = 0;
+    long total = sweepAllocationFailures([&] { result = table.initFromBlock(std::move(block)); },
+        [&](long n, bool failed) {
+            SCOPED_TRACE("allocation " + std::to_string(n));
+            EXPECT_EQ(block.data(), nullptr);
+            expectFullOrEmpty(result, failed, table, errors);
+            block = HugeBlock(size);
+            std::memcpy(block.data(), kText, size);
+        });
+    EXPECT_GT(total, 0);
+}
+
 TEST(AllocationFailure, SortNeverFailsAndKeepsItsOrder)
 {
     TabTable table(kText);

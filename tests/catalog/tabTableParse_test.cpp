@@ -1,5 +1,6 @@
 // Parsing tab table text: preamble, heading, dash line, rows, [EOD], trimming,
-// row limits, the column-list form, ownership of the text and head().
+// row limits, the column-list form, ownership of the text (from malloc or
+// in a block) and head().
 #include "TabTable.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "programRun.h"
 #include "tabTableTestKit.h"
@@ -255,6 +257,67 @@ TEST(Ownership, InitFromOwnFieldIsSafe)
     ASSERT_EQ(table.get(0, 0, field), 0);
     EXPECT_EQ(table.init(field), 0); // a text of one unended line: empty table
     EXPECT_EQ(table.numCols(), 0);
+}
+
+HugeBlock blockOf(const std::string& text)
+{
+    HugeBlock block(text.size() + 1);
+    std::memcpy(block.data(), text.c_str(), text.size() + 1);
+    return block;
+}
+
+// Small and mapped blocks alike: the table splits the text in place and
+// releases the block with itself.
+TEST(Ownership, BlockTextIsTheTables)
+{
+    std::string big = "id\tname\n--\t----\n";
+    int rows = 0;
+    while (big.size() < (size_t(5) << 20)) {
+        const std::string n = std::to_string(++rows);
+        big += n + "\tstar " + n + "\n";
+    }
+    for (const std::string& text : {std::string("id\tname\n-\n1\tVega\n2\tDeneb"), big}) {
+        HugeBlock block = blockOf(text);
+        const char* const bytes = block.data();
+        TabTable table;
+        ASSERT_EQ(table.initFromBlock(std::move(block)), 0);
+        EXPECT_EQ(namesOf(table), (Names{"id", "name"}));
+        const int last = table.numRows() - 1;
+        ASSERT_GE(last, 1);
+        char* field = nullptr;
+        ASSERT_EQ(table.get(last, 1, field), 0);
+        EXPECT_EQ(std::string(field), text == big ? "star " + std::to_string(rows) : "Deneb");
+        EXPECT_GE(field, bytes);
+        EXPECT_LT(field, bytes + text.size());
+    }
+}
+
+// A block cannot be handed over as malloc's: a table given its own text
+// again takes a copy of it.
+TEST(Ownership, OwnTextOfABlockIsCopied)
+{
+    TabTable table;
+    ASSERT_EQ(table.initFromBlock(blockOf("id\tname\n-\n1\tVega\n")), 0);
+    // The first name starts the text; split, it reads "id": one unended line.
+    ASSERT_EQ(table.init(table.colName(0), 0, 1), 0);
+    EXPECT_EQ(table.numCols(), 0);
+}
+
+TEST(Ownership, EmptyAndUnendedBlocks)
+{
+    ErrorRecorder errors;
+    TabTable table("id\n-\n1\n");
+    EXPECT_EQ(table.initFromBlock(HugeBlock()), 0);
+    EXPECT_EQ(table.numCols(), 0);
+    EXPECT_TRUE(errors.messages().empty());
+
+    ASSERT_EQ(table.init("id\n-\n1\n"), 0);
+    HugeBlock unended(3);
+    std::memcpy(unended.data(), "id\n", 3);
+    EXPECT_EQ(table.initFromBlock(std::move(unended)), 1);
+    EXPECT_EQ(errors.last(), "TabTable text not terminated");
+    EXPECT_EQ(table.numCols(), 0);
+    EXPECT_EQ(table.numRows(), 0);
 }
 
 TEST(Head, ReadsHeadingAndLeavesTheStreamAtTheFirstRow)

@@ -1,6 +1,6 @@
-// Large buffers in mappings of their own: every byte asked for is there and
-// zero, blocks of a huge page or more begin on a huge-page boundary, and a
-// block costs its size in address space, no slack beside it.
+// Large buffers: every byte asked for is there and zero; blocks of a huge
+// page or more are mappings of their own that begin on a huge-page boundary
+// and cost their size in address space, no slack beside them.
 #include "hugeBlock.h"
 
 #include <gtest/gtest.h>
