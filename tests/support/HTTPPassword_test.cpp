@@ -17,36 +17,6 @@
 
 namespace {
 
-// Everything written to a trace stream.
-class Trace {
-public:
-    Trace()
-        : file_(std::tmpfile())
-    {
-    }
-    ~Trace()
-    {
-        if (file_ != nullptr)
-            std::fclose(file_);
-    }
-    Trace(const Trace&) = delete;
-    Trace& operator=(const Trace&) = delete;
-
-    FILE* stream() const { return file_; }
-    std::string text() const
-    {
-        std::string out;
-        std::rewind(file_);
-        int c;
-        while ((c = std::fgetc(file_)) != EOF)
-            out += static_cast<char>(c);
-        return out;
-    }
-
-private:
-    FILE* file_;
-};
-
 // Fails the test when what was said holds any part of the password.
 void expectNoPassword(const std::vector<std::string>& messages, const std::string& trace)
 {
@@ -110,7 +80,7 @@ TEST_F(ProxySetting, OneThatCannotBeUsedFailsAndNothingIsSent)
         SCOPED_TRACE(c.value);
         setenv("http_proxy", c.value.c_str(), 1);
         ErrorRecorder rec;
-        Trace trace;
+        TextStream trace;
         HTTP http;
         http.feedback(trace.stream());
         int nlines = 0;
@@ -168,7 +138,7 @@ TEST_F(UserInformation, RefusedAndShownWithoutThePassword)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         ErrorRecorder rec;
-        Trace trace;
+        TextStream trace;
         HTTP http;
         http.feedback(trace.stream());
         int nlines = 0;

@@ -360,20 +360,15 @@ TEST_F(Connection, TraceTextsAndOneAddressLookupPerServer)
 {
     LoopbackServer server(
         LoopbackServer::replies({"HTTP/1.0 200 OK\nContent-Length: 3\n\nab\n", okReply("cd\n")}));
-    FILE* trace = std::tmpfile();
-    ASSERT_NE(trace, nullptr);
+    TextStream trace;
+    ASSERT_NE(trace.stream(), nullptr);
     HTTP http;
-    http.feedback(trace);
+    http.feedback(trace.stream());
     int nlines = 0;
     std::string url = "http://" + server.address() + "/a";
     ASSERT_NE(http.get(url.c_str(), nlines, 1), nullptr);
     ASSERT_NE(http.get(url.c_str(), nlines, 1), nullptr);
-    std::rewind(trace);
-    std::string got;
-    int c;
-    while ((c = std::fgetc(trace)) != EOF)
-        got += static_cast<char>(c);
-    std::fclose(trace);
+    const std::string got = trace.text();
 
     const std::string a = server.address();
     EXPECT_EQ(got,

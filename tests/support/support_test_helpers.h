@@ -1,5 +1,6 @@
 // Helpers shared by the support library tests: capture of what goes to a
-// standard stream, and the test kit's recorder of reported errors.
+// standard stream or a trace stream, and the test kit's recorder of
+// reported errors.
 #ifndef SUPPORT_TEST_HELPERS_H
 #define SUPPORT_TEST_HELPERS_H
 
@@ -10,6 +11,40 @@
 #include <vector>
 
 #include "ErrorRecorder.h"
+
+// Everything in stream, read from its start.
+inline std::string streamText(FILE* stream)
+{
+    std::string out;
+    std::rewind(stream);
+    int c;
+    while ((c = std::fgetc(stream)) != EOF)
+        out += static_cast<char>(c);
+    return out;
+}
+
+// A stream on a temporary file, for what a library writes to a stream it
+// is given (a client's trace).
+class TextStream {
+public:
+    TextStream()
+        : file_(std::tmpfile())
+    {
+    }
+    ~TextStream()
+    {
+        if (file_ != nullptr)
+            std::fclose(file_);
+    }
+    TextStream(const TextStream&) = delete;
+    TextStream& operator=(const TextStream&) = delete;
+
+    FILE* stream() const { return file_; }
+    std::string text() const { return file_ != nullptr ? streamText(file_) : std::string(); }
+
+private:
+    FILE* file_;
+};
 
 // Sends one file descriptor (1 or 2) to a temporary file until text() is
 // called or the object dies.
@@ -38,14 +73,7 @@ public:
     std::string text()
     {
         restore();
-        std::string out;
-        if (file_ == nullptr)
-            return out;
-        std::rewind(file_);
-        int c;
-        while ((c = std::fgetc(file_)) != EOF)
-            out += static_cast<char>(c);
-        return out;
+        return file_ != nullptr ? streamText(file_) : std::string();
     }
 
 private:
