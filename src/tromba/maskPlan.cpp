@@ -3,8 +3,10 @@
 #include "objectTables.h"
 #include "recordSort.h"
 #include "runParams.h"
+#include "stripCore.h"
 #include "truncation.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -122,6 +124,17 @@ RecordTable objectsInGap(const RecordTable& table, const Gap& gap, const YRange&
             inside.push_back(r);
     }
     return inside;
+}
+
+RecordTable withoutRecords(const RecordTable& table, const std::vector<catalog>& records)
+{
+    RecordTable kept(1);
+    for (int i = 1; i <= count(table); ++i) {
+        auto same = [&table, i](const catalog& r) { return sameRecord(table[i], r); };
+        if (std::none_of(records.begin(), records.end(), same))
+            kept.push_back(table[i]);
+    }
+    return kept;
 }
 
 RecordTable withoutPlaced(const RecordTable& table, const std::unordered_set<int>& placed)

@@ -6,6 +6,7 @@
 #include "trombaTypes.h"
 
 #include <unordered_set>
+#include <vector>
 
 // Keeps the first record of an x-sorted table and each later one whose left
 // end x - d lies right of the right end x + d of the record just before it in
@@ -36,6 +37,9 @@ YRange slitYRange(const RunParams& run);
 // The records of table, in order, that fit with their sky margins inside the
 // gap and whose y lies in the y range.
 RecordTable objectsInGap(const RecordTable& table, const Gap& gap, const YRange& range, int sky);
+
+// The records of table, in order, equal to none of records.
+RecordTable withoutRecords(const RecordTable& table, const std::vector<catalog>& records);
 
 // The records of table, in order, whose ID is not among placed.
 RecordTable withoutPlaced(const RecordTable& table, const std::unordered_set<int>& placed);

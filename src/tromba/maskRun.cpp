@@ -54,25 +54,27 @@ GapFill fillGap(std::FILE* out, const RecordTable& xObj, const RecordTable& xCom
 
 // Fills the gaps between neighbouring obstacles from left to right. Gaps
 // may share their end (obstacles without extent or clearance): an object
-// given a slit in one is not offered to the next.
-PlacedCounts fillGaps(
-    std::FILE* out, const RecordTable& refArc, const ObjectTables& t, const RunParams& run)
+// given a slit in one is not offered to the next. That goes by record, as
+// two objects may share an identifier.
+PlacedCounts fillGaps(std::FILE* out, const RecordTable& refArc, const ObjectTables& t,
+    const RunParams& run, Unholdable& unholdable)
 {
     PlacedCounts placed;
-    std::unordered_set<int> ids;
+    std::vector<catalog> given;
     const YRange range = slitYRange(run);
     for (int g = 0; g + 1 < static_cast<int>(refArc.size()); ++g) {
         const Gap gap = gapBetween(refArc[g], refArc[g + 1], run);
         if (gap.XSTART > gap.XEND)
             continue;
-        const RecordTable xObj = withoutPlaced(objectsInGap(t.obj, gap, range, run.sky), ids);
+        const RecordTable xObj = withoutRecords(objectsInGap(t.obj, gap, range, run.sky), given);
         if (count(xObj) == 0)
             continue;
-        const RecordTable xComp = withoutPlaced(objectsInGap(t.comp, gap, range, run.sky), ids);
+        const RecordTable xComp = withoutRecords(objectsInGap(t.comp, gap, range, run.sky), given);
         const GapFill fill = fillGap(out, xObj, xComp, run, gap);
         placed.straight += fill.lines;
         placed.compulsory += fill.compulsory;
-        ids.insert(fill.placed.begin(), fill.placed.end());
+        given.insert(given.end(), fill.placed.begin(), fill.placed.end());
+        unholdable.note(fill.unholdable, gap);
     }
     return placed;
 }
@@ -85,8 +87,8 @@ void writeLines(std::FILE* out, const RecordTable& table, int REFDIM, bool boxes
 
 } // namespace
 
-void runMask(
-    int mask, ObjectTables& t, const RunParams& run, const std::string& root, std::FILE* report)
+void runMask(int mask, ObjectTables& t, const RunParams& run, const std::string& root,
+    std::FILE* report, Unholdable& unholdable)
 {
     const std::string path = maskFileName(root, mask, run.nQuad, "dat");
     writeInputReport(report, path, t);
@@ -106,7 +108,7 @@ void runMask(
         throw ProgramFailure(1, withSystemReason("cannot write slit list " + path, errno));
     SlitListText list;
     writeLines(list.stream(), t.ref, run.REFDIM, true);
-    const PlacedCounts placed = fillGaps(list.stream(), refArc, t, run);
+    const PlacedCounts placed = fillGaps(list.stream(), refArc, t, run, unholdable);
     writeLines(list.stream(), arc, run.REFDIM, false);
     const std::string text = list.text();
     std::fwrite(text.data(), 1, text.size(), out.stream());

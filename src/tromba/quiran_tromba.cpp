@@ -26,8 +26,10 @@ int runTromba(int argc, char** argv)
 
     ObjectTables tables = readObjectList(argv[1]);
     warnSharedIdentifiers(tables, stderr);
+    Unholdable unholdable;
     for (int mask = 1; mask <= run.nExp; ++mask)
-        runMask(mask, tables, run, argv[2], stdout);
+        runMask(mask, tables, run, argv[2], stdout, unholdable);
+    unholdable.warn(tables.obj, stderr);
     return 0;
 }
 

@@ -1,6 +1,5 @@
-// Objects that the removal of placed objects would take with a reference or
-// curved object: removal goes by identifier, and references are placed on
-// every mask.
+// Objects that the removal of placed objects would take with another record:
+// removal goes by identifier, and references are placed on every mask.
 #ifndef QUIRAN_TROMBA_SHARED_IDENTIFIERS_H
 #define QUIRAN_TROMBA_SHARED_IDENTIFIERS_H
 
@@ -13,7 +12,11 @@
 // the order of obj, each once.
 std::vector<int> sharedIdentifiers(const ObjectTables& tables);
 
-// One warning line on err for each of them.
+// The identifiers that two or more records of obj have, and no reference
+// or curved object, in the order of obj, each once.
+std::vector<int> repeatedIdentifiers(const ObjectTables& tables);
+
+// One warning line on err for each identifier of either kind.
 void warnSharedIdentifiers(const ObjectTables& tables, std::FILE* err);
 
 #endif

@@ -3,16 +3,26 @@
 #include "StripTables.h"
 #include "chainChoice.h"
 #include "chainLayout.h"
+#include "stripCore.h"
 
 GapFill algorithmM(FILE* out, const RecordTable& xObj, int nXObj, const RecordTable& xComp,
     int nXComp, const RunParams& run, const Gap& gap, ChainSearchMode mode)
 {
+    // An object no slit of the gap can hold is never counted, so that no
+    // strip is chosen for it on this mask or any later one.
+    std::vector<catalog> unholdable;
+    const RecordTable objects = holdableInGap(xObj, nXObj, gap, run.DSLIT, &unholdable);
+    const RecordTable comp = holdableInGap(xComp, nXComp, gap, run.DSLIT, nullptr);
+    const int nObjects = static_cast<int>(objects.size()) - 1;
+    const int nComp = static_cast<int>(comp.size()) - 1;
     StripTables tables;
-    computeMatrix(tables, xObj, nXObj, xComp, nXComp, run, gap);
+    computeMatrix(tables, objects, nObjects, comp, nComp, run, gap);
     ChainSearch search(tables, run, gap, mode);
     const int wide = chooseClass(search);
-    return layChain(
-        out, chooseChain(search, wide), tables, wide, xObj, nXObj, xComp, nXComp, run, gap);
+    GapFill fill = layChain(
+        out, chooseChain(search, wide), tables, wide, objects, nObjects, comp, nComp, run, gap);
+    fill.unholdable = std::move(unholdable);
+    return fill;
 }
 
 GapFill algorithmM(FILE* out, const RecordTable& xObj, int nXObj, const RecordTable& xComp,

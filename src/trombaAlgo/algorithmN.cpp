@@ -75,9 +75,9 @@ float coveringEnd(
     missed = nullptr;
     float covering = end;
     for (const catalog* o : slits) {
-        const double need = std::max(std::ceil(static_cast<double>(o->x) + o->d) + 1.0,
-            static_cast<double>(x1) + kSlitShortening + 1.0);
-        if (static_cast<double>(o->x) - o->d < static_cast<double>(x1) + 1.0
+        const double need = std::max(
+            std::ceil(rightEdge(*o)) + 1.0, static_cast<double>(x1) + kSlitShortening + 1.0);
+        if (leftEdge(*o) < static_cast<double>(x1) + 1.0
             || std::max<double>(need, end) > gap.XEND) {
             missed = o;
             return end;
@@ -96,11 +96,17 @@ GapFill algorithmN(FILE* out, const RecordTable& xObj, int nXObj, const RecordTa
     int nXComp, const RunParams& run, const Gap& gap)
 {
     GapFill fill;
-    RecordRefs objects = refsOf(xObj, nXObj);
-    RecordRefs comp = refsOf(xComp, nXComp);
+    // An object no slit of the gap can hold is never counted.
+    const RecordTable holdable
+        = holdableInGap(xObj, nXObj, gap, static_cast<int>(kSlitShortening), &fill.unholdable);
+    const RecordTable holdableComp
+        = holdableInGap(xComp, nXComp, gap, static_cast<int>(kSlitShortening), nullptr);
+    RecordRefs objects = refsOf(holdable, nXObj);
+    RecordRefs comp = refsOf(holdableComp, nXComp);
     std::vector<float> ys;
     RecordTable slit;
-    int xCord = gap.XSTART;
+    // Strips start inside the quadrant, whatever the left edge.
+    int xCord = std::max(gap.XSTART, 0);
     // A gap reaching far left of its objects (a left edge far below 0)
     // would otherwise be walked a pixel at a time.
     const long long useful = firstUsefulStart(objects, comp, run.sky);
@@ -151,7 +157,7 @@ GapFill algorithmN(FILE* out, const RecordTable& xObj, int nXObj, const RecordTa
         fill.lines += slits;
         fill.compulsory += strip.value / kStripValueUnit;
         for (const catalog* o : strip.slits)
-            fill.placed.push_back(o->ID);
+            fill.placed.push_back(*o);
         dropWritten(objects, strip.slits);
         dropWritten(comp, strip.slits);
         xCord = std::max(truncSymmetricNanMax(x2), xCord + 1);

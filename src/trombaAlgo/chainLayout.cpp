@@ -5,17 +5,21 @@
 #include "stripCore.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
+// A strip as laid: its start and width (pixels) and the objects given slits,
+// the compulsory ones first.
 struct Laid {
+    int start = 0;
     int width = 0;
-    int value = 0;
+    int compulsory = 0;
     RecordRefs placed;
 };
 
 // The slit of a strip is DSLIT shorter than the strip and centred on it.
-bool slitCovers(const catalog& o, int start, int width, const RunParams& run)
+bool slitCovers(const catalog& o, long long start, long long width, const RunParams& run)
 {
     return coversObject(o, start + 0.5 * run.DSLIT, start + width - 0.5 * run.DSLIT);
 }
@@ -24,22 +28,31 @@ Laid place(const RecordRefs& objects, const RecordRefs& comp, int start, int wid
     const RunParams& run, std::vector<float>& ys)
 {
     Laid laid;
+    laid.start = start;
     laid.width = width;
     RecordRefs inStrip;
     selectStrip(objects, start, width, run.sky, inStrip);
-    laid.value = placeSlits(inStrip, comp, start, width, run, ys, &laid.placed);
+    laid.compulsory
+        = placeSlits(inStrip, comp, start, width, run, ys, &laid.placed) / kStripValueUnit;
     return laid;
 }
 
-// A strip a maker can cut: inside the gap, its slit at least a pixel long
+// The free stretch of the gap a strip may take: right of the strips laid
+// before it and left of the next strip that holds objects.
+struct Room {
+    long long lo;
+    long long hi;
+};
+
+// A strip a maker can cut: inside its room, its slit at least a pixel long
 // and covering every object placed in it.
-bool cuttable(const Laid& laid, int start, const RunParams& run, const Gap& gap)
+bool cuttable(const Laid& laid, const RunParams& run, const Room& room)
 {
-    if (start < gap.XSTART || static_cast<long long>(start) + laid.width > gap.XEND
+    if (laid.start < room.lo || static_cast<long long>(laid.start) + laid.width > room.hi
         || static_cast<long long>(laid.width) - run.DSLIT < 1)
         return false;
     for (const catalog* o : laid.placed)
-        if (!slitCovers(*o, start, laid.width, run))
+        if (!slitCovers(*o, laid.start, laid.width, run))
             return false;
     return true;
 }
@@ -51,70 +64,176 @@ bool samePlaced(RecordRefs a, RecordRefs b)
     return a == b;
 }
 
-// The chain search sees the strip tables only, whose widths may reach past
-// the gap (the bisection assumes values that never fall as a strip widens)
-// and whose strips may hold objects their slit misses. Such a strip is laid
-// at the narrowest width, no wider than itself and inside the gap, that
-// places the same objects; failing that, at its width cut to the gap, with
-// the objects its slit misses left for a later strip or mask.
-Laid mend(const Laid& laid, const RecordRefs& objects, const RecordRefs& comp, int start,
-    const RunParams& run, const Gap& gap, std::vector<float>& ys)
+// The same start at the narrowest width, no wider than the strip, that
+// places the same objects; an empty strip when there is none.
+Laid narrowed(const Laid& laid, const RecordRefs& objects, const RecordRefs& comp,
+    const RunParams& run, const Room& room, std::vector<float>& ys)
 {
-    // Never wider than the strip: the next strip of the chain starts at its end.
-    const long long width
-        = std::min<long long>(laid.width, static_cast<long long>(gap.XEND) - start);
+    const long long width = std::min<long long>(laid.width, room.hi - laid.start);
     for (long long w = std::max(1LL, run.DSLIT + 1LL); w <= width; ++w) {
-        Laid narrower = place(objects, comp, start, static_cast<int>(w), run, ys);
-        if (samePlaced(narrower.placed, laid.placed) && cuttable(narrower, start, run, gap))
+        Laid narrower = place(objects, comp, laid.start, static_cast<int>(w), run, ys);
+        if (samePlaced(narrower.placed, laid.placed) && cuttable(narrower, run, room))
             return narrower;
     }
-    if (start < gap.XSTART || width - run.DSLIT < 1)
+    return Laid();
+}
+
+// The strip's objects that a slit inside the room can hold whole, laid at
+// the narrowest width that holds them all and, at that width, the start
+// nearest the strip's own. The others wait for space on a later strip or
+// mask.
+Laid movedWithinRoom(const Laid& laid, const RunParams& run, const Room& room)
+{
+    Laid moved;
+    double leftmost = HUGE_VAL;
+    double rightmost = -HUGE_VAL;
+    for (size_t i = 0; i < laid.placed.size(); ++i) {
+        const catalog* o = laid.placed[i];
+        if (!holdableWithin(*o, room.lo, room.hi, run.DSLIT))
+            continue;
+        moved.placed.push_back(o);
+        if (static_cast<int>(i) < laid.compulsory)
+            ++moved.compulsory;
+        leftmost = std::min<double>(leftmost, leftEdge(*o));
+        rightmost = std::max<double>(rightmost, rightEdge(*o));
+    }
+    if (moved.placed.empty())
         return Laid();
-    auto covered = [&](const RecordRefs& table) {
-        RecordRefs kept;
-        for (const catalog* o : table)
-            if (slitCovers(*o, start, static_cast<int>(width), run))
-                kept.push_back(o);
-        return kept;
-    };
-    return place(covered(objects), covered(comp), start, static_cast<int>(width), run, ys);
+    const double half = 0.5 * run.DSLIT;
+    const long long latestStart = static_cast<long long>(std::floor(leftmost - half));
+    const long long earliestEnd = static_cast<long long>(std::ceil(rightmost + half));
+    const long long width = std::max(earliestEnd - latestStart, run.DSLIT + 1LL);
+    // Starts from which a strip of that width holds them all inside the room.
+    const long long first = std::max(room.lo, earliestEnd - width);
+    const long long last = std::min(latestStart, room.hi - width);
+    if (first > last)
+        return Laid();
+    moved.start = static_cast<int>(std::clamp<long long>(laid.start, first, last));
+    moved.width = static_cast<int>(width);
+    return moved;
+}
+
+void writeStrip(FILE* out, const Laid& laid, const RunParams& run, RecordTable& slit)
+{
+    const int slits = static_cast<int>(laid.placed.size());
+    slit.assign(laid.placed.size() + 1, catalog());
+    for (int i = 0; i < slits; ++i)
+        slit[i + 1] = *laid.placed[i];
+    sort(slits, slit, 'y');
+    const float xslit = static_cast<float>(laid.start) + 0.5f * static_cast<float>(laid.width);
+    const float dxslit = static_cast<float>(laid.width - run.DSLIT);
+    for (int i = 1; i <= slits; ++i)
+        writeStraightSlit(out, slit[i], xslit, dxslit, run.wSlit);
 }
 
 } // namespace
 
-// An object written once is not offered to a later strip of the gap: strips
-// touch, and without a sky margin an object can reach into both.
+// Chain strips follow each other, so the room of strip i ends where the
+// first later strip that still holds objects begins.
+class ChainLayout {
+public:
+    ChainLayout(const std::vector<ChainStrip>& chain, const StripTables& tables, int wide,
+        const RecordTable& xObj, int nXObj, const RecordTable& xComp, int nXComp,
+        const RunParams& run, const Gap& gap)
+        : chain_(chain)
+        , tables_(tables)
+        , wide_(wide)
+        , run_(run)
+        , gap_(gap)
+        , objects_(refsOf(xObj, nXObj))
+        , comp_(refsOf(xComp, nXComp))
+        , laidEnd_(std::max(gap.XSTART, 0))
+    {
+    }
+
+    GapFill lay(FILE* out)
+    {
+        GapFill fill;
+        RecordTable slit;
+        for (size_t i = 0; i < chain_.size(); ++i) {
+            Laid laid = strip(i);
+            if (laid.placed.empty())
+                continue; // a skip of no width holds nothing
+            if (!cuttable(laid, run_, roomBefore(chain_.size())))
+                laid = mended(laid, i);
+            if (laid.placed.empty())
+                continue;
+            writeStrip(out, laid, run_, slit);
+            fill.lines += static_cast<int>(laid.placed.size());
+            fill.compulsory += laid.compulsory;
+            for (const catalog* o : laid.placed)
+                fill.placed.push_back(*o);
+            // An object written once is not offered to a later strip of the
+            // gap: strips touch, and without a sky margin an object can
+            // reach into both.
+            dropWritten(objects_, laid.placed);
+            dropWritten(comp_, laid.placed);
+            laidEnd_ = static_cast<long long>(laid.start) + laid.width;
+        }
+        return fill;
+    }
+
+private:
+    // Strip i of the chain as the search chose it, on the objects left.
+    Laid strip(size_t i, const RecordRefs& objects, const RecordRefs& comp)
+    {
+        const ChainStrip& s = chain_[i];
+        const int width = tables_.width(wide_, s.start, s.breakpoint);
+        if (width <= 0)
+            return Laid();
+        return place(objects, comp, s.start, width, run_, ys_);
+    }
+    Laid strip(size_t i) { return strip(i, objects_, comp_); }
+
+    // From the end of the strips laid to the start of strip next, or to the
+    // gap's end when there is no such strip.
+    Room roomBefore(size_t next) const
+    {
+        const long long end = next < chain_.size() ? chain_[next].start : gap_.XEND;
+        return Room{laidEnd_, std::min<long long>(end, gap_.XEND)};
+    }
+
+    // The strips the chain search sees may reach past the gap (the bisection
+    // assumes values that never fall as a strip widens) or hold objects
+    // their slit misses by the truncation of the membership test. Such a
+    // strip is laid narrower at its own start when that places the same
+    // objects; else moved within the room left free around it.
+    Laid mended(const Laid& laid, size_t i)
+    {
+        const Room room = roomBefore(nextHolding(i, laid.placed));
+        Laid mend = narrowed(laid, objects_, comp_, run_, room, ys_);
+        if (!mend.placed.empty())
+            return mend;
+        return movedWithinRoom(laid, run_, room);
+    }
+
+    // The first strip after i that holds objects once those of strip i are
+    // gone; the chain's end when none does.
+    size_t nextHolding(size_t i, const RecordRefs& taken)
+    {
+        RecordRefs objects = objects_;
+        RecordRefs comp = comp_;
+        dropWritten(objects, taken);
+        dropWritten(comp, taken);
+        for (size_t j = i + 1; j < chain_.size(); ++j)
+            if (!strip(j, objects, comp).placed.empty())
+                return j;
+        return chain_.size();
+    }
+
+    const std::vector<ChainStrip>& chain_;
+    const StripTables& tables_;
+    int wide_;
+    const RunParams& run_;
+    const Gap& gap_;
+    RecordRefs objects_, comp_;
+    long long laidEnd_; // where the strips written so far end
+    std::vector<float> ys_;
+};
+
 GapFill layChain(FILE* out, const std::vector<ChainStrip>& chain, const StripTables& tables,
     int wide, const RecordTable& xObj, int nXObj, const RecordTable& xComp, int nXComp,
     const RunParams& run, const Gap& gap)
 {
-    GapFill fill;
-    RecordRefs objects = refsOf(xObj, nXObj);
-    RecordRefs comp = refsOf(xComp, nXComp);
-    std::vector<float> ys;
-    RecordTable slit;
-    for (const ChainStrip& strip : chain) {
-        const int width = tables.width(wide, strip.start, strip.breakpoint);
-        if (width <= 0)
-            continue; // a skip of no width holds nothing
-        Laid laid = place(objects, comp, strip.start, width, run, ys);
-        if (!laid.placed.empty() && !cuttable(laid, strip.start, run, gap))
-            laid = mend(laid, objects, comp, strip.start, run, gap, ys);
-        const int slits = static_cast<int>(laid.placed.size());
-        slit.assign(laid.placed.size() + 1, catalog());
-        for (int i = 0; i < slits; ++i)
-            slit[i + 1] = *laid.placed[i];
-        sort(slits, slit, 'y');
-        const float xslit = static_cast<float>(strip.start) + 0.5f * static_cast<float>(laid.width);
-        const float dxslit = static_cast<float>(laid.width - run.DSLIT);
-        for (int i = 1; i <= slits; ++i)
-            writeStraightSlit(out, slit[i], xslit, dxslit, run.wSlit);
-        fill.lines += slits;
-        fill.compulsory += laid.value / kStripValueUnit;
-        for (const catalog* o : laid.placed)
-            fill.placed.push_back(o->ID);
-        dropWritten(objects, laid.placed);
-        dropWritten(comp, laid.placed);
-    }
-    return fill;
+    return ChainLayout(chain, tables, wide, xObj, nXObj, xComp, nXComp, run, gap).lay(out);
 }

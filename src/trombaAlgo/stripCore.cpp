@@ -1,6 +1,7 @@
 #include "stripCore.h"
 
 #include <algorithm>
+#include <cmath>
 
 void selectStrip(const RecordRefs& in, int nx, int dx, int sky, RecordRefs& out)
 {
@@ -51,6 +52,29 @@ int placeSlits(const RecordRefs& ord, const RecordRefs& comp, int x1, int dx, co
                 placed->push_back(o);
         });
     return stripValue(accepted, accepted + stacked);
+}
+
+bool holdableWithin(const catalog& o, long long lo, long long hi, int shortening)
+{
+    const double half = 0.5 * shortening;
+    const double latestStart = std::floor(leftEdge(o) - half);
+    const double earliestEnd = std::ceil(rightEdge(o) + half);
+    // Written so that NaN holds nowhere.
+    return latestStart >= static_cast<double>(lo) && earliestEnd <= static_cast<double>(hi)
+        && static_cast<double>(hi) - static_cast<double>(lo) >= shortening + 1.0;
+}
+
+RecordTable holdableInGap(const RecordTable& table, int n, const Gap& gap, int shortening,
+    std::vector<catalog>* unholdable)
+{
+    RecordTable holdable(1);
+    for (const catalog* o : refsOf(table, n)) {
+        if (holdableWithin(*o, std::max(gap.XSTART, 0), gap.XEND, shortening))
+            holdable.push_back(*o);
+        else if (unholdable)
+            unholdable->push_back(*o);
+    }
+    return holdable;
 }
 
 RecordRefs refsOf(const RecordTable& table, int n)

@@ -50,11 +50,28 @@ inline bool belongsStrip2(const catalog& r, const StripFrame& s, int nx, int sky
         && r.x + r.d + static_cast<float>(sky) <= static_cast<float>(nx + 150);
 }
 
-// Whether a slit from left to right holds the whole object, x - d to x + d.
+// The object's left and right edges, x - d and x + d, in the single
+// precision the optimiser works in and the list writes: an edge that the
+// list shows on a slit's end is on it, not a rounding beyond.
+inline float leftEdge(const catalog& o)
+{
+    return o.x - o.d;
+}
+inline float rightEdge(const catalog& o)
+{
+    return o.x + o.d;
+}
+
+// Whether a slit from left to right holds the whole object.
 inline bool coversObject(const catalog& o, double left, double right)
 {
-    return left <= static_cast<double>(o.x) - o.d && right >= static_cast<double>(o.x) + o.d;
+    return left <= leftEdge(o) && right >= rightEdge(o);
 }
+
+// Whether some strip inside lo..hi whose slit is shortening pixels shorter
+// than the strip, centred on it and at least a pixel long, holds the object
+// whole. Strips start and end on whole pixels.
+bool holdableWithin(const catalog& o, long long lo, long long hi, int shortening);
 
 // Appends to out the records of in that fit the strip, in their order.
 void selectStrip(const RecordRefs& in, int nx, int dx, int sky, RecordRefs& out);
@@ -101,6 +118,12 @@ inline int stripValue(long long compulsory, long long slits)
     const long long value = kStripValueUnit * compulsory + slits;
     return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
+
+// The records of table[1..n], in order, that some slit inside the gap
+// (from x 0 at the lowest) can hold whole, as a 1-based table; the others
+// are appended to *unholdable when it is given.
+RecordTable holdableInGap(const RecordTable& table, int n, const Gap& gap, int shortening,
+    std::vector<catalog>* unholdable);
 
 // Pointers to entries 1 to n of a 1-based table (n bounded by its size).
 RecordRefs refsOf(const RecordTable& table, int n);

@@ -32,11 +32,13 @@ struct Gap {
 };
 
 // What filling one gap produced: slit list lines written, how many of them
-// are compulsory objects, and the identifiers of the objects given slits.
+// are compulsory objects, the records given slits, and the records of the
+// gap that no slit inside it can hold whole, which it therefore never counts.
 struct GapFill {
     int lines = 0;
     int compulsory = 0;
-    std::vector<int> placed;
+    std::vector<catalog> placed;
+    std::vector<catalog> unholdable;
 };
 
 #endif
