@@ -1,8 +1,9 @@
 // Seeded random fields planned mask after mask as the driver plans them,
 // with both gap algorithms: every mask must be one a maker can cut. Each
 // strip lies inside its gap, each slit inside the quadrant with a length of
-// at least a pixel covering its object, and slits sharing any x are at
-// least ySlit apart in y.
+// at least a pixel covering its object (edges as the list writes them, in
+// single precision), and slits sharing any x are at least ySlit apart in y.
+// In sparse fields, with a mask for every object, every object is placed.
 #include "fixtures.h"
 #include "gapFill.h"
 #include "maskPlan.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <sstream>
 #include <unordered_map>
@@ -21,6 +24,7 @@ struct Field {
     RunParams run;
     std::vector<catalog> records; // as read from an object list
     int masks = 1;
+    bool everyObjectPlaced = false; // by the last mask
 };
 
 class Draw {
@@ -97,6 +101,31 @@ Field limits(unsigned seed)
     return field;
 }
 
+// Room to spare: two to five objects at least 150 pixels apart, well inside
+// the quadrant, an F record that sets the left edge at x 0, no obstacles,
+// and a mask for each object.
+Field sparse(unsigned seed)
+{
+    Draw draw(seed);
+    Field field;
+    field.run = runOf(draw(0, 10), draw(0, 11), draw(0, 50), static_cast<float>(draw(1, 4)),
+        static_cast<float>(draw(680, 1400)), static_cast<float>(draw(0, 5)));
+    field.records.push_back(rec(1, 0, 1000, 0, 'F'));
+    std::vector<float> xs;
+    const size_t n = static_cast<size_t>(draw(2, 5));
+    while (xs.size() < n) {
+        const float x = draw.fine(30, 2018, 100);
+        if (std::all_of(xs.begin(), xs.end(), [x](float o) { return std::abs(x - o) >= 150; }))
+            xs.push_back(x);
+    }
+    for (float x : xs)
+        field.records.push_back(rec(static_cast<int>(field.records.size()) + 1, x,
+            draw.fine(1, 2440, 10), draw.fine(0, 8, 100), draw(0, 3) == 0 ? 'C' : 'o'));
+    field.masks = static_cast<int>(n);
+    field.everyObjectPlaced = true;
+    return field;
+}
+
 struct Slit {
     int id;
     double left, right; // the slit's x extent
@@ -132,8 +161,10 @@ void checkGapLines(const std::string& text, const Gap& gap, const Field& field,
         EXPECT_GE(left, 0) << at;
         EXPECT_LE(right, 2048) << at;
         EXPECT_GE(dxslit, 1) << at;
-        EXPECT_LE(left, static_cast<double>(o.x) - o.d) << at;
-        EXPECT_GE(right, static_cast<double>(o.x) + o.d) << at;
+        const float objectLeft = o.x - o.d;
+        const float objectRight = o.x + o.d;
+        EXPECT_LE(left, objectLeft) << at;
+        EXPECT_GE(right, objectRight) << at;
         EXPECT_TRUE(planned.ids.insert(id).second) << at;
         planned.slits.push_back(Slit{id, left, right, o.y});
     }
@@ -169,17 +200,18 @@ std::unordered_set<int> planMask(ObjectTables& t, const Field& field, const std:
     const RecordTable refArc = buildRefArc(t.ref, arc, t.XLEFT, run);
     const YRange range = slitYRange(run);
     Planned planned;
+    std::vector<catalog> given;
     for (size_t g = 0; g + 1 < refArc.size(); ++g) {
         const Gap gap = gapBetween(refArc[g], refArc[g + 1], run);
         if (gap.XSTART > gap.XEND)
             continue;
-        const RecordTable xObj = objectsInGap(t.obj, gap, range, run.sky);
-        const RecordTable xComp = objectsInGap(t.comp, gap, range, run.sky);
+        const RecordTable xObj = withoutRecords(objectsInGap(t.obj, gap, range, run.sky), given);
+        const RecordTable xComp = withoutRecords(objectsInGap(t.comp, gap, range, run.sky), given);
         const std::string text = captured([&](FILE* out) {
-            if (run.option == 'M')
-                algorithmM(out, xObj, count(xObj), xComp, count(xComp), run, gap);
-            else
-                algorithmN(out, xObj, count(xObj), xComp, count(xComp), run, gap);
+            const GapFill fill = run.option == 'M'
+                ? algorithmM(out, xObj, count(xObj), xComp, count(xComp), run, gap)
+                : algorithmN(out, xObj, count(xObj), xComp, count(xComp), run, gap);
+            given.insert(given.end(), fill.placed.begin(), fill.placed.end());
         });
         checkGapLines(text, gap, field, byId, where, planned);
     }
@@ -206,6 +238,11 @@ void planField(Field field, char option, const std::string& name)
         if (::testing::Test::HasFailure())
             return;
     }
+    if (field.everyObjectPlaced) {
+        for (int i = 1; i <= count(t.obj); ++i)
+            ADD_FAILURE() << name << " " << option << ": object " << t.obj[i].ID << " at x "
+                          << t.obj[i].x << ", d " << t.obj[i].d << " is placed on no mask";
+    }
 }
 
 // Each setting with each algorithm, on its own so that they run side by side.
@@ -230,6 +267,14 @@ TEST(MaskGeometry, LimitSettingsM)
 TEST(MaskGeometry, LimitSettingsN)
 {
     planFields(limits, 80, 'N', "limit");
+}
+TEST(MaskGeometry, SparseFieldsPlaceEveryObjectM)
+{
+    planFields(sparse, 120, 'M', "sparse");
+}
+TEST(MaskGeometry, SparseFieldsPlaceEveryObjectN)
+{
+    planFields(sparse, 120, 'N', "sparse");
 }
 
 } // namespace
