@@ -111,9 +111,10 @@ void runMask(int mask, ObjectTables& t, const RunParams& run, const std::string&
     const PlacedCounts placed = fillGaps(list.stream(), refArc, t, run, unholdable);
     writeLines(list.stream(), arc, run.REFDIM, false);
     const std::string text = list.text();
-    std::fwrite(text.data(), 1, text.size(), out.stream());
+    // A write too long for the stream's buffer fails at once, and only
+    // errno then holds why.
     errno = 0;
-    if (!out.commit())
+    if (std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size() || !out.commit())
         throw ProgramFailure(1, withSystemReason("cannot write slit list " + path, errno));
     writePlacedReport(report, placed, count(t.ref), count(arc));
 

@@ -1,7 +1,8 @@
 // quiran_tromba's configuration values and its slit lists as files: lengths
 // that make no mask are refused, keys read as 0 are said, objects that would
 // leave with a reference are said, and a slit list is written to the file
-// its name points to, never half and never leaving a temporary behind.
+// its name points to, never half and never leaving a temporary behind; a
+// list that cannot be written says why.
 #include "programRun.h"
 
 #include <gtest/gtest.h>
@@ -161,14 +162,12 @@ TEST_F(TrombaFiles, AFileTheUserCannotWriteIsNotReplaced)
     EXPECT_EQ(listFolder(dir / "out"), std::vector<std::string>{"fieldM1Q1.dat"});
 }
 
-// Starts quiran_tromba on many masks of a crowded quadrant, waits until the
-// first slit list is in place (the second is then being written), and ends
-// it with signal. Returns the wait status.
-int interruptedRun(const ScratchDir& dir, int signal)
+// An object list of n objects spread over the quadrant.
+std::string crowdedObjects(int n)
 {
     std::string objects;
     unsigned seed = 12345;
-    for (int id = 1; id <= 9000; ++id) {
+    for (int id = 1; id <= n; ++id) {
         seed = seed * 1103515245u + 12345u;
         const int x = 20 + static_cast<int>(seed % 2020);
         seed = seed * 1103515245u + 12345u;
@@ -176,7 +175,30 @@ int interruptedRun(const ScratchDir& dir, int signal)
         objects += std::to_string(id) + " 150 -2 " + std::to_string(x) + " " + std::to_string(y)
             + " " + std::to_string(2 + id % 7) + " o\n";
     }
-    writeText(dir / "objects.txt", objects);
+    return objects;
+}
+
+// A list shorter than a stream buffer fails when it is flushed, a longer one
+// in the write itself: both say why.
+TEST_F(TrombaFiles, AListOnAFullDeviceSaysWhy)
+{
+    for (const std::string& objects : {std::string(kObjects), crowdedObjects(3000)}) {
+        ASSERT_EQ(symlink("/dev/full", (dir / "out/fieldM1Q1.dat").c_str()), 0);
+        const RunResult r = run(objects);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+            "quiran_tromba: cannot write slit list out/fieldM1Q1.dat: No space left on device\n")
+            << objects.size() << " bytes of objects";
+        ASSERT_EQ(unlink((dir / "out/fieldM1Q1.dat").c_str()), 0);
+    }
+}
+
+// Starts quiran_tromba on many masks of a crowded quadrant, waits until the
+// first slit list is in place (the second is then being written), and ends
+// it with signal. Returns the wait status.
+int interruptedRun(const ScratchDir& dir, int signal)
+{
+    writeText(dir / "objects.txt", crowdedObjects(9000));
     const std::string program = programPath("quiran_tromba");
     const pid_t child = fork();
     if (child == 0) {
