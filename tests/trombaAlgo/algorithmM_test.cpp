@@ -98,6 +98,56 @@ std::multiset<int> writtenIds(const std::string& text)
     return ids;
 }
 
+// Lone objects whose narrowest strip in the tables cannot hold them whole:
+// the strip is widened or moved inside the gap, never given up, and the
+// slit holds the object from x - d to x + d.
+TEST(AlgorithmM, ALoneObjectTheTablesStripCannotHoldIsStillPlaced)
+{
+    struct Case {
+        const char* what;
+        catalog object;
+        int DSLIT, sky;
+        float xslit, dxslit;
+    };
+    const Case cases[] = {
+        {"widened at its own start", rec(1, 500.3f, 1000, 2), 4, 2, 500.5f, 5},
+        {"moved back inside the gap's end", rec(1, 2045.5f, 1000, 1), 2, 1, 2045.5f, 3},
+        {"a point given a slit a pixel long", rec(1, 500, 1000, 0, 'C'), 10, 5, 500.5f, 1},
+    };
+    for (const Case& c : cases) {
+        RunParams run = params();
+        run.DSLIT = c.DSLIT;
+        run.sky = c.sky;
+        const RecordTable comp = c.object.f == 'C' ? tableOf({c.object}) : tableOf({});
+        const Outcome o = runM(tableOf({c.object}), comp, gapOf(0, 2048), run);
+        float xslit = 0, dxslit = 0;
+        std::istringstream line(o.text);
+        std::string skip;
+        line >> skip >> skip >> skip >> skip >> skip >> xslit >> skip >> dxslit;
+        EXPECT_EQ(o.fill.lines, 1) << c.what;
+        EXPECT_EQ(o.fill.compulsory, c.object.f == 'C' ? 1 : 0) << c.what;
+        EXPECT_EQ(xslit, c.xslit) << c.what;
+        EXPECT_EQ(dxslit, c.dxslit) << c.what;
+        EXPECT_TRUE(o.fill.unholdable.empty()) << c.what;
+    }
+}
+
+// An object whose edge lies within DSLIT/2 of the gap's end fits the gap
+// with its sky margin, but no slit inside it holds it: it is not counted,
+// and the gap names it.
+TEST(AlgorithmM, AnObjectNoSlitOfTheGapHoldsIsNamed)
+{
+    RunParams run = params();
+    run.DSLIT = 1;
+    run.sky = 0;
+    const catalog edge = rec(2, 2047.75f, 1100, 0);
+    const Outcome o
+        = runM(tableOf({rec(1, 2047.5f, 300, 0), edge}), tableOf({}), gapOf(2000, 2048), run);
+    EXPECT_EQ(writtenIds(o.text), std::multiset<int>{1});
+    ASSERT_EQ(o.fill.unholdable.size(), 1u);
+    EXPECT_EQ(o.fill.unholdable[0].ID, 2);
+}
+
 // Point objects and no sky margin: strips of one pixel, skips of none. The
 // gap ends, and no object gets two slits.
 TEST(AlgorithmM, PointObjectsWithoutSkyEndQuickly)
