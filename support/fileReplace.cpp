@@ -55,9 +55,13 @@ int descriptorNumber(const std::string& digits)
 
 // The process whose descriptor folder (/proc/<pid>/fd or
 // /proc/<pid>/task/<tid>/fd, however spelt: /dev/fd, /proc/self/fd) holds
-// name; 0 when name lies in no such folder.
+// name, by its number in /proc; 0 when name lies in no such folder. Names
+// of the folder itself ("", ".", "..") are no descriptors.
 pid_t descriptorFolderOwner(const std::string& name)
 {
+    const std::string last = lastPartOf(name);
+    if (last.empty() || last == "." || last == "..")
+        return 0;
     char* folder = realpath(folderOf(name).c_str(), nullptr);
     if (folder == nullptr)
         return 0;
@@ -76,6 +80,20 @@ pid_t descriptorFolderOwner(const std::string& name)
     if (pid <= 0 || (rest != "/fd" && !taskFolder))
         return 0;
     return static_cast<pid_t>(pid);
+}
+
+// This process's number in /proc, which is getpid() only when /proc belongs
+// to the process's own pid namespace: one started in a namespace of its
+// own that kept its parent's /proc (unshare -p -f) has another there. 0
+// when /proc does not show it.
+pid_t procSelf()
+{
+    char text[32];
+    const ssize_t n = readlink("/proc/self", text, sizeof text);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof text)
+        return 0;
+    const int pid = descriptorNumber(std::string(text, static_cast<size_t>(n)));
+    return pid > 0 ? static_cast<pid_t>(pid) : 0;
 }
 
 // The path of the file another process's descriptor link leads to, when
@@ -101,6 +119,10 @@ bool foreignDescriptorPath(const std::string& link, std::string& path)
     return true;
 }
 
+// The most symbolic links one name is followed through, as the system
+// does: the next one fails with ELOOP.
+const int kMostLinks = 40;
+
 // Follows every symbolic link of path's last part, as opening it would; the
 // target need not exist (a dangling link leads to the file it names). A
 // descriptor link of this process ends the walk, its number going into
@@ -111,9 +133,10 @@ bool followLinks(const std::string& path, std::string& target, int& own)
 {
     target = path;
     own = -1;
-    for (int hop = 0; hop < 40; ++hop) {
+    const pid_t self = procSelf();
+    for (int links = 0;; ++links) {
         const pid_t owner = descriptorFolderOwner(target);
-        if (owner == getpid()) {
+        if (owner != 0 && owner == self) {
             own = descriptorNumber(lastPartOf(target));
             if (isGivenDescriptor(own))
                 return true;
@@ -124,6 +147,10 @@ bool followLinks(const std::string& path, std::string& target, int& own)
         struct stat link;
         if (lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
             return true;
+        if (links == kMostLinks) {
+            errno = ELOOP;
+            return false;
+        }
         if (owner != 0) {
             struct stat held;
             if (stat(target.c_str(), &held) == 0 && !S_ISREG(held.st_mode))
@@ -142,8 +169,6 @@ bool followLinks(const std::string& path, std::string& target, int& own)
         else
             target = folderOf(target) + "/" + points;
     }
-    errno = ELOOP;
-    return false;
 }
 
 // A stream socket named by its path, connected to. The connection is not
@@ -192,17 +217,6 @@ std::string temporaryName()
 {
     return ".quiran-" + std::to_string(getpid()) + "-" + std::to_string(nameCount.fetch_add(1))
         + ".tmp";
-}
-
-// The name a signal removes the temporary name in folder by: its path, or,
-// when that passes the system's limit, the path through the folder's
-// descriptor.
-std::string removalName(const std::string& folderName, int folder, const std::string& name)
-{
-    const std::string path = folderName + "/" + name;
-    if (path.size() < PATH_MAX)
-        return path;
-    return "/proc/self/fd/" + std::to_string(folder) + "/" + name;
 }
 
 // Where an unnamed temporary gets its name from.
@@ -266,9 +280,8 @@ bool FileReplacement::start(const std::string& path, mode_t mode)
     target_ = followed;
     // The target is reached from its folder's descriptor, so that a name
     // near the system's limit leaves room for the temporary's.
-    folderName_ = folderOf(target_);
     base_ = lastPartOf(target_);
-    folder_ = openFolder(folderName_);
+    folder_ = openFolder(folderOf(target_));
     if (folder_ < 0)
         return false;
     struct stat old;
@@ -288,7 +301,7 @@ bool FileReplacement::start(const std::string& path, mode_t mode)
     // or given); a new file is created with the mode it keeps.
     const mode_t creation = hadFile_ || mode != kKeepMode ? 0600 : 0666;
     way_ = Way::rename;
-    if (createTemporary(folder_, folderName_, creation, true))
+    if (createTemporary(folder_, creation, true))
         return true;
     if (errno != EACCES || !hadFile_)
         return false;
@@ -301,9 +314,8 @@ bool FileReplacement::start(const std::string& path, mode_t mode)
 bool FileReplacement::startCopyOver()
 {
     way_ = Way::copyOver;
-    const std::string elsewhere = temporaryFolder();
-    scratch_ = openFolder(elsewhere);
-    return scratch_ >= 0 && createTemporary(scratch_, elsewhere, 0600, false);
+    scratch_ = openFolder(temporaryFolder());
+    return scratch_ >= 0 && createTemporary(scratch_, 0600, false);
 }
 
 bool FileReplacement::openThrough(const std::string& path, const struct stat& node)
@@ -337,8 +349,7 @@ bool FileReplacement::openDescriptor(const std::string& path, int own)
 // An unnamed file in folder where the system has them (nothing to leave
 // behind, even after SIGKILL), else a named one that the signal handlers
 // know.
-bool FileReplacement::createTemporary(
-    int folder, const std::string& folderName, mode_t creation, bool canLink)
+bool FileReplacement::createTemporary(int folder, mode_t creation, bool canLink)
 {
     if (!namedOnly && (!canLink || procAvailable())) {
         fd_ = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, creation);
@@ -347,32 +358,29 @@ bool FileReplacement::createTemporary(
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return false;
     }
-    return makeNamed(folder, folderName, [&](const std::string& name) {
+    return makeNamed(folder, [&](const std::string& name) {
         fd_ = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, creation);
         return fd_ >= 0;
     });
 }
 
-// Gives make(name) a fresh name in folder, registered for removal before
-// make creates anything there. False (errno set) when no name could be
-// made.
-template <typename Make>
-bool FileReplacement::makeNamed(int folder, const std::string& folderName, Make make)
+// Gives make(name) a fresh name in folder, registered for removal (from
+// that folder, wherever it goes) before make creates anything there. False
+// (errno set) when no name could be made.
+template <typename Make> bool FileReplacement::makeNamed(int folder, Make make)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = temporaryName();
-        const std::string removal = removalName(folderName, folder, name);
-        if (!registerTemporary(removal)) {
+        if (!registerTemporaryAt(folder, name)) {
             errno = EMFILE;
             return false;
         }
         if (make(name)) {
-            named_ = removal;
             temporary_ = name;
             return true;
         }
         const int saved = errno;
-        unregisterTemporary(removal);
+        unregisterTemporaryAt(folder, name);
         errno = saved;
         if (errno != EEXIST)
             return false;
@@ -398,10 +406,10 @@ bool FileReplacement::keepIdentity()
 // is made.
 bool FileReplacement::nameTemporary()
 {
-    if (!named_.empty())
+    if (!temporary_.empty())
         return true;
     const std::string source = "/proc/self/fd/" + std::to_string(fd_);
-    return makeNamed(folder_, folderName_, [&](const std::string& name) {
+    return makeNamed(folder_, [&](const std::string& name) {
         return linkat(AT_FDCWD, source.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
     });
 }
@@ -475,8 +483,7 @@ bool FileReplacement::commit()
     case Way::rename:
         done = renameat(folder_, temporary_.c_str(), folder_, base_.c_str()) == 0;
         if (done) {
-            unregisterTemporary(named_);
-            named_.clear();
+            unregisterTemporaryAt(folder_, temporary_);
             temporary_.clear();
         }
         break;
@@ -494,10 +501,10 @@ void FileReplacement::discard()
 {
     if (fd_ >= 0)
         closeChecked(fd_);
-    if (!named_.empty()) {
-        unlinkat(way_ == Way::copyOver ? scratch_ : folder_, temporary_.c_str(), 0);
-        unregisterTemporary(named_);
-        named_.clear();
+    if (!temporary_.empty()) {
+        const int folder = way_ == Way::copyOver ? scratch_ : folder_;
+        unlinkat(folder, temporary_.c_str(), 0);
+        unregisterTemporaryAt(folder, temporary_);
         temporary_.clear();
     }
     if (scratch_ >= 0)

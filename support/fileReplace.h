@@ -28,7 +28,8 @@
 // allows it, and a short one of its own otherwise; it is made and renamed
 // relative to a descriptor of the target's folder, so any name within the
 // system's limit can be replaced. A named temporary is registered before
-// it exists and removed by any signal that ends the process, SIGKILL aside.
+// it exists and removed by any signal that ends the process, SIGKILL aside,
+// from its folder's descriptor: also after the folder was renamed.
 #ifndef QUIRAN_FILE_REPLACE_H
 #define QUIRAN_FILE_REPLACE_H
 
@@ -74,19 +75,17 @@ private:
     bool openThrough(const std::string& path, const struct stat& node);
     bool openDescriptor(const std::string& path, int own);
     bool startCopyOver();
-    bool createTemporary(int folder, const std::string& folderName, mode_t creation, bool canLink);
-    template <typename Make> bool makeNamed(int folder, const std::string& folderName, Make make);
+    bool createTemporary(int folder, mode_t creation, bool canLink);
+    template <typename Make> bool makeNamed(int folder, Make make);
     bool nameTemporary();
     bool copyOver();
     bool keepIdentity();
 
     std::string target_;
-    std::string folderName_; // the target's folder
     std::string base_; // the target's name in it
     int folder_ = -1; // the target's folder, where the names below are
     int scratch_ = -1; // the folder of a temporary copied over the target
     std::string temporary_; // the named temporary, in folder_ or scratch_
-    std::string named_; // the name it is registered for removal by
     int fd_ = -1;
     Way way_ = Way::none;
     mode_t mode_ = kKeepMode;

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,22 +29,33 @@ std::vector<int> endingSignals()
 // A handful of outputs are open at once (quiran_cross holds three), and
 // each open catalogue may hold a fetched file.
 const int kSlots = 64;
-std::atomic<char*> slots[kSlots];
+
+// A name to remove and the folder it is in: the current folder (for a
+// path), or a descriptor of the folder kept for this, so that the name goes
+// even after the folder was renamed.
+struct Entry {
+    int folder;
+    int given; // the folder's descriptor as the caller knows it
+    std::string name;
+};
+
+std::atomic<Entry*> slots[kSlots];
 // The process the names belong to: a child forked without exec shares the
 // handlers and the slots, but its signals must not remove them.
 std::atomic<pid_t> owner{0};
 
-// Only async-signal-safe calls: unlink, then the default action again. A
-// fault re-raised here ends the process when the handler returns.
+// Only async-signal-safe calls: unlinkat, then the default action again. A
+// fault re-raised here ends the process when the handler returns. Entries
+// taken here are never freed: the process ends.
 void removeAndEnd(int signal)
 {
     const int saved = errno;
-    for (std::atomic<char*>& slot : slots) {
+    for (std::atomic<Entry*>& slot : slots) {
         if (getpid() != owner.load())
             break; // a forked child's signal
-        char* name = slot.exchange(nullptr);
-        if (name != nullptr)
-            unlink(name);
+        const Entry* entry = slot.exchange(nullptr);
+        if (entry != nullptr)
+            unlinkat(entry->folder, entry->name.c_str(), 0);
     }
     struct sigaction fallback { };
     fallback.sa_handler = SIG_DFL;
@@ -72,30 +83,58 @@ void installHandlers()
     }
 }
 
+void release(Entry* entry)
+{
+    if (entry->folder != AT_FDCWD)
+        close(entry->folder);
+    delete entry;
+}
+
+// Puts entry in a free slot; false (entry released) when none is free.
+bool enter(Entry* entry)
+{
+    owner = getpid();
+    installHandlers();
+    for (std::atomic<Entry*>& slot : slots) {
+        Entry* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, entry))
+            return true;
+    }
+    release(entry);
+    return false;
+}
+
+void forget(int given, const std::string& name)
+{
+    for (std::atomic<Entry*>& slot : slots) {
+        Entry* entry = slot.load();
+        if (entry != nullptr && entry->given == given && entry->name == name
+            && slot.compare_exchange_strong(entry, nullptr)) {
+            release(entry);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 bool registerTemporary(const std::string& path)
 {
-    owner = getpid();
-    installHandlers();
-    char* copy = new char[path.size() + 1];
-    std::memcpy(copy, path.c_str(), path.size() + 1);
-    for (std::atomic<char*>& slot : slots) {
-        char* empty = nullptr;
-        if (slot.compare_exchange_strong(empty, copy))
-            return true;
-    }
-    delete[] copy;
-    return false;
+    return enter(new Entry{AT_FDCWD, AT_FDCWD, path});
 }
 
 void unregisterTemporary(const std::string& path)
 {
-    for (std::atomic<char*>& slot : slots) {
-        char* name = slot.load();
-        if (name != nullptr && path == name && slot.compare_exchange_strong(name, nullptr)) {
-            delete[] name;
-            return;
-        }
-    }
+    forget(AT_FDCWD, path);
+}
+
+bool registerTemporaryAt(int folder, const std::string& name)
+{
+    const int kept = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    return kept >= 0 && enter(new Entry{kept, folder, name});
+}
+
+void unregisterTemporaryAt(int folder, const std::string& name)
+{
+    forget(folder, name);
 }

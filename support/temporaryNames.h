@@ -17,4 +17,13 @@ bool registerTemporary(const std::string& path);
 // Forgets path (after it was renamed or removed).
 void unregisterTemporary(const std::string& path);
 
+// As registerTemporary(), for the name in the folder open as folder: the
+// name is removed from that folder wherever it has been moved since. A
+// descriptor of the folder is kept open for the purpose until the name is
+// forgotten; false too when it cannot be.
+bool registerTemporaryAt(int folder, const std::string& name);
+
+// Forgets name in folder (after it was renamed or removed).
+void unregisterTemporaryAt(int folder, const std::string& name);
+
 #endif

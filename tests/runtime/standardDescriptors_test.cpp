@@ -1,7 +1,8 @@
 // Every program run on the example field with its standard input, output or
 // error closed, compared with a run that has all three open; outputs named
 // by /dev/stdout and its kin, written through the descriptor they stand
-// for; and names of descriptors the program was not given, refused.
+// for; and names of descriptors the program was not given, refused, also
+// in a pid namespace that kept its parent's /proc.
 #include "crossFixture.h"
 #include "environment.h"
 #include "programRun.h"
@@ -379,6 +380,108 @@ TEST(StandardDescriptors, GivenForeignAndLongNames)
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(readText(name), normal);
         EXPECT_EQ(listFolder(name.substr(0, name.rfind('/'))).size(), 1u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+const std::string kUnshare = "/usr/bin/unshare";
+
+// The options of unshare that start a program in a pid namespace of its
+// own, keeping this one's /proc: as root, or where only a user namespace
+// lets this user make one, in a user namespace too. None, with the reason
+// in why, when the system refuses both.
+std::vector<std::string> pidNamespaceOptions(std::string& why)
+{
+    if (access(kUnshare.c_str(), X_OK) != 0) {
+        why = kUnshare + " is missing";
+        return {};
+    }
+    for (std::vector<std::string> options :
+        {std::vector<std::string>{"-p", "-f"}, std::vector<std::string>{"-r", "-p", "-f"}}) {
+        std::vector<std::string> probe = options;
+        probe.push_back("/bin/true");
+        const RunResult r = runProgram(kUnshare, probe, RunOptions());
+        if (r.status == 0)
+            return options;
+        why = "the system refuses a pid namespace: " + r.err;
+    }
+    return {};
+}
+
+// Runs program under unshare with options: /proc knows it by another
+// number than the one it has for itself.
+RunResult runInPidNamespace(const std::vector<std::string>& unshareOptions,
+    const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
+{
+    std::vector<std::string> wrapped = unshareOptions;
+    wrapped.push_back(programPath(program));
+    wrapped.insert(wrapped.end(), args.begin(), args.end());
+    return runProgram(kUnshare, wrapped, options);
+}
+
+// In a pid namespace that kept its parent's /proc, the program's own
+// descriptor folder is still told from another process's: a given
+// descriptor is written through (appending, as outside), and a name of the
+// tromba2paf log's own descriptor is refused, the log left whole.
+TEST(StandardDescriptors, InAPidNamespaceThatKeptTheParentsProc)
+{
+    std::string why;
+    const std::vector<std::string> unshareOptions = pidNamespaceOptions(why);
+    if (unshareOptions.empty())
+        GTEST_SKIP() << why;
+    const Field field;
+    const std::string normal = normalDimOutput(field);
+    ASSERT_FALSE(normal.empty());
+    const std::vector<std::string> dimArgs = {"data/field.sex", "data/field.arc"};
+    {
+        SCOPED_TRACE("/dev/stdout, standard output appended to a file (>>)");
+        ScratchDir run(0755);
+        field.copyTo(run.path());
+        std::vector<std::string> args = dimArgs;
+        args.push_back("/dev/stdout");
+        RunOptions piped = Field::options(run.path());
+        piped.stdoutPipe = true;
+        const RunResult throughPipe = runProgram(programPath("quiran_dim"), args, piped);
+        ASSERT_EQ(throughPipe.status, 0) << throughPipe.err;
+        writeText(run / "app.txt", "KEEP\n");
+        RunOptions toFile = Field::options(run.path());
+        toFile.stdoutPath = run / "app.txt";
+        toFile.stdoutAppend = true;
+        const RunResult r = runInPidNamespace(unshareOptions, "quiran_dim", args, toFile);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readText(run / "app.txt"), "KEEP\n" + throughPipe.out);
+    }
+    {
+        SCOPED_TRACE("5>>given.log, named /dev/fd/5");
+        ScratchDir run(0755);
+        field.copyTo(run.path());
+        writeText(run / "given.log", "previous line\n");
+        RunOptions options = Field::options(run.path());
+        options.givenDescriptor = 5;
+        options.givenPath = run / "given.log";
+        std::vector<std::string> args = dimArgs;
+        args.push_back("/dev/fd/5");
+        const RunResult r = runInPidNamespace(unshareOptions, "quiran_dim", args, options);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readText(run / "given.log"), "previous line\n" + normal);
+    }
+    {
+        SCOPED_TRACE("quiran_tromba2paf, the mask-2 definition a link to /dev/fd/3, its log");
+        ScratchDir run(0755);
+        field.copyTo(run.path());
+        writeText(run / "masks/fieldM3Q1.adp", "earlier\n");
+        ASSERT_EQ(symlink("/dev/fd/3", (run / "masks/fieldM2Q1.adp").c_str()), 0);
+        const RunResult r = runInPidNamespace(unshareOptions, "quiran_tromba2paf",
+            {"data/field", "masks/field", "3", "LR_blue", "600", "8"}, Field::options(run.path()));
+        EXPECT_EQ(r.status, 255) << r.err;
+        const std::string log = readText(run / "LOGS/quiran_tromba2paf.log");
+        EXPECT_NE(log.find("ERROR: Could not open the masks/fieldM2Q1.adp file"), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("PAF.HDR.START"), std::string::npos) << "a definition in the log";
+        EXPECT_EQ(readText(run / "masks/fieldM3Q1.adp"), "earlier\n");
     }
 }
 

@@ -14,8 +14,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sched.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -494,14 +496,138 @@ TEST(FileReplacement, AGivenModeIsTheResultsMode)
     EXPECT_EQ(modeOf(path), 0600u);
 }
 
-TEST(FileReplacement, ALinkLoopIsRefused)
+// Links are followed as the system follows them: 40 in a row, not one
+// more. The system's own open of each name is the oracle.
+TEST(FileReplacement, LinkChainsEndWhereTheSystemsDo)
+{
+    struct ChainCase {
+        const char* what;
+        int links; // a chain of links out0 -> out1 -> ... -> file; 0: a loop
+        int error; // 0: replaced
+    };
+    const std::vector<ChainCase> table
+        = {{"a loop", 0, ELOOP}, {"40 links", 40, 0}, {"41 links", 41, ELOOP}};
+    for (const ChainCase& c : table) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        if (c.links == 0) {
+            ASSERT_EQ(symlink("out1", (dir / "out0").c_str()), 0);
+            ASSERT_EQ(symlink("out0", (dir / "out1").c_str()), 0);
+        } else {
+            dir.write("file", kOld);
+            for (int i = 0; i < c.links; ++i) {
+                const std::string next = i + 1 < c.links ? "out" + std::to_string(i + 1) : "file";
+                ASSERT_EQ(symlink(next.c_str(), (dir / ("out" + std::to_string(i))).c_str()), 0);
+            }
+        }
+        const int system = open((dir / "out0").c_str(), O_WRONLY | O_CLOEXEC);
+        EXPECT_EQ(system < 0 ? errno : 0, c.error) << "the system's open";
+        if (system >= 0)
+            close(system);
+        FileReplacement file;
+        const bool opened = file.open(dir / "out0");
+        EXPECT_EQ(opened ? 0 : errno, c.error) << strerror(errno);
+        if (opened) {
+            ASSERT_TRUE(writeAll(file.fd(), kNew.data(), kNew.size()));
+            ASSERT_TRUE(file.commit()) << strerror(errno);
+            EXPECT_EQ(readText(dir / "file"), kNew);
+            EXPECT_TRUE(isLink(dir / "out0"));
+        }
+    }
+}
+
+// A name of a descriptor folder itself, not of a descriptor in it, is a
+// folder, refused as the system refuses it.
+TEST(FileReplacement, ADescriptorFolderIsAFolder)
+{
+    for (const char* name : {"/proc/self/fd/", "/dev/fd/", "/proc/self/fd/.", "/dev/fd/.."}) {
+        SCOPED_TRACE(name);
+        const int system = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        EXPECT_EQ(system < 0 ? errno : 0, EISDIR) << "the system's open";
+        FileReplacement file;
+        EXPECT_FALSE(file.open(name));
+        EXPECT_EQ(errno, EISDIR) << strerror(errno);
+    }
+}
+
+// Hides /proc in a mount namespace of the calling process's own; false
+// when the system refuses one.
+bool hideProc()
+{
+    return unshare(CLONE_NEWNS) == 0
+        && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+}
+
+// How the temporary of a run ended in a renamed folder was made.
+struct RenamedFolderRun {
+    const char* what;
+    bool hidesProc; // no /proc: named from the start
+    bool named; // forced to be named from the start
+    bool prepared; // named when prepared
+};
+
+// In a child: replaces out/file, renames out to moved and ends by SIGTERM.
+// The child's wait status (exit 5: /proc could not be hidden).
+int endInARenamedFolder(const ScratchDir& dir, const RenamedFolderRun& run)
+{
+    mkdir((dir / "out").c_str(), 0755);
+    dir.write("out/file", kOld);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (run.hidesProc && !hideProc())
+            _exit(5);
+        useNamedTemporariesForTesting(run.named);
+        std::signal(SIGTERM, SIG_DFL);
+        FileReplacement file;
+        if (!file.open(dir / "out/file") || !writeAll(file.fd(), kNew.data(), kNew.size())
+            || (run.prepared && !file.prepare()))
+            _exit(1);
+        if (rename((dir / "out").c_str(), (dir / "moved").c_str()) != 0)
+            _exit(2);
+        raise(SIGTERM);
+        _exit(3);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+// The run ended by SIGTERM and left the old file alone in the renamed
+// folder.
+void expectNoTemporaryLeft(const ScratchDir& dir, int status)
+{
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(allEntries(dir.path()), (std::vector<std::string>{"moved", "moved/file"}));
+    EXPECT_EQ(readText(dir / "moved/file"), kOld);
+}
+
+// A named temporary goes with the signal that ends the run even when its
+// folder was renamed in the meantime: it is removed from the folder's
+// descriptor, not by its old path.
+TEST(FileReplacement, ASignalRemovesTheTemporaryOfARenamedFolder)
+{
+    const std::vector<RenamedFolderRun> table = {
+        {"named temporary", false, true, false},
+        {"named temporary, prepared", false, true, true},
+        {"unnamed temporary, named when prepared", false, false, true},
+    };
+    for (const RenamedFolderRun& run : table) {
+        SCOPED_TRACE(run.what);
+        ScratchDir dir;
+        expectNoTemporaryLeft(dir, endInARenamedFolder(dir, run));
+    }
+}
+
+// Without /proc, temporaries are named from the start, and go as well.
+TEST(FileReplacement, ASignalRemovesTheTemporaryOfARenamedFolderWithoutProc)
 {
     ScratchDir dir;
-    ASSERT_EQ(symlink("b", (dir / "a").c_str()), 0);
-    ASSERT_EQ(symlink("a", (dir / "b").c_str()), 0);
-    FileReplacement file;
-    EXPECT_FALSE(file.open(dir / "a"));
-    EXPECT_EQ(errno, ELOOP);
+    const int status = endInARenamedFolder(dir, {"no /proc", true, false, false});
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 5)
+        GTEST_SKIP() << "the system refuses a mount namespace in which to hide /proc";
+    expectNoTemporaryLeft(dir, status);
 }
 
 } // namespace

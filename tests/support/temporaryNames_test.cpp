@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -103,6 +104,37 @@ TEST(TemporaryNames, AForkedChildsSignalLeavesTheParentsNames)
     int status = 0;
     waitpid(parent, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A name registered in a folder's descriptor is removed from that folder
+// after it was renamed, through a descriptor of its own: the caller's may
+// be closed. One forgotten stays.
+TEST(TemporaryNames, NamesInAFolderGoFromItWhereverItMoved)
+{
+    for (bool forgotten : {false, true}) {
+        SCOPED_TRACE(forgotten ? "forgotten" : "registered");
+        ScratchDir scratch;
+        mkdir((scratch / "out").c_str(), 0755);
+        const pid_t child = fork();
+        if (child == 0) {
+            std::fclose(std::fopen((scratch / "out/kept").c_str(), "w"));
+            std::fclose(std::fopen((scratch / "out/t.tmp").c_str(), "w"));
+            const int folder = open((scratch / "out").c_str(), O_PATH | O_DIRECTORY);
+            if (folder < 0 || !registerTemporaryAt(folder, "t.tmp"))
+                _exit(1);
+            if (forgotten)
+                unregisterTemporaryAt(folder, "t.tmp");
+            close(folder);
+            rename((scratch / "out").c_str(), (scratch / "moved").c_str());
+            raise(SIGTERM);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_TRUE(exists(scratch / "moved/kept"));
+        EXPECT_EQ(exists(scratch / "moved/t.tmp"), forgotten);
+    }
 }
 
 } // namespace
