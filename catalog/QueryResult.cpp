@@ -16,6 +16,7 @@
 #include "error.h"
 #include "scanNumber.h"
 #include "util.h"
+#include "writtenNumber.h"
 
 namespace {
 
@@ -62,19 +63,20 @@ bool inRange(const char* field, const char* lower, const char* upper)
     bool numeric = scanDouble(field, v) && (lower == nullptr || scanDouble(lower, lo))
         && (upper == nullptr || scanDouble(upper, hi));
     if (numeric)
-        return !((lower != nullptr && v < lo) || (upper != nullptr && v > hi));
+        return !((lower != nullptr && writtenBelow(v, field, lo, lower))
+            || (upper != nullptr && writtenBelow(hi, upper, v, field)));
     return !((lower != nullptr && std::strcmp(field, lower) < 0)
         || (upper != nullptr && std::strcmp(field, upper) > 0));
 }
 
-// Whether an id field is the object id: numerically when each is a number
+// Whether an id field is the object id: as numbers when each is a number
 // and nothing else (so 7 is 07, but 3C 48 is not 3C 273), else byte for
 // byte. A NaN equals nothing.
 bool sameId(const char* field, const char* id)
 {
     double f, i;
     if (scanWholeDouble(field, f) && scanWholeDouble(id, i))
-        return f == i;
+        return writtenEqual(f, field, i, id);
     return std::strcmp(field, id) == 0;
 }
 

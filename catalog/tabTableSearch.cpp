@@ -18,6 +18,7 @@
 #include "inputFile.h"
 #include "scanNumber.h"
 #include "util.h"
+#include "writtenNumber.h"
 
 int TabTable::compareCol(const char* value, const char* minValue, const char* maxValue)
 {
@@ -28,8 +29,12 @@ int TabTable::compareCol(const char* value, const char* minValue, const char* ma
     bool loIsNumber = scanDouble(minValue, lo);
     bool hiIsNumber = scanDouble(maxValue, hi);
     double v;
-    if ((loIsNumber || hiIsNumber) && scanDouble(value, v))
-        return v < lo || v > hi ? 1 : 0; // a NaN value passes
+    if ((loIsNumber || hiIsNumber) && scanDouble(value, v)) {
+        // A NaN value passes; a bound that is no number writes none, so its
+        // infinity stands.
+        bool outside = writtenBelow(v, value, lo, minValue) || writtenBelow(hi, maxValue, v, value);
+        return outside ? 1 : 0;
+    }
     if (minValue != nullptr && std::strcmp(minValue, value) > 0)
         return 1;
     if (maxValue != nullptr && std::strcmp(maxValue, value) < 0)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "scanNumber.h"
+#include "writtenNumber.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ bool outsideBounds(const char* field, const Selection::Bound& lower, const Selec
 {
     double f = 0;
     if (lower.isDouble && upper.isDouble && readsAsDouble(field, f))
-        return lower.real > f || f > upper.real;
+        return writtenBelow(f, field, lower.real, lower.text)
+            || writtenBelow(upper.real, upper.text, f, field);
     int fi = 0;
     if (lower.isInt && upper.isInt && readsAsInt(field, fi))
         return fi < lower.integer || fi > upper.integer;
