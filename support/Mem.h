@@ -9,9 +9,11 @@
  * An owned file or segment is removed from the system when its area is
  * released (or earlier by Mem::cleanup), and only by the process that made
  * the area: a child forked from it leaves them to the parent. An owned
- * file is removed only while its full path (taken when the area was made)
- * still leads to the very file the area made, so a change of folder or
- * another file put under the name since is never removed.
+ * file is removed from the folder it was made in (held open by the area,
+ * close-on-exec), and only while its name there still leads to the very
+ * file the area made: a change of working folder, a path past the system's
+ * limit or a renamed folder does not matter, and another file or link put
+ * under the name since is never removed.
  *
  * Failures are reported once through the error functions and leave a
  * non-zero status() in the area; a handle on a failed area is still valid
@@ -109,7 +111,9 @@ private:
     void releaseSegment();
     void releaseFile();
     void rememberIdentity();
-    void removeFile() const;
+    bool holdFolder(const char* filename);
+    void closeFolder();
+    void removeFile();
     bool removesHere() const;
 
     static bool registryFull() { return shmCount_ >= MEM_MAX_AREAS; }
@@ -127,8 +131,10 @@ private:
     Mem_Map* m_map_;
     // The process that made the area: only it removes the file or segment.
     pid_t maker_;
-    // The mapped file, by full path and identity, as the area found it.
-    std::string fullPath_;
+    // An owned file: its folder (held open), its name there and its
+    // identity, as the area made it.
+    int folder_;
+    std::string base_;
     dev_t fileDev_;
     ino_t fileIno_;
     bool fileKnown_;

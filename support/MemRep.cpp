@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 
 #include "Mem_Map.h"
 #include "error.h"
+#include "util.h"
 
 MemRep* MemRep::shmObjs_[MEM_MAX_AREAS];
 int MemRep::shmCount_ = 0;
@@ -32,29 +32,6 @@ const int kSegmentMode = 0600;
 int tooManyAreas()
 {
     return error("too many shared memory segments");
-}
-
-// Longest working folder name asked for; the system's own limit is far
-// below it.
-const size_t kMaxFolderName = 1 << 20;
-
-// The name as a path from the root, so that a later change of folder does
-// not change the file it names; the name as given when the working folder
-// cannot be told.
-std::string fullPath(const std::string& name)
-{
-    if (!name.empty() && name[0] == '/')
-        return name;
-    std::string folder(256, '\0');
-    while (getcwd(&folder[0], folder.size()) == nullptr) {
-        if (errno != ERANGE || folder.size() >= kMaxFolderName)
-            return name;
-        folder.resize(folder.size() * 2);
-    }
-    folder.resize(std::strlen(folder.c_str()));
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder + name;
 }
 
 } // namespace
@@ -82,7 +59,8 @@ void MemRep::init()
     verbose_ = 0;
     m_map_ = nullptr;
     maker_ = getpid();
-    fullPath_.clear();
+    folder_ = -1;
+    base_.clear();
     fileDev_ = 0;
     fileIno_ = 0;
     fileKnown_ = false;
@@ -195,8 +173,11 @@ MemRep::MemRep(
 
     // Taken before the file may be made, so that nothing after it can fail
     // and leave the file behind.
-    if (owner_ != 0)
-        fullPath_ = fullPath(filename);
+    if (owner_ != 0 && !holdFolder(filename)) {
+        status_ = sys_error("can't open the folder of: ", filename);
+        owner_ = 0;
+        return;
+    }
     m_map_ = new Mem_Map(filename, nbytes, flags, kFileMode, prot, share, nullptr, 0);
     if (m_map_->status() != 0 || !fitsInSize()) {
         status_ = 1;
@@ -207,6 +188,7 @@ MemRep::MemRep(
         if (created)
             unlink(filename);
         owner_ = 0;
+        closeFolder();
         return;
     }
     size_ = static_cast<int>(m_map_->length());
@@ -246,6 +228,7 @@ void MemRep::releaseFile()
 {
     if (removesHere())
         removeFile();
+    closeFolder();
     m_map_->close();
     delete m_map_;
 }
@@ -269,14 +252,36 @@ void MemRep::rememberIdentity()
     }
 }
 
-// Whatever else has the name by now (after a change of folder, or a file
-// made anew under it) is not the area's to remove.
-void MemRep::removeFile() const
+// The folder the file is made in, held open so that the file can be found
+// there whatever the working folder or the length of the folder's path
+// later; close-on-exec, as no program run from here needs it.
+bool MemRep::holdFolder(const char* filename)
+{
+    const char* base = fileBasename(filename);
+    std::string folder(filename, static_cast<size_t>(base - filename));
+    if (folder.empty())
+        folder = ".";
+    base_ = base;
+    folder_ = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return folder_ >= 0;
+}
+
+void MemRep::closeFolder()
+{
+    if (folder_ >= 0)
+        close(folder_);
+    folder_ = -1;
+}
+
+// Whatever else has the name by now (a file made anew under it, or a link)
+// is not the area's to remove.
+void MemRep::removeFile()
 {
     struct stat st;
-    if (fileKnown_ && lstat(fullPath_.c_str(), &st) == 0 && st.st_dev == fileDev_
-        && st.st_ino == fileIno_)
-        unlink(fullPath_.c_str());
+    if (fileKnown_ && folder_ >= 0 && fstatat(folder_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+        && st.st_dev == fileDev_ && st.st_ino == fileIno_)
+        unlinkat(folder_, base_.c_str(), 0);
+    closeFolder();
 }
 
 void MemRep::releaseSegment()

@@ -7,12 +7,22 @@
 // SIGCHLD: ignoring it (a common state under job runners, kept across
 // exec) makes the system discard a child's status, and a handler of the
 // host's own may collect the child first. So from the start until the
-// child is collected, SIGCHLD has its default action and is held blocked
-// in this process; then the host's disposition and mask come back, and a
-// notice for one of its own children that ended meanwhile reaches its
-// handler then. A host whose children the system collects (SIGCHLD
-// ignored, or SA_NOCLDWAIT) cannot collect those that ended meanwhile:
-// they are collected here, so that none is left a zombie.
+// child is collected, SIGCHLD has its default action (for the whole
+// process) and is held blocked in the calling thread; then the host's
+// disposition and the thread's mask come back, and a notice for one of the
+// host's own children that ended meanwhile reaches its handler then. A
+// host whose children the system collects (SIGCHLD ignored, or
+// SA_NOCLDWAIT) cannot collect those that ended meanwhile: they are
+// collected here, so that none is left a zombie.
+//
+// Only the calling thread's mask is changed. In a host with other threads,
+// a notice for one of the host's own children that goes to a thread not
+// blocking SIGCHLD meets the default action and is lost: the host's
+// handler never sees it. Such a host must keep SIGCHLD blocked in every
+// other thread (blocked before they are made, they inherit it), or use
+// this only while no other thread can take SIGCHLD; and no other thread may
+// change SIGCHLD's disposition or collect any child (wait, waitpid(-1))
+// meanwhile. Like the rest of the libraries, this is not thread safe.
 #ifndef QUIRAN_CHILD_PROCESS_H
 #define QUIRAN_CHILD_PROCESS_H
 

@@ -74,16 +74,65 @@ std::string showControlChars(const std::string& text)
     return out;
 }
 
+namespace {
+
+bool isSchemeChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+}
+
+// Where the user information of a URL starting at pos begins: after its
+// scheme name and ':', or after a "//", and the slashes that follow; npos
+// when no URL starts there.
+size_t userInfoStart(const std::string& text, size_t pos)
+{
+    size_t end = pos;
+    if (text.compare(pos, 2, "//") == 0) {
+        end = pos + 2;
+    } else {
+        if (!std::isalpha(static_cast<unsigned char>(text[pos]))
+            || (pos > 0 && isSchemeChar(text[pos - 1])))
+            return std::string::npos;
+        while (end < text.size() && isSchemeChar(text[end]))
+            ++end;
+        if (end == text.size() || text[end] != ':')
+            return std::string::npos;
+        ++end;
+    }
+    while (end < text.size() && text[end] == '/')
+        ++end;
+    return end;
+}
+
+} // namespace
+
 std::string maskPassword(const std::string& url)
 {
-    size_t start = url.find("//");
-    size_t at = url.rfind('@');
-    if (start == std::string::npos || at == std::string::npos || at < start)
+    const size_t at = url.rfind('@');
+    if (at == std::string::npos)
         return url;
-    size_t colon = url.find(':', start + 2);
-    if (colon == std::string::npos || colon > at)
-        return url;
-    return url.substr(0, colon + 1) + "***" + url.substr(at);
+    // A URL that starts the text may hold blanks (a URL as given); one
+    // further on (in a command line) starts in the word that holds the '@',
+    // so that nothing of another word is hidden.
+    size_t word = 0;
+    for (size_t i = 0; i < at; ++i) {
+        if (isBlank(url[i]))
+            word = i + 1;
+    }
+    for (size_t pos = 0; pos < at; ++pos) {
+        if (pos > 0 && pos < word)
+            pos = word;
+        const size_t start = userInfoStart(url, pos);
+        if (start == std::string::npos)
+            continue;
+        // A URL further on has its user information no earlier, so none
+        // has a password when this one has none.
+        const size_t colon = url.find(':', start);
+        if (start > at || colon > at)
+            break;
+        return url.substr(0, colon + 1) + "***" + url.substr(at);
+    }
+    return url;
 }
 
 UrlParse parseHttpUrl(const std::string& url, HttpUrl& out)

@@ -114,8 +114,10 @@ using UserInformation = HttpTest;
 // redirect's target.
 TEST_F(UserInformation, RefusedAndShownWithoutThePassword)
 {
-    LoopbackServer server([](const std::string&) {
-        return std::string("HTTP/1.0 302 Found\nLocation: ftp://mover:Secr3t@127.0.0.1/f\n\n");
+    LoopbackServer server([](const std::string& request) {
+        const char* to = request.find("GET /moved-bare") == 0 ? "ftp:mover:Secr3t@127.0.0.1/f"
+                                                              : "ftp://mover:Secr3t@127.0.0.1/f";
+        return std::string("HTTP/1.0 302 Found\nLocation: ") + to + "\n\n";
     });
     const std::string a = server.address();
     const std::string longPath = "/" + std::string(1100, 'q');
@@ -134,6 +136,22 @@ TEST_F(UserInformation, RefusedAndShownWithoutThePassword)
         {"http://user:Secr3t@" + a + longPath, "URL too long: http://user:***@" + a + longPath},
         {"ftp://user:Secr3t@" + a + "/q", "invalid HTTP URL: ftp://user:***@" + a + "/q"},
         {server.url("/moved"), "redirect refused, not an http URL: ftp://mover:***@127.0.0.1/f"},
+        // Spellings without "//" carry user information too.
+        {"http:user:Secr3t@" + a + "/q", "bad URL format: http:user:***@" + a + "/q"},
+        {"http:/user:Secr3t@" + a + "/q", "bad URL format: http:/user:***@" + a + "/q"},
+        {"http:///user:Secr3t@" + a + "/q", "bad URL format: http:///user:***@" + a + "/q"},
+        {"http:user:Se/cr3t@" + a + "/q", "bad URL format: http:user:***@" + a + "/q"},
+        {"http:user:Se@cr3t@" + a + "/q", "bad URL format: http:user:***@" + a + "/q"},
+        {"http:user:Secr3t@" + a + "/q\x01",
+            "control character in URL: http:user:***@" + a + "/q%01"},
+        {"http:user:Secr3t@" + a + longPath, "URL too long: http:user:***@" + a + longPath},
+        {"HTTP:user:Secr3t@" + a + "/q", "invalid HTTP URL: HTTP:user:***@" + a + "/q"},
+        {"ftp:user:Secr3t@" + a + "/q", "invalid HTTP URL: ftp:user:***@" + a + "/q"},
+        {server.url("/moved-bare"), "redirect refused, not an http URL: ftp:mover:***@127.0.0.1/f"},
+        // Nothing of a URL without a password is hidden.
+        {"http:" + a + "/q", "bad URL format: http:" + a + "/q"},
+        {"http:user@" + a + "/q", "bad URL format: http:user@" + a + "/q"},
+        {"http:127.0.0.1/a@b", "bad URL format: http:127.0.0.1/a@b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -151,14 +169,36 @@ TEST_F(UserInformation, RefusedAndShownWithoutThePassword)
     EXPECT_EQ(http.post(("http://user:Secr3t@" + a + "/q").c_str(), "x=1"), 1);
     EXPECT_EQ(
         rec.messages(), std::vector<std::string>{"bad URL format: http://user:***@" + a + "/q"});
-    EXPECT_EQ(server.targets(), std::vector<std::string>{"/moved"});
+    EXPECT_EQ(server.targets(), (std::vector<std::string>{"/moved", "/moved-bare"}));
+}
 
-    // A command URL may name one too.
+// A command URL may name one too, among other words, none of which is
+// hidden.
+TEST_F(UserInformation, CommandShownWithoutThePassword)
+{
     HTTP::allowUrlExec_ = 1;
-    rec.messages().clear();
-    EXPECT_EQ(http.get("false http://user:Secr3t@127.0.0.1/q"), 1);
-    EXPECT_EQ(rec.messages(),
-        std::vector<std::string>{"error executing command: false http://user:***@127.0.0.1/q"});
+    const struct {
+        const char* command;
+        const char* shown;
+    } cases[] = {
+        {"false http://user:Secr3t@127.0.0.1/q", "false http://user:***@127.0.0.1/q"},
+        {"false http:user:Secr3t@127.0.0.1/q", "false http:user:***@127.0.0.1/q"},
+        {"false -o a:b http:/user:Secr3t@127.0.0.1/q", "false -o a:b http:/user:***@127.0.0.1/q"},
+        {"false 'http:user:Se/cr3t@127.0.0.1/q'", "false 'http:user:***@127.0.0.1/q'"},
+        {"false http://127.0.0.1/q http:user:Secr3t@127.0.0.1/q",
+            "false http://127.0.0.1/q http:user:***@127.0.0.1/q"},
+        {"false a:b http://127.0.0.1/q@r", "false a:b http://127.0.0.1/q@r"},
+        {"false http://127.0.0.1:80/q x:y@z", "false http://127.0.0.1:80/q x:y@z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ErrorRecorder rec;
+        HTTP http;
+        EXPECT_EQ(http.get(c.command), 1);
+        EXPECT_EQ(rec.messages(),
+            std::vector<std::string>{std::string("error executing command: ") + c.shown});
+        expectNoPassword(rec.messages(), "");
+    }
 }
 
 } // namespace

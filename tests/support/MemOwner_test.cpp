@@ -2,6 +2,7 @@
 // and identity it had when made, and only from the process that made it.
 #include "Mem.h"
 
+#include <fcntl.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
@@ -9,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "memTestKit.h"
 
@@ -32,6 +36,14 @@ public:
         : saved_(std::filesystem::current_path())
     {
         std::filesystem::current_path(folder);
+    }
+    // The folder held by a descriptor, whose path may be past the limit.
+    explicit WorkingFolder(int folder)
+        : saved_(std::filesystem::current_path())
+    {
+        if (fchdir(folder) != 0)
+            throw std::filesystem::filesystem_error(
+                "fchdir", std::error_code(errno, std::generic_category()));
     }
     ~WorkingFolder() { std::filesystem::current_path(saved_); }
     WorkingFolder(const WorkingFolder&) = delete;
@@ -136,6 +148,136 @@ TEST(MemOwnedFile, ChangeOfFolderRemovesTheAreasOwnFile)
         }
         EXPECT_FALSE(fileExists(a + "/scratch"));
         EXPECT_EQ(readFile(b + "/scratch"), "someone else's");
+    }
+}
+
+// A folder renamed after the area was made still holds the area's file;
+// a new folder under the old name is another's.
+TEST(MemOwnedFile, RenamedFolderStillHoldsTheAreasFile)
+{
+    for (Removal how : kRemovals) {
+        SCOPED_TRACE(how == kCleanup ? "cleanup" : "release");
+        ScratchDir dir(kScratchMode);
+        std::string a = dir / "a";
+        std::string moved = dir / "moved";
+        ASSERT_EQ(mkdir(a.c_str(), 0755), 0);
+        auto area = std::make_unique<Mem>(4096, (a + "/scratch").c_str(), 1, 0);
+        ASSERT_EQ(area->status(), 0);
+        ASSERT_EQ(rename(a.c_str(), moved.c_str()), 0);
+        ASSERT_EQ(mkdir(a.c_str(), 0755), 0);
+        writeFile(a + "/scratch", "someone else's");
+
+        letGo(area, how);
+        EXPECT_FALSE(fileExists(moved + "/scratch"));
+        EXPECT_EQ(readFile(a + "/scratch"), "someone else's");
+    }
+}
+
+// The descriptors of this process open on path.
+std::vector<int> descriptorsOn(const std::string& path)
+{
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ignored;
+        if (std::filesystem::read_symlink(entry.path(), ignored) == path)
+            found.push_back(std::stoi(entry.path().filename().string()));
+    }
+    return found;
+}
+
+// The folder an owned area holds is closed on exec and with the area; an
+// area that owns nothing holds none.
+TEST(MemOwnedFile, HoldsItsFolderCloseOnExecUntilReleased)
+{
+    ScratchDir dir(kScratchMode);
+    std::string folder = std::filesystem::canonical(dir.path()).string();
+    std::string path = dir / "scratch";
+    {
+        Mem notOwned(4096, path.c_str(), 0, 0);
+        ASSERT_EQ(notOwned.status(), 0);
+        EXPECT_TRUE(descriptorsOn(folder).empty());
+    }
+    auto area = std::make_unique<Mem>(4096, path.c_str(), 1, 0);
+    ASSERT_EQ(area->status(), 0);
+    std::vector<int> held = descriptorsOn(folder);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_NE(fcntl(held[0], F_GETFD) & FD_CLOEXEC, 0);
+    area.reset();
+    EXPECT_FALSE(fileExists(path));
+    EXPECT_TRUE(descriptorsOn(folder).empty());
+}
+
+// A long folder name part; NAME_MAX allows it.
+const std::string kLongPart(200, 'd');
+
+// A chain of folders kLongPart/kLongPart/... below a folder, made and
+// removed through descriptors, as their paths pass the system's limit.
+class FolderChain {
+public:
+    FolderChain(const std::string& top, int depth)
+    {
+        int at = ::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        levels_.push_back(at);
+        for (int i = 0; i < depth && at >= 0; i++) {
+            at = mkdirat(at, kLongPart.c_str(), 0755) == 0
+                ? openat(at, kLongPart.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)
+                : -1;
+            levels_.push_back(at);
+        }
+    }
+    ~FolderChain()
+    {
+        for (size_t i = levels_.size() - 1; i > 0; i--) {
+            close(levels_[i]);
+            unlinkat(levels_[i - 1], kLongPart.c_str(), AT_REMOVEDIR);
+        }
+        close(levels_[0]);
+    }
+    FolderChain(const FolderChain&) = delete;
+    FolderChain& operator=(const FolderChain&) = delete;
+
+    bool made() const { return levels_.back() >= 0; }
+    // The folder depth levels below the top (0: the top).
+    int level(int depth) const { return levels_[static_cast<size_t>(depth)]; }
+    int deepest() const { return levels_.back(); }
+
+private:
+    std::vector<int> levels_;
+};
+
+// Made from a working folder deep enough that the folder's path and the
+// area's relative name together pass the system's path limit.
+TEST(MemOwnedFile, DeepAreaIsRemoved)
+{
+    const int depth = 20;
+    const int workingLevel = 10;
+    std::string relative;
+    for (int i = workingLevel; i < depth; i++)
+        relative += kLongPart + "/";
+    const std::string fileName(200, 'f');
+    relative += fileName;
+    ASSERT_LT(relative.size(), static_cast<size_t>(PATH_MAX));
+
+    for (Removal how : kRemovals) {
+        SCOPED_TRACE(how == kCleanup ? "cleanup" : "release");
+        ScratchDir dir(kScratchMode);
+        FolderChain chain(dir.path(), depth);
+        ASSERT_TRUE(chain.made());
+        ASSERT_GT(dir.path().size() + (kLongPart.size() + 1) * depth + fileName.size(),
+            static_cast<size_t>(PATH_MAX));
+        std::unique_ptr<Mem> area;
+        {
+            WorkingFolder deep(chain.level(workingLevel));
+            area = std::make_unique<Mem>(4096, relative.c_str(), 1, 0);
+            ASSERT_EQ(area->status(), 0);
+        }
+        struct stat st;
+        ASSERT_EQ(fstatat(chain.deepest(), fileName.c_str(), &st, AT_SYMLINK_NOFOLLOW), 0);
+
+        letGo(area, how);
+        errno = 0;
+        EXPECT_NE(fstatat(chain.deepest(), fileName.c_str(), &st, AT_SYMLINK_NOFOLLOW), 0);
+        EXPECT_EQ(errno, ENOENT);
     }
 }
 
