@@ -104,21 +104,12 @@ size_t userInfoStart(const std::string& text, size_t pos)
     return end;
 }
 
-} // namespace
-
-std::string maskPassword(const std::string& url)
+// The text with the password of the URL whose user information ends at the
+// '@' at hidden, looking for that URL from the start of the text or from
+// word on.
+enum class Mask { hidden, noPassword, noUrl };
+Mask maskFrom(const std::string& url, size_t at, size_t word, std::string& masked)
 {
-    const size_t at = url.rfind('@');
-    if (at == std::string::npos)
-        return url;
-    // A URL that starts the text may hold blanks (a URL as given); one
-    // further on (in a command line) starts in the word that holds the '@',
-    // so that nothing of another word is hidden.
-    size_t word = 0;
-    for (size_t i = 0; i < at; ++i) {
-        if (isBlank(url[i]))
-            word = i + 1;
-    }
     for (size_t pos = 0; pos < at; ++pos) {
         if (pos > 0 && pos < word)
             pos = word;
@@ -129,10 +120,35 @@ std::string maskPassword(const std::string& url)
         // has a password when this one has none.
         const size_t colon = url.find(':', start);
         if (start > at || colon > at)
-            break;
-        return url.substr(0, colon + 1) + "***" + url.substr(at);
+            return Mask::noPassword;
+        masked = url.substr(0, colon + 1) + "***" + url.substr(at);
+        return Mask::hidden;
     }
-    return url;
+    return Mask::noUrl;
+}
+
+} // namespace
+
+std::string maskPassword(const std::string& url)
+{
+    const size_t at = url.rfind('@');
+    if (at == std::string::npos)
+        return url;
+    // A URL that starts the text may hold blanks (a URL as given); one
+    // further on (in a command line) starts in the word that holds the '@',
+    // so that nothing of another word is hidden. When that word shows no
+    // user information, a password holding a blank is hidden from the first
+    // user information on, rather than shown.
+    size_t word = 0;
+    for (size_t i = 0; i < at; ++i) {
+        if (isBlank(url[i]))
+            word = i + 1;
+    }
+    std::string masked;
+    Mask found = maskFrom(url, at, word, masked);
+    if (found == Mask::noUrl)
+        found = maskFrom(url, at, 0, masked);
+    return found == Mask::hidden ? masked : url;
 }
 
 UrlParse parseHttpUrl(const std::string& url, HttpUrl& out)

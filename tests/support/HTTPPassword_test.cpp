@@ -189,6 +189,9 @@ TEST_F(UserInformation, CommandShownWithoutThePassword)
             "false http://127.0.0.1/q http:user:***@127.0.0.1/q"},
         {"false a:b http://127.0.0.1/q@r", "false a:b http://127.0.0.1/q@r"},
         {"false http://127.0.0.1:80/q x:y@z", "false http://127.0.0.1:80/q x:y@z"},
+        // A password holding a blank: hidden from its URL on, not shown.
+        {"false http://user:Sec r3t@127.0.0.1/q", "false http://user:***@127.0.0.1/q"},
+        {"false a:b w@h", "false a:b w@h"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
