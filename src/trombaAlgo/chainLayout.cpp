@@ -204,7 +204,37 @@ private:
         Laid mend = narrowed(laid, objects_, comp_, run_, room, ys_);
         if (!mend.placed.empty())
             return mend;
-        return movedWithinRoom(laid, run_, room);
+        Laid moved = movedWithinRoom(laid, run_, room);
+        if (moved.placed.size() == laid.placed.size())
+            return moved;
+        // Some objects wait: the strip at its own place, holding only what
+        // its slit covers, may give more slits to others instead.
+        Laid cut = coveredOnly(laid, room);
+        return value(cut) > value(moved) ? cut : moved;
+    }
+
+    // The strip at its start and width, cut to the room, with the objects
+    // its slit covers whole.
+    Laid coveredOnly(const Laid& laid, const Room& room)
+    {
+        const long long width = std::min<long long>(laid.width, room.hi - laid.start);
+        if (laid.start < room.lo || width - run_.DSLIT < 1)
+            return Laid();
+        auto covered = [&](const RecordRefs& table) {
+            RecordRefs kept;
+            for (const catalog* o : table)
+                if (slitCovers(*o, laid.start, width, run_))
+                    kept.push_back(o);
+            return kept;
+        };
+        return place(
+            covered(objects_), covered(comp_), laid.start, static_cast<int>(width), run_, ys_);
+    }
+
+    static long long value(const Laid& laid)
+    {
+        return static_cast<long long>(kStripValueUnit) * laid.compulsory
+            + static_cast<long long>(laid.placed.size());
     }
 
     // The first strip after i that holds objects once those of strip i are
