@@ -207,8 +207,8 @@ private:
         Laid moved = movedWithinRoom(laid, run_, room);
         if (moved.placed.size() == laid.placed.size())
             return moved;
-        // Some objects wait: the strip at its own place, holding only what
-        // its slit covers, may give more slits to others instead.
+        // Some objects must wait: the strip at its own place, holding only
+        // what its slit covers, may give more slits to others instead.
         Laid cut = coveredOnly(laid, room);
         return value(cut) > value(moved) ? cut : moved;
     }
