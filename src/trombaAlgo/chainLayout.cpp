@@ -1,117 +1,13 @@
 #include "chainLayout.h"
 
+#include "gapObjects.h"
 #include "recordSort.h"
 #include "slitLine.h"
-#include "stripCore.h"
+#include "stripMends.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
-
-// A strip as laid: its start and width (pixels) and the objects given slits,
-// the compulsory ones first.
-struct Laid {
-    int start = 0;
-    int width = 0;
-    int compulsory = 0;
-    RecordRefs placed;
-};
-
-// The slit of a strip is DSLIT shorter than the strip and centred on it.
-bool slitCovers(const catalog& o, long long start, long long width, const RunParams& run)
-{
-    return coversObject(o, start + 0.5 * run.DSLIT, start + width - 0.5 * run.DSLIT);
-}
-
-Laid place(const RecordRefs& objects, const RecordRefs& comp, int start, int width,
-    const RunParams& run, std::vector<float>& ys)
-{
-    Laid laid;
-    laid.start = start;
-    laid.width = width;
-    RecordRefs inStrip;
-    selectStrip(objects, start, width, run.sky, inStrip);
-    laid.compulsory
-        = placeSlits(inStrip, comp, start, width, run, ys, &laid.placed) / kStripValueUnit;
-    return laid;
-}
-
-// The free stretch of the gap a strip may take: right of the strips laid
-// before it and left of the next strip that holds objects.
-struct Room {
-    long long lo;
-    long long hi;
-};
-
-// A strip a maker can cut: inside its room, its slit at least a pixel long
-// and covering every object placed in it.
-bool cuttable(const Laid& laid, const RunParams& run, const Room& room)
-{
-    if (laid.start < room.lo || static_cast<long long>(laid.start) + laid.width > room.hi
-        || static_cast<long long>(laid.width) - run.DSLIT < 1)
-        return false;
-    for (const catalog* o : laid.placed)
-        if (!slitCovers(*o, laid.start, laid.width, run))
-            return false;
-    return true;
-}
-
-bool samePlaced(RecordRefs a, RecordRefs b)
-{
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return a == b;
-}
-
-// The same start at the narrowest width, no wider than the strip, that
-// places the same objects; an empty strip when there is none.
-Laid narrowed(const Laid& laid, const RecordRefs& objects, const RecordRefs& comp,
-    const RunParams& run, const Room& room, std::vector<float>& ys)
-{
-    const long long width = std::min<long long>(laid.width, room.hi - laid.start);
-    for (long long w = std::max(1LL, run.DSLIT + 1LL); w <= width; ++w) {
-        Laid narrower = place(objects, comp, laid.start, static_cast<int>(w), run, ys);
-        if (samePlaced(narrower.placed, laid.placed) && cuttable(narrower, run, room))
-            return narrower;
-    }
-    return Laid();
-}
-
-// The strip's objects that a slit inside the room can hold whole, laid at
-// the narrowest width that holds them all and, at that width, the start
-// nearest the strip's own. The others wait for space on a later strip or
-// mask.
-Laid movedWithinRoom(const Laid& laid, const RunParams& run, const Room& room)
-{
-    Laid moved;
-    double leftmost = HUGE_VAL;
-    double rightmost = -HUGE_VAL;
-    for (size_t i = 0; i < laid.placed.size(); ++i) {
-        const catalog* o = laid.placed[i];
-        if (!holdableWithin(*o, room.lo, room.hi, run.DSLIT))
-            continue;
-        moved.placed.push_back(o);
-        if (static_cast<int>(i) < laid.compulsory)
-            ++moved.compulsory;
-        leftmost = std::min<double>(leftmost, leftEdge(*o));
-        rightmost = std::max<double>(rightmost, rightEdge(*o));
-    }
-    if (moved.placed.empty())
-        return Laid();
-    const double half = 0.5 * run.DSLIT;
-    const long long latestStart = static_cast<long long>(std::floor(leftmost - half));
-    const long long earliestEnd = static_cast<long long>(std::ceil(rightmost + half));
-    const long long width = std::max(earliestEnd - latestStart, run.DSLIT + 1LL);
-    // Starts from which a strip of that width holds them all inside the room.
-    const long long first = std::max(room.lo, earliestEnd - width);
-    const long long last = std::min(latestStart, room.hi - width);
-    if (first > last)
-        return Laid();
-    moved.start = static_cast<int>(std::clamp<long long>(laid.start, first, last));
-    moved.width = static_cast<int>(width);
-    return moved;
-}
 
 void writeStrip(FILE* out, const Laid& laid, const RunParams& run, RecordTable& slit)
 {
@@ -126,6 +22,17 @@ void writeStrip(FILE* out, const Laid& laid, const RunParams& run, RecordTable& 
         writeStraightSlit(out, slit[i], xslit, dxslit, run.wSlit);
 }
 
+// What the strips laid so far took, and where they end.
+struct LayState {
+    Taken taken;
+    long long laidEnd;
+};
+
+bool operator==(const LayState& a, const LayState& b)
+{
+    return a.laidEnd == b.laidEnd && a.taken == b.taken;
+}
+
 } // namespace
 
 // Chain strips follow each other, so the room of strip i ends where the
@@ -133,16 +40,13 @@ void writeStrip(FILE* out, const Laid& laid, const RunParams& run, RecordTable& 
 class ChainLayout {
 public:
     ChainLayout(const std::vector<ChainStrip>& chain, const StripTables& tables, int wide,
-        const RecordTable& xObj, int nXObj, const RecordTable& xComp, int nXComp,
-        const RunParams& run, const Gap& gap)
+        const GapObjects& objects, const RunParams& run, const Gap& gap)
         : chain_(chain)
         , tables_(tables)
         , wide_(wide)
+        , objects_(objects)
         , run_(run)
         , gap_(gap)
-        , objects_(refsOf(xObj, nXObj))
-        , comp_(refsOf(xComp, nXComp))
-        , laidEnd_(std::max(gap.XSTART, 0))
     {
     }
 
@@ -150,12 +54,9 @@ public:
     {
         GapFill fill;
         RecordTable slit;
+        LayState state{objects_.noneTaken(), std::max(gap_.XSTART, 0)};
         for (size_t i = 0; i < chain_.size(); ++i) {
-            Laid laid = strip(i);
-            if (laid.placed.empty())
-                continue; // a skip of no width holds nothing
-            if (!cuttable(laid, run_, roomBefore(chain_.size())))
-                laid = mended(laid, i);
+            const Laid laid = next(i, state, true);
             if (laid.placed.empty())
                 continue;
             writeStrip(out, laid, run_, slit);
@@ -163,90 +64,120 @@ public:
             fill.compulsory += laid.compulsory;
             for (const catalog* o : laid.placed)
                 fill.placed.push_back(*o);
-            // An object written once is not offered to a later strip of the
-            // gap: strips touch, and without a sky margin an object can
-            // reach into both.
-            dropWritten(objects_, laid.placed);
-            dropWritten(comp_, laid.placed);
-            laidEnd_ = static_cast<long long>(laid.start) + laid.width;
         }
         return fill;
     }
 
 private:
+    // Strip i as it is laid from state, which then moves past it.
+    Laid next(size_t i, LayState& state, bool weigh)
+    {
+        Laid laid = strip(i, state);
+        if (!laid.placed.empty() && !cuttable(laid, run_, roomBefore(chain_.size(), state)))
+            laid = weigh ? weighed(laid, i, state) : mends(laid, i, state, false).front();
+        take(laid, state);
+        return laid;
+    }
+
+    // An object laid once is not offered to a later strip of the gap:
+    // strips touch, and without a sky margin an object can reach into both.
+    void take(const Laid& laid, LayState& state) const
+    {
+        if (laid.placed.empty())
+            return;
+        for (const catalog* o : laid.placed)
+            objects_.take(o, state.taken);
+        state.laidEnd = static_cast<long long>(laid.start) + laid.width;
+    }
+
     // Strip i of the chain as the search chose it, on the objects left.
-    Laid strip(size_t i, const RecordRefs& objects, const RecordRefs& comp)
+    Laid strip(size_t i, const LayState& state)
     {
         const ChainStrip& s = chain_[i];
         const int width = tables_.width(wide_, s.start, s.breakpoint);
         if (width <= 0)
-            return Laid();
-        return place(objects, comp, s.start, width, run_, ys_);
+            return Laid(); // a skip of no width holds nothing
+        objects_.near(state.taken, s.start, static_cast<long long>(s.start) + width, near_,
+            nearComp_);
+        return placeStrip(near_, nearComp_, s.start, width, run_, ys_);
     }
-    Laid strip(size_t i) { return strip(i, objects_, comp_); }
 
     // From the end of the strips laid to the start of strip next, or to the
     // gap's end when there is no such strip.
-    Room roomBefore(size_t next) const
+    Room roomBefore(size_t next, const LayState& state) const
     {
         const long long end = next < chain_.size() ? chain_[next].start : gap_.XEND;
-        return Room{laidEnd_, std::min<long long>(end, gap_.XEND)};
+        return Room{state.laidEnd, std::min<long long>(end, gap_.XEND)};
     }
 
     // The strips the chain search sees may reach past the gap (the bisection
     // assumes values that never fall as a strip widens) or hold objects
-    // their slit misses by the truncation of the membership test. Such a
-    // strip is laid narrower at its own start when that places the same
-    // objects; else moved within the room left free around it.
-    Laid mended(const Laid& laid, size_t i)
+    // their slit misses by the truncation of the membership test. The ways
+    // to lay such a strip, the one preferred on equal worth first: at its
+    // own start, narrower, when that places the same objects; moved within
+    // its room when that keeps all its objects; else moved or kept in place
+    // with what its slit covers, whichever is worth more. With all, every
+    // way, and last the move into the room of the strips after it, which
+    // then make way in turn.
+    std::vector<Laid> mends(const Laid& laid, size_t i, const LayState& state, bool all)
     {
-        const Room room = roomBefore(nextHolding(i, laid.placed));
-        Laid mend = narrowed(laid, objects_, comp_, run_, room, ys_);
-        if (!mend.placed.empty())
-            return mend;
+        const Room room = roomBefore(nextHolding(i, laid, state), state);
+        objects_.near(state.taken, laid.start, static_cast<long long>(laid.start) + laid.width,
+            near_, nearComp_);
+        Laid narrow = narrowed(laid, near_, nearComp_, run_, room, ys_);
+        if (!narrow.placed.empty() && !all)
+            return {narrow};
         Laid moved = movedWithinRoom(laid, run_, room);
-        if (moved.placed.size() == laid.placed.size())
-            return moved;
-        // Some objects must wait: the strip at its own place, holding only
-        // what its slit covers, may give more slits to others instead.
-        Laid cut = coveredOnly(laid, room);
-        return value(cut) > value(moved) ? cut : moved;
+        const bool keptAll = moved.placed.size() == laid.placed.size();
+        if (keptAll && !all)
+            return {moved};
+        Laid cut = coveredOnly(laid, near_, nearComp_, run_, room, ys_);
+        std::vector<Laid> ways;
+        if (!narrow.placed.empty())
+            ways = {narrow, moved, cut};
+        else if (keptAll || laidValue(moved) >= laidValue(cut))
+            ways = {moved, cut};
+        else
+            ways = {cut, moved};
+        if (all && !keptAll)
+            ways.push_back(movedWithinRoom(laid, run_, Room{room.lo, gap_.XEND}));
+        return ways;
     }
 
-    // The strip at its start and width, cut to the room, with the objects
-    // its slit covers whole.
-    Laid coveredOnly(const Laid& laid, const Room& room)
+    // The mend after which the gap holds the most slits, the rest of the
+    // chain laid as preferred; the preferred one on a tie. A mend that lets
+    // objects wait can leave the room to strips that hold more. The ways are
+    // followed side by side only until they leave the same objects and end
+    // at the same x: from there on they lay the same strips.
+    Laid weighed(const Laid& laid, size_t i, const LayState& state)
     {
-        const long long width = std::min<long long>(laid.width, room.hi - laid.start);
-        if (laid.start < room.lo || width - run_.DSLIT < 1)
-            return Laid();
-        auto covered = [&](const RecordRefs& table) {
-            RecordRefs kept;
-            for (const catalog* o : table)
-                if (slitCovers(*o, laid.start, width, run_))
-                    kept.push_back(o);
-            return kept;
-        };
-        return place(
-            covered(objects_), covered(comp_), laid.start, static_cast<int>(width), run_, ys_);
+        const std::vector<Laid> ways = mends(laid, i, state, true);
+        std::vector<LayState> after(ways.size(), state);
+        std::vector<size_t> slits(ways.size());
+        for (size_t k = 0; k < ways.size(); ++k) {
+            take(ways[k], after[k]);
+            slits[k] = ways[k].placed.size();
+        }
+        for (size_t j = i + 1; j < chain_.size() && !allAlike(after); ++j)
+            for (size_t k = 0; k < ways.size(); ++k)
+                slits[k] += next(j, after[k], false).placed.size();
+        return ways[static_cast<size_t>(std::max_element(slits.begin(), slits.end()) - slits.begin())];
     }
 
-    static long long value(const Laid& laid)
+    static bool allAlike(const std::vector<LayState>& states)
     {
-        return static_cast<long long>(kStripValueUnit) * laid.compulsory
-            + static_cast<long long>(laid.placed.size());
+        return std::all_of(
+            states.begin(), states.end(), [&states](const LayState& s) { return s == states[0]; });
     }
 
-    // The first strip after i that holds objects once those of strip i are
+    // The first strip after i that holds objects once those of laid are
     // gone; the chain's end when none does.
-    size_t nextHolding(size_t i, const RecordRefs& taken)
+    size_t nextHolding(size_t i, const Laid& laid, const LayState& state)
     {
-        RecordRefs objects = objects_;
-        RecordRefs comp = comp_;
-        dropWritten(objects, taken);
-        dropWritten(comp, taken);
+        LayState without = state;
+        take(laid, without);
         for (size_t j = i + 1; j < chain_.size(); ++j)
-            if (!strip(j, objects, comp).placed.empty())
+            if (!strip(j, without).placed.empty())
                 return j;
         return chain_.size();
     }
@@ -254,10 +185,10 @@ private:
     const std::vector<ChainStrip>& chain_;
     const StripTables& tables_;
     int wide_;
+    const GapObjects& objects_;
     const RunParams& run_;
     const Gap& gap_;
-    RecordRefs objects_, comp_;
-    long long laidEnd_; // where the strips written so far end
+    RecordRefs near_, nearComp_; // working space
     std::vector<float> ys_;
 };
 
@@ -265,5 +196,6 @@ GapFill layChain(FILE* out, const std::vector<ChainStrip>& chain, const StripTab
     int wide, const RecordTable& xObj, int nXObj, const RecordTable& xComp, int nXComp,
     const RunParams& run, const Gap& gap)
 {
-    return ChainLayout(chain, tables, wide, xObj, nXObj, xComp, nXComp, run, gap).lay(out);
+    const GapObjects objects(xObj, nXObj, xComp, nXComp, run);
+    return ChainLayout(chain, tables, wide, objects, run, gap).lay(out);
 }
