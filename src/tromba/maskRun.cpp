@@ -56,8 +56,8 @@ GapFill fillGap(std::FILE* out, const RecordTable& xObj, const RecordTable& xCom
 // may share their end (obstacles without extent or clearance): an object
 // given a slit in one is not offered to the next. That goes by record, as
 // two objects may share an identifier.
-PlacedCounts fillGaps(std::FILE* out, const RecordTable& refArc, const ObjectTables& t,
-    const RunParams& run, Unholdable& unholdable)
+PlacedCounts fillGaps(std::FILE* out, const RecordTable& refArc, const ObjectTables& t, int mask,
+    const RunParams& run, Unplaceable& unplaceable)
 {
     PlacedCounts placed;
     std::vector<catalog> given;
@@ -74,7 +74,7 @@ PlacedCounts fillGaps(std::FILE* out, const RecordTable& refArc, const ObjectTab
         placed.straight += fill.lines;
         placed.compulsory += fill.compulsory;
         given.insert(given.end(), fill.placed.begin(), fill.placed.end());
-        unholdable.note(fill.unholdable, gap);
+        unplaceable.offered(mask, xObj, fill.unholdable, gap);
     }
     return placed;
 }
@@ -88,7 +88,7 @@ void writeLines(std::FILE* out, const RecordTable& table, int REFDIM, bool boxes
 } // namespace
 
 void runMask(int mask, ObjectTables& t, const RunParams& run, const std::string& root,
-    std::FILE* report, Unholdable& unholdable)
+    std::FILE* report, Unplaceable& unplaceable)
 {
     const std::string path = maskFileName(root, mask, run.nQuad, "dat");
     writeInputReport(report, path, t);
@@ -108,7 +108,7 @@ void runMask(int mask, ObjectTables& t, const RunParams& run, const std::string&
         throw ProgramFailure(1, withSystemReason("cannot write slit list " + path, errno));
     SlitListText list;
     writeLines(list.stream(), t.ref, run.REFDIM, true);
-    const PlacedCounts placed = fillGaps(list.stream(), refArc, t, run, unholdable);
+    const PlacedCounts placed = fillGaps(list.stream(), refArc, t, mask, run, unplaceable);
     writeLines(list.stream(), arc, run.REFDIM, false);
     const std::string text = list.text();
     // A write too long for the stream's buffer fails at once, and only

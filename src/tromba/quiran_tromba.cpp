@@ -26,10 +26,10 @@ int runTromba(int argc, char** argv)
 
     ObjectTables tables = readObjectList(argv[1]);
     warnSharedIdentifiers(tables, stderr);
-    Unholdable unholdable;
+    Unplaceable unplaceable;
     for (int mask = 1; mask <= run.nExp; ++mask)
-        runMask(mask, tables, run, argv[2], stdout, unholdable);
-    unholdable.warn(tables.obj, stderr);
+        runMask(mask, tables, run, argv[2], stdout, unplaceable);
+    unplaceable.warn(tables.obj, run, stderr);
     return 0;
 }
 

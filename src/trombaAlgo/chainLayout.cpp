@@ -97,8 +97,8 @@ private:
         const int width = tables_.width(wide_, s.start, s.breakpoint);
         if (width <= 0)
             return Laid(); // a skip of no width holds nothing
-        objects_.near(state.taken, s.start, static_cast<long long>(s.start) + width, near_,
-            nearComp_);
+        objects_.near(
+            state.taken, s.start, static_cast<long long>(s.start) + width, near_, nearComp_);
         return placeStrip(near_, nearComp_, s.start, width, run_, ys_);
     }
 
@@ -161,7 +161,8 @@ private:
         for (size_t j = i + 1; j < chain_.size() && !allAlike(after); ++j)
             for (size_t k = 0; k < ways.size(); ++k)
                 slits[k] += next(j, after[k], false).placed.size();
-        return ways[static_cast<size_t>(std::max_element(slits.begin(), slits.end()) - slits.begin())];
+        return ways[static_cast<size_t>(
+            std::max_element(slits.begin(), slits.end()) - slits.begin())];
     }
 
     static bool allAlike(const std::vector<LayState>& states)

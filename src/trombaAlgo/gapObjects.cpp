@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-GapObjects::GapObjects(const RecordTable& xObj, int nXObj, const RecordTable& xComp, int nXComp,
-    const RunParams& run)
+GapObjects::GapObjects(
+    const RecordTable& xObj, int nXObj, const RecordTable& xComp, int nXComp, const RunParams& run)
 {
     index(objects_, xObj, nXObj, 0);
     index(comp_, xComp, nXComp, objects_.byY.size());
@@ -32,8 +32,8 @@ Taken GapObjects::noneTaken() const
     return Taken(objects_.byY.size() + comp_.byY.size(), 0);
 }
 
-void GapObjects::near(const Taken& taken, long long lo, long long hi, RecordRefs& objects,
-    RecordRefs& comp) const
+void GapObjects::near(
+    const Taken& taken, long long lo, long long hi, RecordRefs& objects, RecordRefs& comp) const
 {
     const double from = static_cast<double>(lo) - reach_;
     const double to = static_cast<double>(hi) + reach_;
@@ -70,8 +70,8 @@ void GapObjects::take(const Table& table, const catalog* r, Taken& taken) const
     auto byX = [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
         return a.first < b.first;
     };
-    const auto range = std::equal_range(
-        table.byX.begin(), table.byX.end(), std::make_pair(r->x, 0), byX);
+    const auto range
+        = std::equal_range(table.byX.begin(), table.byX.end(), std::make_pair(r->x, 0), byX);
     for (auto at = range.first; at != range.second; ++at) {
         const catalog* e = table.byY[static_cast<size_t>(at->second)];
         if (e == r || sameRecord(*e, *r))

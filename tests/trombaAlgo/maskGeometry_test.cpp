@@ -2,12 +2,15 @@
 // with both gap algorithms: every mask must be one a maker can cut. Each
 // strip lies inside its gap, each slit inside the quadrant with a length of
 // at least a pixel covering its object (edges as the list writes them, in
-// single precision), and slits sharing any x are at least ySlit apart in y.
-// In sparse fields, with a mask for every object, every object is placed.
+// single precision), every object is a member of its strip by the
+// algorithm's membership test, sky margin included, and slits sharing any x
+// are at least ySlit apart in y. In sparse fields, with a mask for every
+// object, every object is placed.
 #include "fixtures.h"
 #include "gapFill.h"
 #include "maskPlan.h"
 #include "objectTables.h"
+#include "stripCore.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +129,39 @@ Field sparse(unsigned seed)
     return field;
 }
 
+// Crowded fields whose left edge lies left of the quadrant, with a slit gap
+// wider than twice the sky margin: the search's strips often cannot be cut
+// as chosen and are moved.
+Field leftOfQuadrant(unsigned seed)
+{
+    Draw draw(seed);
+    Field field;
+    field.run = runOf(draw(0, 5), 3, draw(0, 20), static_cast<float>(draw(1, 5)),
+        static_cast<float>(draw(650, 1200)), 0);
+    field.masks = draw(2, 4);
+    addObjects(field, draw, draw(200, 400), draw(1, 12), 100);
+    field.records.push_back(rec(static_cast<int>(field.records.size()) + 1, -37.5f, 1000, 0, 'F'));
+    return field;
+}
+
+// Whether the object is a member of the strip that the line's slit is laid
+// in: M's strips are DSLIT wider than their slits; N's run from their start
+// to past their last object, which belongs to the strip at some width the
+// search tries.
+bool memberOfItsStrip(const catalog& o, double xslit, double dxslit, const RunParams& run)
+{
+    if (run.option == 'M') {
+        const double width = dxslit + run.DSLIT;
+        const int start = static_cast<int>(std::lround(xslit - 0.5 * width));
+        return fitsStrip(o, stripFrame(start, static_cast<int>(std::lround(width)), run.sky));
+    }
+    const int start = static_cast<int>(std::lround(xslit - 0.5 * (dxslit + 2)));
+    for (int width = 10; width <= 150; ++width)
+        if (belongsStrip2(o, stripFrame(start, width, run.sky), start, run.sky))
+            return true;
+    return false;
+}
+
 struct Slit {
     int id;
     double left, right; // the slit's x extent
@@ -165,6 +201,7 @@ void checkGapLines(const std::string& text, const Gap& gap, const Field& field,
         const float objectRight = o.x + o.d;
         EXPECT_LE(left, objectLeft) << at;
         EXPECT_GE(right, objectRight) << at;
+        EXPECT_TRUE(memberOfItsStrip(o, xslit, dxslit, field.run)) << at;
         EXPECT_TRUE(planned.ids.insert(id).second) << at;
         planned.slits.push_back(Slit{id, left, right, o.y});
     }
@@ -267,6 +304,14 @@ TEST(MaskGeometry, LimitSettingsM)
 TEST(MaskGeometry, LimitSettingsN)
 {
     planFields(limits, 80, 'N', "limit");
+}
+TEST(MaskGeometry, LeftOfQuadrantM)
+{
+    planFields(leftOfQuadrant, 30, 'M', "left of quadrant");
+}
+TEST(MaskGeometry, LeftOfQuadrantN)
+{
+    planFields(leftOfQuadrant, 30, 'N', "left of quadrant");
 }
 TEST(MaskGeometry, SparseFieldsPlaceEveryObjectM)
 {
