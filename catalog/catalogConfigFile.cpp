@@ -16,6 +16,7 @@
 #include "CatalogInfo.h"
 #include "error.h"
 #include "jprec.h"
+#include "passwordMask.h"
 #include "scanNumber.h"
 #include "util.h"
 
@@ -370,7 +371,7 @@ std::istream& CatalogInfo::getline(std::istream& in, std::string& line)
 int CatalogInfo::cfg_error(const char* filename, int line, const char* msg1, const char* msg2)
 {
     std::string text = "error in catalog config file: ";
-    text += filename != nullptr ? filename : "";
+    text += maskPassword(filename != nullptr ? filename : "");
     text += ": line " + std::to_string(line) + ": ";
     text += msg1 != nullptr ? msg1 : "";
     text += msg2 != nullptr ? msg2 : "";
@@ -390,7 +391,8 @@ CatalogInfoEntry* CatalogInfo::load(std::istream& in, const char* filename)
     std::string text;
     ReadOutcome read = readRest(in, text);
     if (read == ReadOutcome::ReadError) {
-        error("error reading catalog config file: ", filename != nullptr ? filename : "", 0);
+        error("error reading catalog config file: ",
+            maskPassword(filename != nullptr ? filename : "").c_str(), 0);
         return nullptr;
     }
     return loadText(&text[0], text.size(), filename, read == ReadOutcome::Whole);
@@ -444,7 +446,8 @@ CatalogInfoEntry* CatalogInfo::loadText(char* text, size_t size, const char* fil
     if (failure == nullptr && !whole)
         failure = "could not allocate enough memory";
     if (failure == nullptr && !current) {
-        error("no entries in config file: ", filename != nullptr ? filename : "", 0);
+        error("no entries in config file: ",
+            maskPassword(filename != nullptr ? filename : "").c_str(), 0);
         return nullptr;
     }
     if (failure == nullptr) {

@@ -8,6 +8,7 @@
 
 #include "CatalogInfoEntry.h"
 #include "error.h"
+#include "passwordMask.h"
 
 const char kNoServerUrl[] = "noserver:";
 
@@ -67,7 +68,7 @@ int checkEntryUrl(const CatalogInfoEntry* e, const char* url, const char* urlTem
         return error("no server is configured for ", ("'" + name + "'").c_str());
     if ((isCommandUrl(url) || isCommandUrl(t)) && !e->localOrigin())
         return error("invalid HTTP URL: ",
-            (std::string(url) + " ('" + name + "' was not read from a local configuration file)")
+            (maskPassword(url) + " ('" + name + "' was not read from a local configuration file)")
                 .c_str());
     if ((isFileUrl(url) || isFileUrl(t)) && e->remoteOrigin())
         return refuseLocalFile(e, "local file refused: ", url);
@@ -77,7 +78,7 @@ int checkEntryUrl(const CatalogInfoEntry* e, const char* url, const char* urlTem
 int refuseLocalFile(const CatalogInfoEntry* e, const char* what, const char* path)
 {
     return error(what,
-        (std::string(path) + " ('" + entryName(e)
+        (maskPassword(path) + " ('" + entryName(e)
             + "' comes from a configuration not read from a local file)")
             .c_str());
 }

@@ -15,6 +15,7 @@
 #include "fdIo.h"
 #include "httpSocket.h"
 #include "httpUrl.h"
+#include "passwordMask.h"
 #include "util.h"
 
 #ifndef QUIRAN_HTTP_TIMEOUT_SECONDS

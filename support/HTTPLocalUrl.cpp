@@ -16,6 +16,7 @@
 #include "error.h"
 #include "fdIo.h"
 #include "httpUrl.h"
+#include "passwordMask.h"
 #include "temporaryNames.h"
 #include "util.h"
 
@@ -102,13 +103,14 @@ int makeOutputFile()
 }
 
 // Opens path for reading when it is a regular file: the descriptor, or -1
-// after a report. Anything else (a FIFO, a device, a directory) could
-// block or never end, so it is refused before any read.
-int openRegularFile(const char* path)
+// after a report, which shows the path as shown. Anything else (a FIFO, a
+// device, a directory) could block or never end, so it is refused before
+// any read.
+int openRegularFile(const char* path, const char* shown)
 {
     int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        sys_error("can't open file: ", path);
+        sys_error("can't open file: ", shown);
         return -1;
     }
     struct stat st { };
@@ -118,9 +120,9 @@ int openRegularFile(const char* path)
         close(fd);
         errno = err;
         if (regular)
-            sys_error("can't open file: ", path);
+            sys_error("can't open file: ", shown);
         else
-            error("not a regular file: ", path);
+            error("not a regular file: ", shown);
         return -1;
     }
     return fd;
@@ -137,20 +139,22 @@ int HTTP::openUrlFile(const char* url)
     while (p[len] != '\0' && !isBlank(p[len]))
         ++len;
     if (len == 0)
-        return error("can't parse URL: ", url);
+        return error("can't parse URL: ", maskPassword(url).c_str());
     if (len > kFilePathMax)
-        return error("file name too long in URL: ", url);
+        return error("file name too long in URL: ", maskPassword(url).c_str());
     return openFile(std::string(p, len).c_str());
 }
 
 int HTTP::openFile(const char* path)
 {
     closeConnection();
-    int fd = openRegularFile(path);
+    // A path taken from a "file:" URL may hold user information.
+    const std::string shown = maskPassword(path);
+    int fd = openRegularFile(path, shown.c_str());
     if (fd < 0)
         return 1;
     fd_ = fd;
-    source_ = path;
+    source_ = shown;
     return 0;
 }
 

@@ -28,16 +28,6 @@ bool hasControlChar(const std::string& text);
 // text with its control characters written as %XX, for messages.
 std::string showControlChars(const std::string& text);
 
-// url with the password of user information written as "***", for
-// messages. User information follows a scheme name and ':', or a "//", and
-// the slashes after them: "http://user:password@host", also
-// "http:user:password@host" and "http:/user:password@host". Everything from
-// its first ':' to the last '@' of the text is hidden, so that a password
-// holding '/' or '@' is hidden whole. A URL that starts the text may hold
-// blanks (a URL as given); further on (in a command line) only the word
-// holding that '@' is looked at, so no other word is hidden.
-std::string maskPassword(const std::string& url);
-
 // Reads "http://host:port/path" or "http://host/path" (port 80). The path
 // is the first word after the host and port; it is required. A host
 // longer than kHostMax characters or holding ':', and user information
