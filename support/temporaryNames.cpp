@@ -61,8 +61,8 @@ struct Entry {
 std::atomic<Entry*> slots[kSlots];
 
 // Async-signal-safe. A forked child holds copies of its parent's entries:
-// they stay the parent's. getpid() tells them apart even across pid
-// namespaces, where a number shown elsewhere could be another process's.
+// they stay the parent's. The name alone proves nothing: a process of the
+// same number in another pid namespace makes the same names.
 bool holdsItsFile(const Entry& entry)
 {
     if (entry.maker != getpid() || !entry.known.load(std::memory_order_acquire))
