@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +15,7 @@
 
 #include "HTTP.h"
 #include "error.h"
+#include "inputFile.h"
 #include "tableHeader.h"
 #include "urlKind.h"
 #include "util.h"
@@ -354,7 +354,7 @@ CatalogInfoEntry* CatalogInfo::lookupFile(const char* path)
     auto unlisted = unlistedTables().find(path);
     if (unlisted != unlistedTables().end())
         return unlisted->second;
-    std::ifstream in(path);
+    InputFile in(path);
     if (!in) {
         sys_error("can't open file: ", path);
         return nullptr;

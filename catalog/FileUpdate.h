@@ -7,12 +7,12 @@
 #ifndef QUIRAN_CATALOG_FILEUPDATE_H
 #define QUIRAN_CATALOG_FILEUPDATE_H
 
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "FdOutStream.h"
 #include "fileReplace.h"
+#include "inputFile.h"
 
 class FileUpdate {
 public:
@@ -34,7 +34,7 @@ private:
 
     std::string file_;
     std::string bak_;
-    std::ifstream in_;
+    InputFile in_;
     FileReplacement replacement_;
     std::unique_ptr<FdOutStream> out_;
 };

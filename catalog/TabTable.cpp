@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <istream>
 #include <memory>
 #include <new>
@@ -445,7 +444,7 @@ int TabTable::head(std::istream& is, TabTable& table)
 
 int TabTable::head(const char* file, TabTable& table)
 {
-    std::ifstream in;
+    InputFile in;
     if (openInputFile(file, in) != 0)
         return 1;
     return head(in, table);

@@ -2,7 +2,8 @@
 // previews. Names in /tmp are predictable, so the catalogue creates its
 // file exclusively, never through a link, and removes only what it made.
 // A file it makes is registered before it exists, like the programs'
-// temporaries, so that a signal ending the process removes it too.
+// temporaries, so that a signal ending the process removes it too; only
+// the process that made it removes it, while the name still holds it.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -54,10 +55,8 @@ void AstroCatalog::tmpfile(const char* name)
 
 void AstroCatalog::discardTempFile()
 {
-    if (tmpOwned_) {
-        unlink(tmpfile_.c_str());
-        unregisterTemporary(tmpfile_);
-    }
+    if (tmpOwned_)
+        removeTemporary(tmpfile_);
     tmpOwned_ = false;
 }
 
@@ -65,19 +64,10 @@ void AstroCatalog::discardTempFile()
 // (errno set) when it cannot.
 int AstroCatalog::createTempFile(int flags, mode_t mode)
 {
-    if (!registerTemporary(tmpfile_)) {
-        errno = EMFILE;
-        return -1;
-    }
-    const int fd = ::open(tmpfile_.c_str(), flags | O_CREAT | O_EXCL, mode);
-    if (fd >= 0) {
-        tmpOwned_ = true;
-        return fd;
-    }
-    const int saved = errno;
-    unregisterTemporary(tmpfile_);
-    errno = saved;
-    return -1;
+    const int fd = makeTemporary(
+        tmpfile_, [&] { return ::open(tmpfile_.c_str(), flags | O_CREAT | O_EXCL, mode); });
+    tmpOwned_ = fd >= 0;
+    return fd;
 }
 
 int AstroCatalog::openTempFile()

@@ -9,13 +9,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "CatalogAccess.h"
 #include "Compress.h"
 #include "FdOutStream.h"
 #include "Mem.h"
 #include "error.h"
+#include "inputFile.h"
 #include "urlKind.h"
 #include "util.h"
 
@@ -139,7 +139,7 @@ int AstroCatalog::getPreview(const char* url, const char*& ctype)
 
     ctype = http_.contentType() != nullptr ? http_.contentType() : "";
     if (isHtmlType(ctype)) {
-        std::ifstream page(tmpfile_);
+        InputFile page(tmpfile_);
         discardTempFile();
         return HTTP::html_error(page);
     }

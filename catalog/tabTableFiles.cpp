@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
@@ -125,7 +124,7 @@ struct FileEnd {
 // Reads the heading of file into heading and looks through its rows.
 int readHeadingAndEnd(const char* file, TabTable& heading, FileEnd& end)
 {
-    std::ifstream in;
+    InputFile in;
     if (openInputFile(file, in) != 0)
         return 1;
     std::ostringstream headingText;

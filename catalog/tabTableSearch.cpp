@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -209,7 +208,7 @@ int TabTable::search(const TabTable& table, int col, const char* value, int maxR
 int TabTable::search(const char* file, int numConds, char** colNames, char** minValues,
     char** maxValues, int maxRows)
 {
-    std::ifstream in;
+    InputFile in;
     if (openInputFile(file, in) != 0)
         return 1;
     if (head(in, *this) != 0)
@@ -228,7 +227,7 @@ int TabTable::search(const char* file, const char* colName, const char* value, i
 
 int TabTable::search(const char* file, int col, const char* value, int maxRows)
 {
-    std::ifstream in;
+    InputFile in;
     if (openInputFile(file, in) != 0)
         return 1;
     if (head(in, *this) != 0)

@@ -84,19 +84,14 @@ int makeOutputFile()
     const std::string stem(kOutputTemplate, sizeof kOutputTemplate - 7);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = stem + uniqueLetters();
-        if (!registerTemporary(name)) {
-            errno = EMFILE;
-            return -1;
-        }
-        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        const int saved = errno;
-        if (fd >= 0)
-            unlink(name.c_str());
-        unregisterTemporary(name);
-        if (fd >= 0)
+        const int fd = makeTemporary(name, [&] {
+            return ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        });
+        if (fd >= 0) {
+            removeTemporary(name);
             return fd;
-        errno = saved;
-        if (saved != EEXIST)
+        }
+        if (errno != EEXIST)
             return -1;
     }
     return -1;

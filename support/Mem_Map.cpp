@@ -65,8 +65,9 @@ int Mem_Map::open(const char* filename, int flags, int mode)
     close();
     filename_ = name;
     // Opening a FIFO would wait for a writer; without waiting, map_it
-    // refuses what is no regular file. Regular files ignore the flag.
-    fd_ = ::open(filename_.c_str(), flags | O_NONBLOCK, mode);
+    // refuses what is no regular file. Regular files ignore the flag. No
+    // program run from here needs the descriptor.
+    fd_ = ::open(filename_.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd_ < 0) {
         own_fd_ = 0;
         return failSys("open failed for: ");

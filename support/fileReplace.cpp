@@ -360,28 +360,22 @@ bool FileReplacement::createTemporary(int folder, mode_t creation, bool canLink)
     }
     return makeNamed(folder, [&](const std::string& name) {
         fd_ = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, creation);
-        return fd_ >= 0;
+        return fd_;
     });
 }
 
-// Gives make(name) a fresh name in folder, registered for removal (from
-// that folder, wherever it goes) before make creates anything there. False
-// (errno set) when no name could be made.
+// Gives make(name) a fresh name in folder, where it makes the temporary and
+// gives a descriptor of it (or -1, errno set); the name is registered for
+// removal (from that folder, wherever it goes) before anything is made
+// there. False (errno set) when no name could be made.
 template <typename Make> bool FileReplacement::makeNamed(int folder, Make make)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = temporaryName();
-        if (!registerTemporaryAt(folder, name)) {
-            errno = EMFILE;
-            return false;
-        }
-        if (make(name)) {
+        if (makeTemporaryAt(folder, name, [&] { return make(name); }) >= 0) {
             temporary_ = name;
             return true;
         }
-        const int saved = errno;
-        unregisterTemporaryAt(folder, name);
-        errno = saved;
         if (errno != EEXIST)
             return false;
     }
@@ -410,7 +404,9 @@ bool FileReplacement::nameTemporary()
         return true;
     const std::string source = "/proc/self/fd/" + std::to_string(fd_);
     return makeNamed(folder_, [&](const std::string& name) {
-        return linkat(AT_FDCWD, source.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        const bool linked
+            = linkat(AT_FDCWD, source.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        return linked ? fd_ : -1;
     });
 }
 
@@ -481,6 +477,11 @@ bool FileReplacement::commit()
         done = closeChecked(fd_);
         break;
     case Way::rename:
+        // Whatever else took the temporary's name is not put in place.
+        if (!holdsOwnTemporaryAt(folder_, temporary_)) {
+            errno = ESTALE;
+            break;
+        }
         done = renameat(folder_, temporary_.c_str(), folder_, base_.c_str()) == 0;
         if (done) {
             unregisterTemporaryAt(folder_, temporary_);
@@ -502,9 +503,7 @@ void FileReplacement::discard()
     if (fd_ >= 0)
         closeChecked(fd_);
     if (!temporary_.empty()) {
-        const int folder = way_ == Way::copyOver ? scratch_ : folder_;
-        unlinkat(folder, temporary_.c_str(), 0);
-        unregisterTemporaryAt(folder, temporary_);
+        removeTemporaryAt(way_ == Way::copyOver ? scratch_ : folder_, temporary_);
         temporary_.clear();
     }
     if (scratch_ >= 0)

@@ -29,7 +29,11 @@
 // relative to a descriptor of the target's folder, so any name within the
 // system's limit can be replaced. A named temporary is registered before
 // it exists and removed by any signal that ends the process, SIGKILL aside,
-// from its folder's descriptor: also after the folder was renamed.
+// from its folder's descriptor: also after the folder was renamed. It is
+// removed (by a signal or when dropped) only by the process that made it,
+// and only while its name still holds the file made: a forked child leaves
+// its parent's, and a file renamed onto its name stays and is not
+// committed (ESTALE).
 #ifndef QUIRAN_FILE_REPLACE_H
 #define QUIRAN_FILE_REPLACE_H
 

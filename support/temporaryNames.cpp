@@ -4,26 +4,40 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 // Every signal whose default action ends the process, SIGKILL aside.
-std::vector<int> endingSignals()
+const std::vector<int>& endingSignals()
 {
-    std::vector<int> signals = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
-        SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
-        SIGIO, SIGSYS};
+    static const std::vector<int> signals = [] {
+        std::vector<int> all = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
+            SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM,
+            SIGPROF, SIGIO, SIGSYS};
 #ifdef SIGSTKFLT
-    signals.push_back(SIGSTKFLT);
+        all.push_back(SIGSTKFLT);
 #endif
 #ifdef SIGPWR
-    signals.push_back(SIGPWR);
+        all.push_back(SIGPWR);
 #endif
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-        signals.push_back(signal);
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+            all.push_back(signal);
+        return all;
+    }();
     return signals;
+}
+
+sigset_t endingSignalSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : endingSignals())
+        sigaddset(&set, signal);
+    return set;
 }
 
 // A handful of outputs are open at once (quiran_cross holds three), and
@@ -32,29 +46,42 @@ const int kSlots = 64;
 
 // A name to remove and the folder it is in: the current folder (for a
 // path), or a descriptor of the folder kept for this, so that the name goes
-// even after the folder was renamed.
+// even after the folder was renamed. The identity of the file made is
+// known only once it exists; until then nothing is removed.
 struct Entry {
     int folder;
     int given; // the folder's descriptor as the caller knows it
     std::string name;
+    pid_t maker;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::atomic<bool> known{false};
 };
 
 std::atomic<Entry*> slots[kSlots];
-// The process the names belong to: a child forked without exec shares the
-// handlers and the slots, but its signals must not remove them.
-std::atomic<pid_t> owner{0};
 
-// Only async-signal-safe calls: unlinkat, then the default action again. A
-// fault re-raised here ends the process when the handler returns. Entries
-// taken here are never freed: the process ends.
+// Async-signal-safe. A forked child holds copies of its parent's entries:
+// they stay the parent's. The name alone proves nothing: a process of the
+// same number in another pid namespace makes the same names.
+bool holdsItsFile(const Entry& entry)
+{
+    if (entry.maker != getpid() || !entry.known.load(std::memory_order_acquire))
+        return false;
+    struct stat now;
+    return fstatat(entry.folder, entry.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
+        && now.st_dev == entry.device && now.st_ino == entry.inode;
+}
+
+// Only async-signal-safe calls: fstatat and unlinkat, then the default
+// action again. A fault re-raised here ends the process when the handler
+// returns. Entries taken here are never freed: the process ends.
 void removeAndEnd(int signal)
 {
     const int saved = errno;
     for (std::atomic<Entry*>& slot : slots) {
-        if (getpid() != owner.load())
-            break; // a forked child's signal
-        const Entry* entry = slot.exchange(nullptr);
-        if (entry != nullptr)
+        Entry* entry = slot.load();
+        if (entry != nullptr && holdsItsFile(*entry)
+            && slot.compare_exchange_strong(entry, nullptr))
             unlinkat(entry->folder, entry->name.c_str(), 0);
     }
     struct sigaction fallback { };
@@ -68,13 +95,10 @@ void removeAndEnd(int signal)
 // Where a signal has its default action (again), the handler takes over.
 void installHandlers()
 {
-    static const std::vector<int> signals = endingSignals();
     struct sigaction handler { };
     handler.sa_handler = removeAndEnd;
-    sigemptyset(&handler.sa_mask);
-    for (int signal : signals)
-        sigaddset(&handler.sa_mask, signal);
-    for (int signal : signals) {
+    handler.sa_mask = endingSignalSet();
+    for (int signal : endingSignals()) {
         struct sigaction current { };
         if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL
             || (current.sa_flags & SA_SIGINFO) != 0)
@@ -82,6 +106,28 @@ void installHandlers()
         sigaction(signal, &handler, nullptr);
     }
 }
+
+// The ending signals wait in this thread while a file is made and its
+// identity recorded.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld()
+    {
+        const sigset_t ending = endingSignalSet();
+        held_ = pthread_sigmask(SIG_BLOCK, &ending, &previous_) == 0;
+    }
+    ~EndingSignalsHeld()
+    {
+        if (held_)
+            pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+    bool held_;
+};
 
 void release(Entry* entry)
 {
@@ -93,7 +139,6 @@ void release(Entry* entry)
 // Puts entry in a free slot; false (entry released) when none is free.
 bool enter(Entry* entry)
 {
-    owner = getpid();
     installHandlers();
     for (std::atomic<Entry*>& slot : slots) {
         Entry* empty = nullptr;
@@ -104,34 +149,107 @@ bool enter(Entry* entry)
     return false;
 }
 
-void forget(int given, const std::string& name)
+// Takes the entry out of its slot: the entry of given and name when entry
+// is none. The entry taken, or none.
+Entry* take(Entry* entry, int given, const std::string& name)
 {
     for (std::atomic<Entry*>& slot : slots) {
-        Entry* entry = slot.load();
-        if (entry != nullptr && entry->given == given && entry->name == name
-            && slot.compare_exchange_strong(entry, nullptr)) {
-            release(entry);
-            return;
-        }
+        Entry* held = slot.load();
+        if (held == nullptr
+            || (entry != nullptr ? held != entry : held->given != given || held->name != name))
+            continue;
+        if (slot.compare_exchange_strong(held, nullptr))
+            return held;
     }
+    return nullptr;
+}
+
+void record(Entry& entry, int fd)
+{
+    struct stat made;
+    if (fstat(fd, &made) != 0)
+        return; // unknown: never removed
+    entry.device = made.st_dev;
+    entry.inode = made.st_ino;
+    entry.known.store(true, std::memory_order_release);
+}
+
+int make(int kept, int given, const std::string& name, const std::function<int()>& create)
+{
+    Entry* entry = new Entry{kept, given, name, getpid()};
+    if (!enter(entry)) {
+        errno = EMFILE;
+        return -1;
+    }
+    int fd = -1;
+    {
+        EndingSignalsHeld held;
+        fd = create();
+        if (fd >= 0)
+            record(*entry, fd);
+    }
+    if (fd < 0) {
+        const int saved = errno;
+        if (take(entry, given, name) != nullptr)
+            release(entry);
+        errno = saved;
+    }
+    return fd;
+}
+
+void remove(int given, const std::string& name)
+{
+    Entry* entry = take(nullptr, given, name);
+    if (entry == nullptr)
+        return;
+    if (holdsItsFile(*entry))
+        unlinkat(entry->folder, entry->name.c_str(), 0);
+    release(entry);
+}
+
+void forget(int given, const std::string& name)
+{
+    Entry* entry = take(nullptr, given, name);
+    if (entry != nullptr)
+        release(entry);
 }
 
 } // namespace
 
-bool registerTemporary(const std::string& path)
+int makeTemporary(const std::string& path, const std::function<int()>& create)
 {
-    return enter(new Entry{AT_FDCWD, AT_FDCWD, path});
+    return make(AT_FDCWD, AT_FDCWD, path, create);
+}
+
+int makeTemporaryAt(int folder, const std::string& name, const std::function<int()>& create)
+{
+    const int kept = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    return kept >= 0 ? make(kept, folder, name, create) : -1;
+}
+
+bool holdsOwnTemporaryAt(int folder, const std::string& name)
+{
+    for (std::atomic<Entry*>& slot : slots) {
+        const Entry* entry = slot.load();
+        if (entry != nullptr && entry->given == folder && entry->name == name)
+            return holdsItsFile(*entry);
+    }
+    return false;
+}
+
+void removeTemporary(const std::string& path)
+{
+    remove(AT_FDCWD, path);
+}
+
+void removeTemporaryAt(int folder, const std::string& name)
+{
+    remove(folder, name);
 }
 
 void unregisterTemporary(const std::string& path)
 {
     forget(AT_FDCWD, path);
-}
-
-bool registerTemporaryAt(int folder, const std::string& name)
-{
-    const int kept = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    return kept >= 0 && enter(new Entry{kept, folder, name});
 }
 
 void unregisterTemporaryAt(int folder, const std::string& name)

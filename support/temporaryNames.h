@@ -1,29 +1,41 @@
-// Names of temporary files that a signal ending the run must not leave
-// behind. A name is registered before the file exists and forgotten after
-// the file was renamed or removed, so no moment leaves it unknown. A
-// registered name is removed when a signal whose default action ends the
-// process arrives (each only while it has its default action; SIGKILL
-// cannot be caught); the signal then ends the process as it would have.
+// Temporary files that a signal ending the run must not leave behind. A
+// name is registered before its file is made, and the file it holds then
+// (its device and inode) is recorded with the process that made it, while
+// the signals that end the process wait, so no moment leaves the file
+// unknown. A signal whose default action ends the process (each only while
+// it has its default action; SIGKILL cannot be caught) removes the names
+// that still hold the files this very process made: a file renamed onto
+// one since, and the files of a parent this process was forked from, are
+// left alone. The signal then ends the process as it would have.
 #ifndef QUIRAN_TEMPORARY_NAMES_H
 #define QUIRAN_TEMPORARY_NAMES_H
 
+#include <functional>
 #include <string>
 
-// Registers path for removal; false when every slot is taken (the caller
-// must then not create the file). Installs the handler for every ending
-// signal that has its default action at the time.
-bool registerTemporary(const std::string& path);
+// Registers path, then has make() create its file, which gives a
+// descriptor of what it made (the name holds that file) or -1 with errno
+// set. The descriptor, or -1 with errno set (EMFILE when every slot is
+// taken, and nothing is made); a name not made is forgotten. Installs the
+// handler for every ending signal that has its default action at the time.
+int makeTemporary(const std::string& path, const std::function<int()>& make);
 
-// Forgets path (after it was renamed or removed).
-void unregisterTemporary(const std::string& path);
-
-// As registerTemporary(), for the name in the folder open as folder: the
-// name is removed from that folder wherever it has been moved since. A
+// As makeTemporary(), for the name in the folder open as folder: the name
+// is removed from that folder wherever it has been moved since. A
 // descriptor of the folder is kept open for the purpose until the name is
-// forgotten; false too when it cannot be.
-bool registerTemporaryAt(int folder, const std::string& name);
+// forgotten.
+int makeTemporaryAt(int folder, const std::string& name, const std::function<int()>& make);
 
-// Forgets name in folder (after it was renamed or removed).
+// Whether name in folder still holds the file this process made there.
+bool holdsOwnTemporaryAt(int folder, const std::string& name);
+
+// Removes path when it still holds the file this process made, and forgets
+// it.
+void removeTemporary(const std::string& path);
+void removeTemporaryAt(int folder, const std::string& name);
+
+// Forgets path, leaving it as it is (after it was renamed away).
+void unregisterTemporary(const std::string& path);
 void unregisterTemporaryAt(int folder, const std::string& name);
 
 #endif

@@ -229,7 +229,7 @@ int localSockConnect(int& fd, int port)
     fd = -1;
     if (!isPort(port))
         return fmt_error("connect failed on port %d: not a port number", port);
-    int s = socket(AF_INET, SOCK_STREAM, 0);
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0)
         return sys_error("failed socket on localhost?");
     sockaddr_in addr = loopbackAddress(port);
@@ -244,7 +244,7 @@ int localSockConnect(int& fd, int port)
 
 int localSockListen(int& fd, int& port)
 {
-    fd = socket(AF_INET, SOCK_STREAM, 0);
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return sys_error("socket");
     if (!isPort(port))

@@ -48,7 +48,7 @@ bool CatalogLines::open(const std::string& name)
         budget_ = stdinBudget;
         return true;
     }
-    file_ = std::fopen(name.c_str(), "r");
+    file_ = std::fopen(name.c_str(), "re");
     if (!file_) {
         std::fprintf(stderr, "SetWCSFITS: Match file %s could not be opened\n", name.c_str());
         return false;

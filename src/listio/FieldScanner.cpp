@@ -9,7 +9,7 @@
 
 WholeFile readWholeFileStatus(const std::string& path, std::string& text)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rbe"), std::fclose);
     if (!file)
         return WholeFile::NotOpened;
     text.clear();

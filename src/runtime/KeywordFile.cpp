@@ -15,7 +15,7 @@ bool KeywordFile::open(const std::string& path)
 {
     path_ = path;
     readErrno_ = 0;
-    file_.reset(std::fopen(path.c_str(), "r"));
+    file_.reset(std::fopen(path.c_str(), "re"));
     return file_ != nullptr;
 }
 

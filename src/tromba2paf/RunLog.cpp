@@ -25,7 +25,7 @@ bool RunLog::open(const std::string& path)
     close();
     path_ = path;
     failed_ = false;
-    file_ = std::fopen(path.c_str(), "a+");
+    file_ = std::fopen(path.c_str(), "a+e");
     if (file_ == nullptr)
         return false;
     std::setvbuf(file_, nullptr, _IOLBF, BUFSIZ);

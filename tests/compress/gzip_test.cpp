@@ -15,6 +15,7 @@
 #include "Compress.h"
 #include "ErrorRecorder.h"
 #include "HostChild.h"
+#include "Mem.h"
 #include "compressTestKit.h"
 #include "press.h"
 
@@ -805,6 +806,33 @@ TEST_F(Gzip, AHostsChildEndingWhileTheProgramRunsIsNotLeftAZombie)
         RunResult back = runTool("gzip", {"-d"}, packed.data);
         EXPECT_EQ(back.status, 0) << back.err;
         EXPECT_TRUE(back.out == data);
+    }
+}
+
+// The program holds no descriptor of the caller's memory areas: neither of
+// a file the caller keeps mapped nor of the input mapped for the call.
+TEST_F(Gzip, TheProgramHoldsNoDescriptorOfTheCallersAreas)
+{
+    REQUIRE_TOOL("gzip");
+    ScratchDir bin, data;
+    fakeGzip(bin, "/bin/ls -l /proc/$$/fd >" + (bin / "fds") + "\nPATH=/usr/bin:/bin exec gzip -c");
+    OwnPath path(bin.path());
+    const std::string held = data.write("held.dat", textData(5000));
+    const std::string in = data.write("in.dat", textData(20000));
+    Mem area(held.c_str(), 0);
+    Mem owned(4096, (data / "owned.dat").c_str(), 1, 0);
+    ASSERT_EQ(area.status(), 0);
+    ASSERT_EQ(owned.status(), 0);
+    Compress c;
+    for (int mapped : {0, 1}) {
+        SCOPED_TRACE(mapped ? "input mapped" : "input read");
+        ASSERT_EQ(
+            c.compress(in.c_str(), (data / "out.gz").c_str(), Compress::COMPRESS_GZIP, 1, mapped),
+            0)
+            << messages();
+        const std::string fds = readText(bin / "fds");
+        EXPECT_NE(fds.find("pipe:"), std::string::npos) << fds; // the listing is the program's
+        EXPECT_EQ(fds.find(data.path()), std::string::npos) << fds;
     }
 }
 

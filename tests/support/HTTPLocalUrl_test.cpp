@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Mem.h"
 #include "httpTestFixture.h"
 #include "support_test_helpers.h"
 
@@ -172,6 +173,24 @@ TEST_F(CommandUrl, OutputCopiedByteForByte)
     EXPECT_EQ(http.get("printf 'Content-type: image/x-fits\\n\\nA\\000B\\377'", out), 0);
     EXPECT_EQ(out.str(), std::string("A\0B\377", 4));
     EXPECT_STREQ(http.contentType(), "image/x-fits");
+}
+
+// The command holds no descriptor of the caller's memory areas: neither of
+// a mapped file nor of the folder an owned file is kept in.
+TEST_F(CommandUrl, TheCommandHoldsNoDescriptorOfTheCallersAreas)
+{
+    ScratchDir data;
+    const std::string mapped = data.write("mapped.dat", "mapped data");
+    Mem area(mapped.c_str(), 0);
+    Mem owned(4096, (data / "owned.dat").c_str(), 1, 0);
+    ASSERT_EQ(area.status(), 0);
+    ASSERT_EQ(owned.status(), 0);
+    HTTP::allowUrlExec_ = 1;
+    HTTP http;
+    std::ostringstream out;
+    ASSERT_EQ(http.get("echo listing; ls -l /proc/$$/fd", out), 0);
+    EXPECT_NE(out.str().find(" -> "), std::string::npos) << out.str(); // the listing is there
+    EXPECT_EQ(out.str().find(data.path()), std::string::npos) << out.str();
 }
 
 TEST_F(FileUrl, AStreamThatStopsTakingDataIsAFailure)

@@ -485,6 +485,120 @@ TEST(FileReplacement, DroppedWithoutCommitLeavesTheOldFile)
     }
 }
 
+// Starts a replacement of out in dir with the new text, prepared, so that
+// its temporary has a name whichever kind it is; in a child.
+bool startPrepared(FileReplacement& file, const ScratchDir& dir, const std::string& out)
+{
+    return file.open(dir / out) && writeAll(file.fd(), kNew.data(), kNew.size()) && file.prepare();
+}
+
+// The name of the one prepared temporary in dir.
+std::string temporaryIn(const ScratchDir& dir)
+{
+    for (const std::string& name : dir.entries())
+        if (name.rfind(".quiran-", 0) == 0)
+            return name;
+    return "";
+}
+
+// A file renamed onto the temporary's name (another process's, as one of
+// the same number in another pid namespace could make) stays when the
+// replacement is dropped or a signal ends the run, and is never put in
+// place of the target.
+TEST(FileReplacement, AFileRenamedOntoTheTemporaryIsLeftAlone)
+{
+    const std::string kForeign = "another program's file\n";
+    enum class End { discard, signal, commit };
+    for (bool named : {false, true}) {
+        for (End end : {End::discard, End::signal, End::commit}) {
+            SCOPED_TRACE(std::string(named ? "named" : "unnamed") + ", end "
+                + std::to_string(static_cast<int>(end)));
+            ScratchDir dir;
+            const std::string path = dir.write("out", kOld);
+            const pid_t child = fork();
+            if (child == 0) {
+                useNamedTemporariesForTesting(named);
+                std::signal(SIGTERM, SIG_DFL);
+                FileReplacement file;
+                if (!startPrepared(file, dir, "out"))
+                    _exit(1);
+                const std::string temporary = temporaryIn(dir);
+                dir.write("foreign", kForeign);
+                if (temporary.empty()
+                    || rename((dir / "foreign").c_str(), (dir / temporary).c_str()) != 0)
+                    _exit(2);
+                if (end == End::discard)
+                    file.discard();
+                else if (end == End::signal)
+                    raise(SIGTERM);
+                else if (file.commit() || errno != ESTALE)
+                    _exit(3);
+                _exit(0);
+            }
+            int status = -1;
+            waitpid(child, &status, 0);
+            if (end == End::signal)
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+            else
+                EXPECT_EQ(status, 0);
+            EXPECT_EQ(readText(path), kOld);
+            const std::string temporary = temporaryIn(dir);
+            ASSERT_FALSE(temporary.empty());
+            EXPECT_EQ(readText(dir / temporary), kForeign);
+            EXPECT_EQ(dir.entries(), (std::vector<std::string>{temporary, "out"}));
+        }
+    }
+}
+
+// A host that forks while its output is prepared: the child, whether it
+// makes an output of its own and is ended by a signal or drops the copy of
+// the host's it inherited, leaves the host's temporary, and the host's
+// commit puts the new text in place.
+TEST(FileReplacement, AForkedChildLeavesTheParentsTemporary)
+{
+    enum class Child { ownOutputThenSignal, dropsItsCopy };
+    for (bool named : {false, true}) {
+        for (Child run : {Child::ownOutputThenSignal, Child::dropsItsCopy}) {
+            SCOPED_TRACE(std::string(named ? "named" : "unnamed")
+                + (run == Child::dropsItsCopy ? ", child drops its copy" : ", child signalled"));
+            ScratchDir dir;
+            const std::string path = dir.write("out", kOld);
+            const pid_t host = fork();
+            if (host == 0) {
+                useNamedTemporariesForTesting(named);
+                std::signal(SIGTERM, SIG_DFL);
+                FileReplacement file;
+                if (!startPrepared(file, dir, "out"))
+                    _exit(1);
+                const pid_t child = fork();
+                if (child == 0) {
+                    if (run == Child::dropsItsCopy) {
+                        file.discard();
+                        _exit(0);
+                    }
+                    FileReplacement own;
+                    if (startPrepared(own, dir, "child's"))
+                        raise(SIGTERM);
+                    _exit(1);
+                }
+                int status = -1;
+                waitpid(child, &status, 0);
+                const bool ended = run == Child::dropsItsCopy
+                    ? status == 0
+                    : WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+                if (!ended)
+                    _exit(2);
+                _exit(file.commit() ? 0 : 3);
+            }
+            int status = -1;
+            waitpid(host, &status, 0);
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(readText(path), kNew);
+            EXPECT_EQ(dir.entries(), std::vector<std::string>{"out"});
+        }
+    }
+}
+
 TEST(FileReplacement, AGivenModeIsTheResultsMode)
 {
     ScratchDir dir;

@@ -2,6 +2,7 @@
 #include "util.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,6 +37,9 @@ TEST(LocalSocket, ListenOnPortZeroConnectAndExchangeALine)
     ASSERT_GE(client, 0);
     int server = accept(listener, nullptr, nullptr);
     ASSERT_GE(server, 0);
+    // No program started from here inherits them.
+    EXPECT_EQ(fcntl(listener, F_GETFD), FD_CLOEXEC);
+    EXPECT_EQ(fcntl(client, F_GETFD), FD_CLOEXEC);
 
     EXPECT_EQ(writeUnbufferedLine(client, "GET /cat HTTP/1.0"), 18);
     char buf[64];
