@@ -45,7 +45,8 @@ void GapObjects::near(
     const Table& table, const Taken& taken, double lo, double hi, RecordRefs& out) const
 {
     out.clear();
-    std::vector<int> places;
+    std::vector<int>& places = places_;
+    places.clear();
     auto at = std::lower_bound(table.byX.begin(), table.byX.end(),
         std::make_pair(static_cast<float>(lo), -1),
         [](const std::pair<float, int>& a, const std::pair<float, int>& b) {

@@ -44,6 +44,7 @@ private:
     Table objects_;
     Table comp_;
     double reach_; // how far outside a strip a member's x may lie
+    mutable std::vector<int> places_; // working space of near
 };
 
 #endif

@@ -84,7 +84,9 @@ Laid placeStrip(const RecordRefs& objects, const RecordRefs& comp, int start, in
     Laid laid;
     laid.start = start;
     laid.width = width;
-    RecordRefs inStrip;
+    // Reused: strips are placed by the thousand while a layout is weighed.
+    static thread_local RecordRefs inStrip;
+    inStrip.clear();
     selectStrip(objects, start, width, run.sky, inStrip);
     laid.compulsory
         = placeSlits(inStrip, comp, start, width, run, ys, &laid.placed) / kStripValueUnit;
