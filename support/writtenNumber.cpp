@@ -1,7 +1,9 @@
 // Exact order of decimal numbers as written, without converting them.
 #include "writtenNumber.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "util.h"
 
@@ -57,6 +59,10 @@ bool readWritten(const char* text, WrittenNumber& n)
     n.negative = *p == '-';
     if (*p == '+' || *p == '-')
         ++p;
+    // Only a leading "0x" opens a hexadecimal number; an x after any other
+    // digits merely ends the number.
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+        return false;
     int64_t digits = 0, wholeDigits = 0, firstIndex = 0;
     bool point = false;
     for (;; ++p) {
@@ -76,8 +82,7 @@ bool readWritten(const char* text, WrittenNumber& n)
             break;
         }
     }
-    // A hexadecimal number reads on after its "0x".
-    if (digits == 0 || *p == 'x' || *p == 'X')
+    if (digits == 0)
         return false;
     int64_t exponent;
     if (!readExponent(p, exponent))
@@ -113,6 +118,23 @@ int signOf(const WrittenNumber& n)
     return n.negative ? -1 : 1;
 }
 
+// The order of two numbers read.
+int compareRead(const WrittenNumber& x, const WrittenNumber& y)
+{
+    const int sx = signOf(x), sy = signOf(y);
+    if (sx != sy)
+        return sx < sy ? -1 : 1;
+    if (sx == 0)
+        return 0;
+    return sx * compareMagnitudes(x, y);
+}
+
+// Well within the normal range of doubles.
+const int64_t kNormalExponent = 300;
+
+// The longest exact decimal of a double has this many significant digits.
+const int kExactDoubleDigits = 767;
+
 } // namespace
 
 int compareWrittenNumbers(const char* a, const char* b)
@@ -120,10 +142,43 @@ int compareWrittenNumbers(const char* a, const char* b)
     WrittenNumber x, y;
     if (a == nullptr || b == nullptr || !readWritten(a, x) || !readWritten(b, y))
         return 0;
-    const int sx = signOf(x), sy = signOf(y);
-    if (sx != sy)
-        return sx < sy ? -1 : 1;
-    if (sx == 0)
+    return compareRead(x, y);
+}
+
+int compareSameDouble(double d, const char* a, const char* b)
+{
+    if (std::isnan(d))
         return 0;
-    return sx * compareMagnitudes(x, y);
+    WrittenNumber x, y;
+    const bool aWritten = a != nullptr && readWritten(a, x);
+    const bool bWritten = b != nullptr && readWritten(b, y);
+    if (!aWritten && !bWritten)
+        return 0;
+    if (aWritten && bWritten)
+        return compareRead(x, y);
+    // One text stands for d itself; an infinity lies beyond every number
+    // written in digits.
+    const int written = aWritten ? -1 : 1;
+    if (std::isinf(d))
+        return d > 0 ? written : -written;
+    char digits[kExactDoubleDigits + 16];
+    std::snprintf(digits, sizeof digits, "%.*e", kExactDoubleDigits - 1, d);
+    WrittenNumber exact;
+    readWritten(digits, exact);
+    return aWritten ? compareRead(x, exact) : compareRead(exact, y);
+}
+
+bool doubleHoldsWritten(const char* text)
+{
+    WrittenNumber n;
+    if (text == nullptr || !readWritten(text, n))
+        return false;
+    if (n.first == nullptr)
+        return true;
+    if (n.exponent > kNormalExponent || n.exponent < -kNormalExponent)
+        return false;
+    int digits = 0;
+    for (const char* p = n.first; p != n.end; ++p)
+        digits += *p != '.' ? 1 : 0;
+    return digits <= kDigitsHeldByDouble;
 }
