@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -116,6 +120,13 @@ TEST(WrittenNumbers, TextsOfOneDouble)
           "252473077637592724787465608477820373446969953364701797267771758512566"
           "055119913150489110145103786273816725095583738973359899366480994116420"
           "5702637090279242767544565229087538682506419718265533447265625e-324";
+    const char* const dblMaxExact
+        = "1797693134862315708145274237317043567980705675258449965989174768031"
+          "5726078002853876058955863276687817154045895351438246423432132688946"
+          "4182768467546703537516986049910576551282076245490090389328944075868"
+          "5084551339423045832369032229481658085593321233482747978262041447231"
+          "68738177180919299881250404026184124858368";
+    const double largestSubnormal = std::ldexp(1.0, -1022) - tiny;
     struct SameDoubleCase {
         double d;
         const char* a;
@@ -139,12 +150,52 @@ TEST(WrittenNumbers, TextsOfOneDouble)
         {tiny, "0x1p-1074", tinyExact.c_str(), 0},
         {tiny, "0x1p-1074", "4.9406564584124654e-324", 1},
         {tiny, "0x1p-1074", "4.9406564584124655e-324", -1},
+        {0.1, "0x1.999999999999ap-4", "0.1", 1},
+        {0.1, "0x1.999999999999ap-4", "0.1000000000000000055511151231257827021181583404541015625",
+            0},
+        {-0.1, "-0x1.999999999999ap-4", "-0.1", -1},
+        {std::numeric_limits<double>::max(), "0x1.fffffffffffffp1023", dblMaxExact, 0},
+        {std::numeric_limits<double>::max(), "0x1.fffffffffffffp1023", "1.797693134862315708e308",
+            1},
+        {std::numeric_limits<double>::max(), "0x1.fffffffffffffp1023", "1.797693134862315709e308",
+            -1},
+        {largestSubnormal, "0x0.fffffffffffffp-1022", "2.2250738585072008e-308", 1},
+        {largestSubnormal, "0x0.fffffffffffffp-1022", "2.2250738585072009e-308", -1},
         {std::nan(""), "nan", "7", 0},
     };
     for (const SameDoubleCase& c : cases) {
         SCOPED_TRACE(std::string(c.a).substr(0, 40) + " against " + std::string(c.b).substr(0, 40));
         EXPECT_EQ(compareSameDouble(c.d, c.a, c.b), c.order);
         EXPECT_EQ(compareSameDouble(c.d, c.b, c.a), -c.order);
+    }
+}
+
+// A hexadecimal text stands for its double exactly: equal to the double's
+// full decimal expansion (as the C library prints it), whatever its range.
+TEST(WrittenNumbers, HexadecimalTextIsItsDoubleExactly)
+{
+    std::mt19937_64 rng(5);
+    std::vector<double> values = {0.0, -0.0, std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+        std::ldexp(1.0, -1022) - std::numeric_limits<double>::denorm_min(), 1.0, 0.1, -2.5e-300};
+    while (values.size() < 3000) {
+        const uint64_t bits = rng();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (std::isfinite(d))
+            values.push_back(d);
+    }
+    for (double d : values) {
+        char hex[64];
+        std::snprintf(hex, sizeof hex, "%a", d);
+        std::vector<char> exact(1100);
+        std::snprintf(exact.data(), exact.size(), "%.800e", d);
+        SCOPED_TRACE(hex);
+        EXPECT_EQ(compareSameDouble(d, hex, exact.data()), 0);
+        // One unit in the last of 800 digits tells them apart.
+        std::string above(exact.data());
+        above.insert(above.find('e'), "1");
+        EXPECT_EQ(compareSameDouble(d, hex, above.c_str()), std::signbit(d) ? 1 : -1);
     }
 }
 
