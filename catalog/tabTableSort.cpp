@@ -1,11 +1,12 @@
 // TabTable: ordering the visible rows by sort columns.
 //
-// Field order: numbers by value, then NaN, then texts byte-wise. It is a
-// total order on fields, so every comparison sort gives a well-defined
-// result. Each field is read once per sort (its key), not once per
-// comparison. The sort compares rows through compareRows, so that a derived
-// class can order them its own way; for the classes whose compareRows is the
-// table's own it compares the keys without a call per comparison.
+// Field order: numbers by value (as written where their doubles are equal),
+// then NaN, then texts byte-wise. It is a total order on fields, so every
+// comparison sort gives a well-defined result. Each field is read once per
+// sort (its key), not once per comparison. The sort compares rows through
+// compareRows, so that a derived class can order them its own way; for the
+// classes whose compareRows is the table's own it compares the keys without
+// a call per comparison.
 #include "TabTable.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "QueryResult.h"
 #include "TabTableStore.h"
 #include "scanNumber.h"
+#include "writtenNumber.h"
 
 int TabTable::numSortCols_ = 0;
 char** TabTable::sortCols_ = nullptr;
@@ -33,6 +35,8 @@ enum class Kind { number, notANumber, text };
 
 struct SortKey {
     Kind kind;
+    // Equal doubles of two such numbers need not be looked at again.
+    bool heldByDouble;
     double number;
     const char* text;
 };
@@ -40,19 +44,31 @@ struct SortKey {
 SortKey makeKey(const char* text)
 {
     double value;
+    const char* end;
+    // Plain decimals lie well within the normal range, and a short one has
+    // few digits: the common fields need no second reading.
+    if (scanPlainDecimal(text, value, end)) {
+        bool held = end - text <= kDigitsHeldByDouble || doubleHoldsWritten(text);
+        return {Kind::number, held, value, text};
+    }
     if (!scanDouble(text, value))
-        return {Kind::text, 0.0, text};
+        return {Kind::text, false, 0.0, text};
     if (std::isnan(value))
-        return {Kind::notANumber, 0.0, text};
-    return {Kind::number, value, text};
+        return {Kind::notANumber, false, 0.0, text};
+    return {Kind::number, doubleHoldsWritten(text), value, text};
 }
 
 int compareKeys(const SortKey& a, const SortKey& b)
 {
     if (a.kind != b.kind)
         return a.kind < b.kind ? -1 : 1;
-    if (a.kind == Kind::number)
-        return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    if (a.kind == Kind::number) {
+        if (a.number < b.number)
+            return -1;
+        if (a.number > b.number)
+            return 1;
+        return a.heldByDouble && b.heldByDouble ? 0 : compareSameDouble(a.number, a.text, b.text);
+    }
     if (a.kind == Kind::notANumber)
         return 0;
     int c = std::strcmp(a.text, b.text);

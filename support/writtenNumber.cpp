@@ -1,6 +1,8 @@
 // Exact order of decimal numbers as written, without converting them.
 #include "writtenNumber.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "util.h"
@@ -57,6 +59,10 @@ bool readWritten(const char* text, WrittenNumber& n)
     n.negative = *p == '-';
     if (*p == '+' || *p == '-')
         ++p;
+    // Only a leading "0x" opens a hexadecimal number; an x after any other
+    // digits merely ends the number.
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+        return false;
     int64_t digits = 0, wholeDigits = 0, firstIndex = 0;
     bool point = false;
     for (;; ++p) {
@@ -76,8 +82,7 @@ bool readWritten(const char* text, WrittenNumber& n)
             break;
         }
     }
-    // A hexadecimal number reads on after its "0x".
-    if (digits == 0 || *p == 'x' || *p == 'X')
+    if (digits == 0)
         return false;
     int64_t exponent;
     if (!readExponent(p, exponent))
@@ -113,6 +118,105 @@ int signOf(const WrittenNumber& n)
     return n.negative ? -1 : 1;
 }
 
+// The order of two numbers read.
+int compareRead(const WrittenNumber& x, const WrittenNumber& y)
+{
+    const int sx = signOf(x), sy = signOf(y);
+    if (sx != sy)
+        return sx < sy ? -1 : 1;
+    if (sx == 0)
+        return 0;
+    return sx * compareMagnitudes(x, y);
+}
+
+// Well within the normal range of doubles.
+const int64_t kNormalExponent = 300;
+
+// The exact value of a finite double, written as an integer and a power of
+// ten ("5e-1", "1e0"): whole-number arithmetic, so nothing is rounded and
+// no locale changes it.
+class ExactDecimal {
+public:
+    explicit ExactDecimal(double d)
+    {
+        int exponent = 0;
+        const double fraction = std::frexp(std::fabs(d), &exponent);
+        uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+        exponent -= 53;
+        // An odd mantissa keeps the digits within kMostDigits.
+        while (mantissa != 0 && mantissa % 2 == 0) {
+            mantissa /= 2;
+            ++exponent;
+        }
+        for (; mantissa != 0; mantissa /= kLimbBase)
+            limbs_[count_++] = static_cast<uint32_t>(mantissa % kLimbBase);
+        // m * 2^-n is m * 5^n * 10^-n.
+        const uint32_t base = exponent >= 0 ? 2 : 5;
+        const int mostAtOnce = exponent >= 0 ? 29 : 13;
+        for (int left = exponent >= 0 ? exponent : -exponent; left > 0; left -= mostAtOnce) {
+            uint64_t factor = 1;
+            for (int k = 0; k < std::min(left, mostAtOnce); ++k)
+                factor *= base;
+            multiply(factor);
+        }
+        write(d < 0, exponent >= 0 ? 0 : exponent);
+    }
+    const char* text() const { return text_; }
+
+private:
+    static constexpr uint32_t kLimbBase = 1000000000;
+    static constexpr int kLimbDigits = 9;
+    // The longest exact decimal of a double has 767 significant digits.
+    static constexpr int kMostDigits = 767;
+    static constexpr int kMostLimbs = kMostDigits / kLimbDigits + 1;
+
+    // factor below 2^31, so no limb's product overflows.
+    void multiply(uint64_t factor)
+    {
+        uint64_t carry = 0;
+        for (int i = 0; i < count_; ++i) {
+            const uint64_t product = limbs_[i] * factor + carry;
+            limbs_[i] = static_cast<uint32_t>(product % kLimbBase);
+            carry = product / kLimbBase;
+        }
+        for (; carry != 0; carry /= kLimbBase)
+            limbs_[count_++] = static_cast<uint32_t>(carry % kLimbBase);
+    }
+
+    void write(bool negative, int tenPower)
+    {
+        char* p = text_;
+        if (negative)
+            *p++ = '-';
+        if (count_ == 0)
+            *p++ = '0';
+        for (int i = count_ - 1; i >= 0; --i)
+            p = writeNumber(p, limbs_[i], i == count_ - 1 ? 1 : kLimbDigits);
+        *p++ = 'e';
+        if (tenPower < 0)
+            *p++ = '-';
+        p = writeNumber(p, static_cast<uint32_t>(tenPower < 0 ? -tenPower : tenPower), 1);
+        *p = '\0';
+    }
+
+    // n in at least width digits, zeros first.
+    static char* writeNumber(char* p, uint32_t n, int width)
+    {
+        char digits[kLimbDigits + 1];
+        int count = 0;
+        for (; n != 0 || count < width; n /= 10)
+            digits[count++] = static_cast<char>('0' + n % 10);
+        while (count > 0)
+            *p++ = digits[--count];
+        return p;
+    }
+
+    uint32_t limbs_[kMostLimbs] = {};
+    int count_ = 0;
+    // Sign, digits, "e-" and a four-digit exponent.
+    char text_[1 + kMostLimbs * kLimbDigits + 2 + 4 + 1];
+};
+
 } // namespace
 
 int compareWrittenNumbers(const char* a, const char* b)
@@ -120,10 +224,42 @@ int compareWrittenNumbers(const char* a, const char* b)
     WrittenNumber x, y;
     if (a == nullptr || b == nullptr || !readWritten(a, x) || !readWritten(b, y))
         return 0;
-    const int sx = signOf(x), sy = signOf(y);
-    if (sx != sy)
-        return sx < sy ? -1 : 1;
-    if (sx == 0)
+    return compareRead(x, y);
+}
+
+int compareSameDouble(double d, const char* a, const char* b)
+{
+    if (std::isnan(d))
         return 0;
-    return sx * compareMagnitudes(x, y);
+    WrittenNumber x, y;
+    const bool aWritten = a != nullptr && readWritten(a, x);
+    const bool bWritten = b != nullptr && readWritten(b, y);
+    if (!aWritten && !bWritten)
+        return 0;
+    if (aWritten && bWritten)
+        return compareRead(x, y);
+    // One text stands for d itself; an infinity lies beyond every number
+    // written in digits.
+    const int written = aWritten ? -1 : 1;
+    if (std::isinf(d))
+        return d > 0 ? written : -written;
+    const ExactDecimal digits(d);
+    WrittenNumber exact;
+    readWritten(digits.text(), exact);
+    return aWritten ? compareRead(x, exact) : compareRead(exact, y);
+}
+
+bool doubleHoldsWritten(const char* text)
+{
+    WrittenNumber n;
+    if (text == nullptr || !readWritten(text, n))
+        return false;
+    if (n.first == nullptr)
+        return true;
+    if (n.exponent > kNormalExponent || n.exponent < -kNormalExponent)
+        return false;
+    int digits = 0;
+    for (const char* p = n.first; p != n.end; ++p)
+        digits += *p != '.' ? 1 : 0;
+    return digits <= kDigitsHeldByDouble;
 }

@@ -13,18 +13,37 @@
  * digits): the doubles then stand. */
 int compareWrittenNumbers(const char* a, const char* b);
 
+/* -1, 0 or +1 as the number of text a is below, equal to or above that of
+ * text b, where both read as the same double d. A text that is no decimal
+ * number written out (inf, a hexadecimal number, an exponent of more than
+ * 18 digits) counts as d itself, or, where d is infinite, as lying beyond
+ * every number written in digits. So the texts of one double are in a
+ * total order. 0 for a NaN. */
+int compareSameDouble(double d, const char* a, const char* b);
+
+/* Decimals of at most this many significant digits within the normal range
+ * of doubles each have a double of their own. */
+const int kDigitsHeldByDouble = 15;
+
+/* Whether text writes a decimal number that its double alone tells apart:
+ * one of at most kDigitsHeldByDouble significant digits within the normal
+ * range of doubles. Two such texts that read as equal doubles write the
+ * same number. */
+bool doubleHoldsWritten(const char* text);
+
 /* Whether x, read from text a, is below y, read from text b; where the
- * doubles are equal the written numbers decide. */
+ * doubles are equal the written numbers decide. A strict weak order on the
+ * texts that read as numbers other than NaN. */
 inline bool writtenBelow(double x, const char* a, double y, const char* b)
 {
-    return x < y || (x == y && compareWrittenNumbers(a, b) < 0);
+    return x < y || (x == y && compareSameDouble(x, a, b) < 0);
 }
 
 /* Whether x, read from text a, equals y, read from text b, as written. A
  * NaN equals nothing. */
 inline bool writtenEqual(double x, const char* a, double y, const char* b)
 {
-    return x == y && compareWrittenNumbers(a, b) == 0;
+    return x == y && compareSameDouble(x, a, b) == 0;
 }
 
 #endif

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tabTableTestKit.h"
@@ -117,6 +119,79 @@ TEST(Sort, MixedFieldsSortTheSameFromAnyStartingOrder)
     EXPECT_EQ(expected.back(), "text:x1");
 }
 
+// Magnitudes, many of them equal, sort as their doubles do, equal ones
+// keeping their order.
+TEST(Sort, MagnitudesAsTheirDoubles)
+{
+    std::mt19937 rng(11);
+    std::string text = "id\tmag\n-\n";
+    std::vector<std::pair<double, std::string>> expected;
+    char mag[32];
+    for (int i = 0; i < 3000; ++i) {
+        std::snprintf(mag, sizeof mag, i % 3 == 0 ? "%.3f" : "%.1f", 5 + rng() % 2000 / 100.0);
+        text += std::to_string(i) + "\t" + mag + "\n";
+        expected.emplace_back(std::strtod(mag, nullptr), std::to_string(i));
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    Column ids;
+    for (const auto& e : expected)
+        ids.push_back(e.second);
+    EXPECT_EQ(sortedBy(text.c_str(), {"mag"}, 1, 0), ids);
+}
+
+// compareRows is a total order over fields of every kind, the awkward
+// numbers above all: forms that read as one double (1e400, inf, 2e400),
+// hexadecimal numbers, numbers beyond a double's range, ids that round
+// together, NaN and texts.
+TEST(Sort, RowOrderIsTotalOverAwkwardFields)
+{
+    const char* const fields[] = {"1e400", "inf", "2e400", "INFINITY", "-1e400", "-inf", "-2e400",
+        "1e1234567890123456789", "2e1234567890123456789", "-1e1234567890123456789",
+        "1e-1234567890123456789", "1e-400", "-1e-400", "0", "-0", "0x0", "-0x0", "0x10", "16",
+        "16.000000000000000000001", "15.99999999999999999999", "0x1p4", "1", "0x1.00000000000001p0",
+        "1.00000000000000001", "0x1p-1074", "4.9406564584124654e-324", "1.7976931348623159e308",
+        "0xffffffffffffffffffffp0", "1208925819614629174706175", "5853498713190525697",
+        "5853498713190525697x", "5853498713190525696", "5853498713190526000",
+        "5.853498713190525695e18", "05853498713190525698", "7", "07", "7.0", "7x", "12.345",
+        "12.3450", "nan", "-nan", "0x", "abc", "", "M31"};
+    std::string text = "v\n-\n";
+    for (const char* field : fields)
+        text += std::string(field) + "\n";
+    TabTable table(text.c_str());
+    const int n = table.numRows();
+    ASSERT_EQ(n, static_cast<int>(sizeof fields / sizeof fields[0]));
+    TextArray names{"v"};
+    table.sort(1, names, 1);
+    auto sign = [&](int a, int b) {
+        int c = table.compareRows(a, b);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    };
+    for (int a = 0; a < n; ++a) {
+        EXPECT_EQ(sign(a, a), 0) << fields[a];
+        for (int b = 0; b < n; ++b) {
+            EXPECT_EQ(sign(a, b), -sign(b, a)) << fields[a] << " " << fields[b];
+            for (int c = 0; c < n; ++c) {
+                if (sign(a, b) <= 0 && sign(b, c) <= 0) {
+                    EXPECT_EQ(sign(a, c), std::min(sign(a, b), sign(b, c)))
+                        << fields[a] << " " << fields[b] << " " << fields[c];
+                }
+            }
+        }
+    }
+    // The sorted order agrees with compareRows.
+    for (int r = 1; r < n; ++r) {
+        char* before = nullptr;
+        char* after = nullptr;
+        table.get(r - 1, 0, before);
+        table.get(r, 0, after);
+        EXPECT_LE(sign(std::find(fields, fields + n, std::string(before)) - fields,
+                      std::find(fields, fields + n, std::string(after)) - fields),
+            0)
+            << before << " " << after;
+    }
+}
+
 TEST(Sort, OnlyTheVisibleRowsMove)
 {
     TabTable table("id\n-\n5\n4\n3\n2\n1\n");
@@ -180,6 +255,35 @@ TEST(Sort, DerivedCompareRowsDecidesTheOrder)
     PlainDerivedTable plain(text);
     ASSERT_EQ(plain.sort(1, names, 1), 0);
     EXPECT_EQ(column(plain, 0), (Column{"b", "e", "a", "c", "d"}));
+}
+
+// Ids that read as one double, among short numbers and texts: in the order
+// written, both ways, whether the table compares keys or rows.
+TEST(Sort, LongIdsInTheOrderWritten)
+{
+    const char* text = "id\tname\n-\n"
+                       "5853498713190525697\ta\n"
+                       "M31\tb\n"
+                       "5853498713190525696\tc\n"
+                       "7\td\n"
+                       "5853498713190526000\te\n"
+                       "-3\tf\n"
+                       "5853498713190525695\tg\n"
+                       "12.5\th\n"
+                       "5853498713190525698\ti\n"
+                       "abc\tj\n";
+    const Column ascending = {"-3", "7", "12.5", "5853498713190525695", "5853498713190525696",
+        "5853498713190525697", "5853498713190525698", "5853498713190526000", "M31", "abc"};
+    const Column descending(ascending.rbegin(), ascending.rend());
+    EXPECT_EQ(sortedBy(text, {"id"}, 1), ascending);
+    EXPECT_EQ(sortedBy(text, {"id"}, -1), descending);
+
+    for (int order : {1, -1}) {
+        PlainDerivedTable table(text);
+        TextArray names{"id"};
+        ASSERT_EQ(table.sort(1, names, order), 0);
+        EXPECT_EQ(column(table, 0), order > 0 ? ascending : descending);
+    }
 }
 
 TEST(Sort, EmptyAndDegenerateTables)

@@ -21,6 +21,12 @@ const char kTable[] = "Survey sources\nid\tra\tdec\tmag\n--\t--\t---\t---\n"
                       "5853498713190526000\t10:00:00\t-20:30:00\t14.25\n"
                       "07\t10:00:00\t-20:30:00\t15\n";
 
+// What quiran_sel prints for a row at the search centre.
+std::string braceGroup(const std::string& id, const std::string& mag)
+{
+    return "{" + id + "  10:00:00.00000 -20:30:00.00000 " + mag + " } ";
+}
+
 // What quiran_sel prints for a row of kTable.
 std::string braceGroup(const std::string& id)
 {
@@ -28,7 +34,7 @@ std::string braceGroup(const std::string& id)
         : id == "5853498713190525697"                   ? "13"
         : id == "5853498713190526000"                   ? "14.25"
                                                         : "15";
-    return "{" + id + "  10:00:00.00000 -20:30:00.00000 " + mag + " } ";
+    return braceGroup(id, mag);
 }
 
 std::vector<std::string> firstColumn(AcResult r)
@@ -131,6 +137,49 @@ TEST_F(LongIds, SelectionConditionsCompareTheNumbersWritten)
         EXPECT_EQ(run.out, expected);
         EXPECT_EQ(run.err, "");
     }
+}
+
+// An x after an id's digits ends the number, as "%lf" reads it, rather
+// than making it a hexadecimal one: the number before it is compared.
+TEST(LongIdsWithALetter, ConditionsCompareTheNumberBeforeIt)
+{
+    ScratchDir dir;
+    const std::string table = dir.write("lettered.tab",
+        "Survey sources\nid\tra\tdec\tmag\n--\t--\t---\t---\n"
+        "5853498713190525697x\t10:00:00\t-20:30:00\t13\n"
+        "5853498713190525696\t10:00:00\t-20:30:00\t12.5\n");
+    struct LetterCase {
+        const char* value;
+        const char* found;
+        const char* mag;
+    };
+    const LetterCase cases[] = {
+        {"5853498713190525696", "5853498713190525696", "12.5"},
+        {"5853498713190525697", "5853498713190525697x", "13"},
+    };
+    AcHandle handle = acOpen(table.c_str());
+    ASSERT_NE(handle, nullptr) << acGetError();
+    for (const LetterCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        char column[] = "id";
+        char* names[] = {column};
+        char* values[] = {const_cast<char*>(c.value)};
+        int numFound = -1;
+        AcResult r = nullptr;
+        ASSERT_EQ(acCatalogSearch(
+                      handle, 0, nullptr, 1, names, values, values, 0, nullptr, &numFound, &r),
+            0)
+            << acGetError();
+        EXPECT_EQ(firstColumn(r), Ids{c.found});
+        acrDelete(r);
+
+        RunResult run = runProgram(programPath("quiran_sel"),
+            {table, "10:00:00", "-20:30:00", "0", "5", "0", "1", "id", c.value, c.value});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, braceGroup(c.found, c.mag));
+        EXPECT_EQ(run.err, "");
+    }
+    acClose(handle);
 }
 
 } // namespace
