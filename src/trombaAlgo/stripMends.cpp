@@ -1,8 +1,8 @@
 #include "stripMends.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -54,7 +54,7 @@ bool narrowestKeeping(
     const long long latestStart = static_cast<long long>(std::floor(left - half));
     const long long earliestEnd = static_cast<long long>(std::ceil(right + half));
     const double margin = std::max<double>(half, run.sky);
-    const double sure = std::ceil(right - left + 2 * margin) + 2;
+    const double sure = std::ceil(std::max(right - left, 0.0) + 2 * margin) + 2;
     const long long widest = static_cast<long long>(
         std::min<double>(static_cast<double>(room.hi - room.lo), std::max(sure, 0.0)));
     for (long long w = std::max(earliestEnd - latestStart, run.DSLIT + 1LL); w <= widest; ++w) {
