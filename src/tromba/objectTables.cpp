@@ -5,6 +5,7 @@
 #include "recordSort.h"
 
 #include <cerrno>
+#include <cmath>
 
 namespace {
 
@@ -52,6 +53,17 @@ void fileRecord(ObjectTables& tables, const catalog& record)
     default:
         tables.obj.push_back(record);
         break;
+    }
+}
+
+void reachObjectMargins(ObjectTables& tables, int sky)
+{
+    for (int i = 1; i <= count(tables.obj); ++i) {
+        const catalog& r = tables.obj[i];
+        // As the gaps take it: in single precision.
+        const float margin = std::floor(r.x - r.d - static_cast<float>(sky));
+        if (margin < tables.XLEFT)
+            tables.XLEFT = margin;
     }
 }
 

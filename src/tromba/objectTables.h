@@ -28,6 +28,11 @@ void sortTables(ObjectTables& tables);
 // table(s) of its kind.
 void fileRecord(ObjectTables& tables, const catalog& record);
 
+// Lowers XLEFT to the left margin, x - d - sky (pixels), of every object to
+// place, to the whole pixel at or below it: a left edge at an object's own x
+// would leave the leftmost object outside every gap, never placed.
+void reachObjectMargins(ObjectTables& tables, int sky);
+
 // Reads and files every record of the object list at path. Throws ProgramFailure
 // when the file cannot be read, a field does not convert or the last record
 // is cut short; the message names the file and line.

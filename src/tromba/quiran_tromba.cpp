@@ -25,6 +25,7 @@ int runTromba(int argc, char** argv)
     writeDashes(stdout);
 
     ObjectTables tables = readObjectList(argv[1]);
+    reachObjectMargins(tables, run.sky);
     warnSharedIdentifiers(tables, stderr);
     Unplaceable unplaceable;
     for (int mask = 1; mask <= run.nExp; ++mask)

@@ -1,8 +1,10 @@
 #include "unplaceable.h"
 
+#include "maskPlan.h"
 #include "stripCore.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -25,16 +27,26 @@ double distanceFrom(const catalog& r, const Gap& gap)
 bool widerThanEveryStrip(const catalog& r, const RunParams& run)
 {
     const double halfNeeded = static_cast<double>(r.d) + run.sky;
-    switch (run.option) {
-    case 'M':
-    case 'm':
-        return halfNeeded > 75;
-    case 'N':
-    case 'n':
-        return halfNeeded >= 75.5;
-    default:
-        return false; // no strips laid at all
-    }
+    return run.option == 'N' || run.option == 'n' ? halfNeeded >= 75.5 : halfNeeded > 75;
+}
+
+bool laysStrips(const RunParams& run)
+{
+    return run.option == 'M' || run.option == 'm' || run.option == 'N' || run.option == 'n';
+}
+
+// Whether the object's left margin reaches a pixel or more left of x 0: the
+// membership test of either algorithm forgives less than a pixel, and no
+// strip starts left of the quadrant.
+bool marginLeavesTheQuadrant(const catalog& r, const RunParams& run)
+{
+    return r.x - r.d - static_cast<float>(run.sky) <= -1.0f;
+}
+
+void warnLine(std::FILE* err, const catalog& r, const std::string& reason)
+{
+    std::fprintf(err, "quiran_tromba: warning: object %d (x %g, d %g) is placed on no mask: %s\n",
+        r.ID, static_cast<double>(r.x), static_cast<double>(r.d), reason.c_str());
 }
 
 } // namespace
@@ -59,9 +71,12 @@ void Unplaceable::offered(
 
 void Unplaceable::warn(const RecordTable& unplaced, const RunParams& run, std::FILE* err) const
 {
+    if (!laysStrips(run))
+        return;
     std::unordered_multimap<int, const catalog*> left;
     for (int i = 1; i < static_cast<int>(unplaced.size()); ++i)
         left.emplace(unplaced[i].ID, &unplaced[i]);
+    const std::string margin = "with its sky margin of " + std::to_string(run.sky);
     for (const Verdict& v : verdicts_) {
         const catalog& r = v.record;
         const auto range = left.equal_range(r.ID);
@@ -69,17 +84,27 @@ void Unplaceable::warn(const RecordTable& unplaced, const RunParams& run, std::F
                 [&r](const auto& entry) { return sameRecord(*entry.second, r); }))
             continue;
         if (!v.holdable)
-            std::fprintf(err,
-                "quiran_tromba: warning: object %d (x %g, d %g) is placed on no mask: no slit "
-                "inside x %d to %d holds it whole\n",
-                r.ID, static_cast<double>(r.x), static_cast<double>(r.d), std::max(v.gap.XSTART, 0),
-                v.gap.XEND);
+            warnLine(err, r,
+                "no slit inside x " + std::to_string(std::max(v.gap.XSTART, 0)) + " to "
+                    + std::to_string(v.gap.XEND) + " holds it whole");
         else if (widerThanEveryStrip(r, run))
-            std::fprintf(err,
-                "quiran_tromba: warning: object %d (x %g, d %g) is placed on no mask: no strip "
-                "the search lays, 150 pixels at most, is wide enough for it with its sky margin "
-                "of %d\n",
-                r.ID, static_cast<double>(r.x), static_cast<double>(r.d), run.sky);
+            warnLine(err, r,
+                "no strip the search lays, 150 pixels at most, is wide enough for it " + margin);
+        else if (marginLeavesTheQuadrant(r, run))
+            warnLine(err, r, "no strip inside the quadrant holds it " + margin);
+    }
+    // Objects no mask offered to any gap.
+    const YRange y = slitYRange(run);
+    for (int i = 1; i < static_cast<int>(unplaced.size()); ++i) {
+        const catalog& r = unplaced[i];
+        if (find(r))
+            continue;
+        if (r.y >= static_cast<float>(y.YSTART) && r.y <= static_cast<float>(y.YEND))
+            warnLine(err, r, "no gap of any mask holds it " + margin);
+        else
+            warnLine(err, r,
+                "its y lies outside " + std::to_string(y.YSTART) + " to " + std::to_string(y.YEND)
+                    + ", where slits may lie");
     }
 }
 

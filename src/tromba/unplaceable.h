@@ -1,8 +1,9 @@
 // Objects a run leaves on no mask although no other object took their
 // place: on the last mask that offered them, no slit inside the gap they
-// lie in could hold them whole, or no strip the search lays is wide enough
-// for them with their sky margin. Those still unplaced when the run ends
-// are named, with the reason.
+// lie in could hold them whole, no strip the search lays is wide enough for
+// them with their sky margin, or their margin leaves the quadrant; or no
+// mask offered them to any gap. Those still unplaced when the run ends are
+// named, with the reason.
 #ifndef QUIRAN_TROMBA_UNPLACEABLE_H
 #define QUIRAN_TROMBA_UNPLACEABLE_H
 
@@ -21,8 +22,9 @@ public:
     void offered(
         int mask, const RecordTable& xObj, const std::vector<catalog>& unholdable, const Gap& gap);
 
-    // One warning line on err for each object judged unplaceable that is
-    // among unplaced (1-based), in the order first offered.
+    // One warning line on err for each object of unplaced (1-based) judged
+    // unplaceable, in the order first offered, then for each that no gap
+    // was offered, in table order. Nothing when the run lays no strips.
     void warn(const RecordTable& unplaced, const RunParams& run, std::FILE* err) const;
 
 private:

@@ -225,14 +225,17 @@ TEST_F(TrombaRun, AnFRecordMovesTheLeftEdgeSoThatAGapObjectFits)
     EXPECT_EQ(slitList(2), "");
 }
 
-TEST_F(TrombaRun, WithoutTheFRecordTheObjectSetsTheLeftEdgeAndDoesNotFit)
+TEST_F(TrombaRun, WithoutTheFRecordTheLeftEdgeReachesTheObjectsMargin)
 {
-    // The object itself lowers the left edge to 60 only; its margin starts at
-    // 48, left of the gap.
+    // Alone in the quadrant, the object still gets its slit: the left edge
+    // reaches its margin at 60 - 5 - 7 = 48, not just its x, so the first
+    // gap starts at 48. N stretches the strip from 48 to 198: column 6 =
+    // 48 + 150 / 2, column 8 = 150 - 2.
     const RunResult r = run("72 1 2 60 1200 5 C\n", 1, "n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kBanner + maskReport(1, 1, 0, 1, 0, 0, 0, 0, 0));
-    EXPECT_EQ(slitList(1), "");
+    EXPECT_EQ(r.out, kBanner + maskReport(1, 1, 0, 1, 0, 1, 0, 1, 0));
+    EXPECT_EQ(slitList(1), "72\t1\t2\t60\t1200\t123\t1200\t148\t    1.00\t    5.00\tC\n");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(TrombaRun, AnEmptyObjectListGivesEmptySlitLists)
