@@ -199,6 +199,9 @@ int make(int kept, int given, const std::string& name, const std::function<int()
 
 void remove(int given, const std::string& name)
 {
+    // An ending signal between forgetting the name and removing the file
+    // would leave the file behind.
+    EndingSignalsHeld held;
     Entry* entry = take(nullptr, given, name);
     if (entry == nullptr)
         return;
