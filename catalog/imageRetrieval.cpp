@@ -141,7 +141,11 @@ int AstroCatalog::getPreview(const char* url, const char*& ctype)
     if (isHtmlType(ctype)) {
         InputFile page(tmpfile_);
         discardTempFile();
-        return HTTP::html_error(page);
+        // An error page that says nothing is still no image.
+        if (HTTP::html_error(page) != 0)
+            return 1;
+        return error("HTTP error: ",
+            page.bad() ? "the error page could not be read" : "an empty error page");
     }
 
     const char* subtype;

@@ -110,6 +110,14 @@ TEST_F(Images, ErrorPageWithACharsetIsAnError)
     EXPECT_EQ(errors_.last(), "HTTP error: No image");
 }
 
+// An empty error page is no image either, and says so.
+TEST_F(Images, AnEmptyErrorPageIsAnError)
+{
+    replies_.ok("/img", "Content-type: text/html\r\n", "");
+    EXPECT_EQ(image(), nullptr);
+    EXPECT_EQ(errors_.last(), "HTTP error: an empty error page");
+}
+
 struct Reply {
     const char* what;
     std::string header;
