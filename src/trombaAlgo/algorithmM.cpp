@@ -2,11 +2,10 @@
 
 #include "StripTables.h"
 #include "chainChoice.h"
-#include "chainLayout.h"
 #include "stripCore.h"
 
 GapFill algorithmM(FILE* out, const RecordTable& xObj, int nXObj, const RecordTable& xComp,
-    int nXComp, const RunParams& run, const Gap& gap, ChainSearchMode mode)
+    int nXComp, const RunParams& run, const Gap& gap, ChainSearchMode mode, MendWeighing weighing)
 {
     // An object no slit of the gap can hold is never counted, so that no
     // strip is chosen for it on this mask or any later one.
@@ -19,8 +18,8 @@ GapFill algorithmM(FILE* out, const RecordTable& xObj, int nXObj, const RecordTa
     computeMatrix(tables, objects, nObjects, comp, nComp, run, gap);
     ChainSearch search(tables, run, gap, mode);
     const int wide = chooseClass(search);
-    GapFill fill = layChain(
-        out, chooseChain(search, wide), tables, wide, objects, nObjects, comp, nComp, run, gap);
+    GapFill fill = layChain(out, chooseChain(search, wide), tables, wide, objects, nObjects, comp,
+        nComp, run, gap, weighing);
     fill.unholdable = std::move(unholdable);
     return fill;
 }

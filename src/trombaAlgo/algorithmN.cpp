@@ -87,6 +87,23 @@ float coveringEnd(
     return covering;
 }
 
+// Stretches the strip at xCord, ending at x2, to end at xStop; where the
+// membership test, truncated about the moved centre, then drops an object
+// the strip held, to the farthest end before xStop at which the strip is
+// worth as much, or not at all.
+void stretch(const RecordRefs& objects, const RecordRefs& comp, int xCord, int xStop,
+    const RunParams& run, std::vector<float>& ys, StripChoice& strip, float& x2)
+{
+    for (int end = xStop; end > xCord && static_cast<float>(end) > x2; --end) {
+        StripChoice stretched = evaluate(objects, comp, xCord, end - xCord, run, ys);
+        if (stretched.value >= strip.value) {
+            strip = std::move(stretched);
+            x2 = static_cast<float>(end);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 // computeMatrix2: an object written once is not offered to a later strip of
@@ -125,11 +142,8 @@ GapFill algorithmN(FILE* out, const RecordTable& xObj, int nXObj, const RecordTa
 
         // Nothing placeable behind it: stretch it instead.
         const int n = truncSymmetricNanMax(x2);
-        if (evaluate(objects, comp, n, gap.XEND - n, run, ys).value == 0) {
-            const int xStop = std::min(xCord + kWidest, gap.XEND);
-            strip = evaluate(objects, comp, xCord, xStop - xCord, run, ys);
-            x2 = static_cast<float>(xStop);
-        }
+        if (evaluate(objects, comp, n, gap.XEND - n, run, ys).value == 0)
+            stretch(objects, comp, xCord, std::min(xCord + kWidest, gap.XEND), run, ys, strip, x2);
 
         if (strip.value <= 0) {
             ++xCord;

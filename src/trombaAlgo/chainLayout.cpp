@@ -22,16 +22,16 @@ void writeStrip(FILE* out, const Laid& laid, const RunParams& run, RecordTable& 
         writeStraightSlit(out, slit[i], xslit, dxslit, run.wSlit);
 }
 
-// What the strips laid so far took, and where they end.
-struct LayState {
-    Taken taken;
-    long long laidEnd;
+// How the strips laid so far stand: where the last one ends, and, while a
+// way to lay a mended strip is followed, the records it took beyond what the
+// layout had taken when the strip was mended, with what it placed.
+struct Way {
+    Laid first; // the mended strip as this way lays it
+    long long laidEnd = 0;
+    std::vector<size_t> marks;
+    long long compulsory = 0;
+    long long slits = 0;
 };
-
-bool operator==(const LayState& a, const LayState& b)
-{
-    return a.laidEnd == b.laidEnd && a.taken == b.taken;
-}
 
 } // namespace
 
@@ -40,25 +40,33 @@ bool operator==(const LayState& a, const LayState& b)
 class ChainLayout {
 public:
     ChainLayout(const std::vector<ChainStrip>& chain, const StripTables& tables, int wide,
-        const GapObjects& objects, const RunParams& run, const Gap& gap)
+        const GapObjects& objects, const RunParams& run, const Gap& gap, MendWeighing weighing)
         : chain_(chain)
         , tables_(tables)
         , wide_(wide)
         , objects_(objects)
         , run_(run)
         , gap_(gap)
+        , weighing_(weighing)
+        , taken_(objects.noneTaken())
     {
     }
 
     GapFill lay(FILE* out)
     {
+        std::vector<Laid> strips;
+        long long laidEnd = std::max(gap_.XSTART, 0);
+        for (size_t i = 0; i < chain_.size(); ++i) {
+            Laid laid = next(i, laidEnd, nullptr, true);
+            if (!laid.placed.empty())
+                strips.push_back(std::move(laid));
+        }
+        Laid edge = edgeStrip(strips.empty() ? gap_.XEND : strips.front().start);
+        if (!edge.placed.empty())
+            strips.insert(strips.begin(), std::move(edge));
         GapFill fill;
         RecordTable slit;
-        LayState state{objects_.noneTaken(), std::max(gap_.XSTART, 0)};
-        for (size_t i = 0; i < chain_.size(); ++i) {
-            const Laid laid = next(i, state, true);
-            if (laid.placed.empty())
-                continue;
+        for (const Laid& laid : strips) {
             writeStrip(out, laid, run_, slit);
             fill.lines += static_cast<int>(laid.placed.size());
             fill.compulsory += laid.compulsory;
@@ -69,45 +77,51 @@ public:
     }
 
 private:
-    // Strip i as it is laid from state, which then moves past it.
-    Laid next(size_t i, LayState& state, bool weigh)
+    // Strip i as it is laid after the strips that end at laidEnd, which
+    // then moves past it; the marks it sets go to *marks when given.
+    Laid next(size_t i, long long& laidEnd, std::vector<size_t>* marks, bool weigh)
     {
-        Laid laid = strip(i, state);
-        if (!laid.placed.empty() && !cuttable(laid, run_, roomBefore(chain_.size(), state)))
-            laid = weigh ? weighed(laid, i, state) : mends(laid, i, state, false).front();
-        take(laid, state);
+        Laid laid = strip(i);
+        if (!laid.placed.empty() && !cuttable(laid, run_, roomBefore(chain_.size(), laidEnd)))
+            laid = weigh ? weighed(laid, i, laidEnd) : mends(laid, i, laidEnd, false).front();
+        take(laid, laidEnd, marks);
         return laid;
     }
 
     // An object laid once is not offered to a later strip of the gap:
     // strips touch, and without a sky margin an object can reach into both.
-    void take(const Laid& laid, LayState& state) const
+    void take(const Laid& laid, long long& laidEnd, std::vector<size_t>* marks)
     {
         if (laid.placed.empty())
             return;
         for (const catalog* o : laid.placed)
-            objects_.take(o, state.taken);
-        state.laidEnd = static_cast<long long>(laid.start) + laid.width;
+            objects_.take(o, taken_, marks);
+        laidEnd = static_cast<long long>(laid.start) + laid.width;
+    }
+
+    void setMarks(const std::vector<size_t>& marks, char taken)
+    {
+        for (size_t m : marks)
+            taken_[m] = taken;
     }
 
     // Strip i of the chain as the search chose it, on the objects left.
-    Laid strip(size_t i, const LayState& state)
+    Laid strip(size_t i)
     {
         const ChainStrip& s = chain_[i];
         const int width = tables_.width(wide_, s.start, s.breakpoint);
         if (width <= 0)
             return Laid(); // a skip of no width holds nothing
-        objects_.near(
-            state.taken, s.start, static_cast<long long>(s.start) + width, near_, nearComp_);
+        objects_.near(taken_, s.start, static_cast<long long>(s.start) + width, near_, nearComp_);
         return placeStrip(near_, nearComp_, s.start, width, run_, ys_);
     }
 
     // From the end of the strips laid to the start of strip next, or to the
     // gap's end when there is no such strip.
-    Room roomBefore(size_t next, const LayState& state) const
+    Room roomBefore(size_t next, long long laidEnd) const
     {
         const long long end = next < chain_.size() ? chain_[next].start : gap_.XEND;
-        return Room{state.laidEnd, std::min<long long>(end, gap_.XEND)};
+        return Room{laidEnd, std::min<long long>(end, gap_.XEND)};
     }
 
     // The strips the chain search sees may reach past the gap (the bisection
@@ -119,11 +133,11 @@ private:
     // with what its slit covers, whichever is worth more. With all, every
     // way, and last the move into the room of the strips after it, which
     // then make way in turn.
-    std::vector<Laid> mends(const Laid& laid, size_t i, const LayState& state, bool all)
+    std::vector<Laid> mends(const Laid& laid, size_t i, long long laidEnd, bool all)
     {
-        const Room room = roomBefore(nextHolding(i, laid, state), state);
-        objects_.near(state.taken, laid.start, static_cast<long long>(laid.start) + laid.width,
-            near_, nearComp_);
+        const Room room = roomBefore(nextHolding(i, laid), laidEnd);
+        objects_.near(
+            taken_, laid.start, static_cast<long long>(laid.start) + laid.width, near_, nearComp_);
         Laid narrow = narrowed(laid, near_, nearComp_, run_, room, ys_);
         if (!narrow.placed.empty() && !all)
             return {narrow};
@@ -144,43 +158,107 @@ private:
         return ways;
     }
 
-    // The mend after which the gap holds the most slits, the rest of the
-    // chain laid as preferred; the preferred one on a tie. A mend that lets
-    // objects wait can leave the room to strips that hold more. The ways are
-    // followed side by side only until they leave the same objects and end
-    // at the same x: from there on they lay the same strips.
-    Laid weighed(const Laid& laid, size_t i, const LayState& state)
+    // The mend after which the gap holds the most, the rest of the chain
+    // laid as preferred: compulsory slits first, as the strip value counts
+    // them, then slits; the preferred one on a tie. A mend that lets objects
+    // wait can leave the room to strips that hold more. The ways are
+    // followed side by side only until they stand alike: from there on they
+    // lay the same strips, so that each mend costs the few strips it moves.
+    Laid weighed(const Laid& laid, size_t i, long long laidEnd)
     {
-        const std::vector<Laid> ways = mends(laid, i, state, true);
-        std::vector<LayState> after(ways.size(), state);
-        std::vector<size_t> slits(ways.size());
-        for (size_t k = 0; k < ways.size(); ++k) {
-            take(ways[k], after[k]);
-            slits[k] = ways[k].placed.size();
+        std::vector<Way> ways;
+        for (Laid& l : mends(laid, i, laidEnd, true)) {
+            Way w;
+            w.laidEnd = laidEnd;
+            take(l, w.laidEnd, &w.marks);
+            setMarks(w.marks, 0);
+            w.compulsory = l.compulsory;
+            w.slits = static_cast<long long>(l.placed.size());
+            w.first = std::move(l);
+            ways.push_back(std::move(w));
         }
-        for (size_t j = i + 1; j < chain_.size() && !allAlike(after); ++j)
-            for (size_t k = 0; k < ways.size(); ++k)
-                slits[k] += next(j, after[k], false).placed.size();
-        return ways[static_cast<size_t>(
-            std::max_element(slits.begin(), slits.end()) - slits.begin())];
+        for (size_t j = i + 1; j < chain_.size() && !allAlike(ways, j); ++j)
+            for (Way& w : ways) {
+                setMarks(w.marks, 1);
+                const Laid l = next(j, w.laidEnd, &w.marks, false);
+                setMarks(w.marks, 0);
+                w.compulsory += l.compulsory;
+                w.slits += static_cast<long long>(l.placed.size());
+            }
+        auto worth = [this](const Way& w) {
+            return std::make_pair(weighing_ == MendWeighing::Value ? w.compulsory : 0, w.slits);
+        };
+        size_t best = 0;
+        for (size_t k = 1; k < ways.size(); ++k)
+            if (worth(ways[k]) > worth(ways[best]))
+                best = k;
+        return ways[best].first;
     }
 
-    static bool allAlike(const std::vector<LayState>& states)
+    // Whether the ways, before strip next is laid, end at the same x and
+    // differ only in records no strip from there on can hold.
+    bool allAlike(const std::vector<Way>& ways, size_t next)
     {
+        const long long laidEnd = ways[0].laidEnd;
+        if (std::any_of(
+                ways.begin(), ways.end(), [&](const Way& w) { return w.laidEnd != laidEnd; }))
+            return false;
+        const long long from = std::min<long long>(laidEnd, roomBefore(next, laidEnd).hi);
+        auto reachable = [&](const Way& w) {
+            std::vector<size_t> marks;
+            for (size_t m : w.marks)
+                if (objects_.reaches(m, from))
+                    marks.push_back(m);
+            std::sort(marks.begin(), marks.end());
+            return marks;
+        };
+        const std::vector<size_t> first = reachable(ways[0]);
         return std::all_of(
-            states.begin(), states.end(), [&states](const LayState& s) { return s == states[0]; });
+            ways.begin() + 1, ways.end(), [&](const Way& w) { return reachable(w) == first; });
+    }
+
+    // An object whose sky margin reaches left of x 1 can only be a member of
+    // strips starting at the quadrant's edge, and there, by the truncation
+    // of the membership test, of every other width only: the chain search,
+    // which takes a strip's value to grow with its width, may miss it. Left
+    // over before the first strip laid (up to hi), it gets the strip at x 0,
+    // of the narrowest width worth the most, that holds it and that a maker
+    // can cut.
+    Laid edgeStrip(long long hi)
+    {
+        Laid best;
+        if (gap_.XSTART > 0)
+            return best;
+        const Room room{0, std::min<long long>(hi, gap_.XEND)};
+        const long long widest
+            = std::min<long long>(StripTables::classWidth(StripTables::kClasses - 1), room.hi);
+        objects_.near(taken_, 0, widest, near_, nearComp_);
+        auto atEdge
+            = [&](const catalog* o) { return static_cast<double>(o->x) - o->d - run_.sky < 1.0; };
+        if (std::none_of(near_.begin(), near_.end(), atEdge)
+            && std::none_of(nearComp_.begin(), nearComp_.end(), atEdge))
+            return best;
+        for (long long w = std::max(1, run_.DSLIT + 1); w <= widest; ++w) {
+            Laid laid = placeStrip(near_, nearComp_, 0, static_cast<int>(w), run_, ys_);
+            if (laidValue(laid) > laidValue(best) && cuttable(laid, run_, room)
+                && std::any_of(laid.placed.begin(), laid.placed.end(), atEdge))
+                best = std::move(laid);
+        }
+        return best;
     }
 
     // The first strip after i that holds objects once those of laid are
     // gone; the chain's end when none does.
-    size_t nextHolding(size_t i, const Laid& laid, const LayState& state)
+    size_t nextHolding(size_t i, const Laid& laid)
     {
-        LayState without = state;
-        take(laid, without);
-        for (size_t j = i + 1; j < chain_.size(); ++j)
-            if (!strip(j, without).placed.empty())
-                return j;
-        return chain_.size();
+        std::vector<size_t> marks;
+        long long unused = 0;
+        take(laid, unused, &marks);
+        size_t j = i + 1;
+        while (j < chain_.size() && strip(j).placed.empty())
+            ++j;
+        setMarks(marks, 0);
+        return j;
     }
 
     const std::vector<ChainStrip>& chain_;
@@ -189,14 +267,16 @@ private:
     const GapObjects& objects_;
     const RunParams& run_;
     const Gap& gap_;
+    MendWeighing weighing_;
+    Taken taken_; // by the strips laid, and by the way followed while weighing
     RecordRefs near_, nearComp_; // working space
     std::vector<float> ys_;
 };
 
 GapFill layChain(FILE* out, const std::vector<ChainStrip>& chain, const StripTables& tables,
     int wide, const RecordTable& xObj, int nXObj, const RecordTable& xComp, int nXComp,
-    const RunParams& run, const Gap& gap)
+    const RunParams& run, const Gap& gap, MendWeighing weighing)
 {
     const GapObjects objects(xObj, nXObj, xComp, nXComp, run);
-    return ChainLayout(chain, tables, wide, objects, run, gap).lay(out);
+    return ChainLayout(chain, tables, wide, objects, run, gap, weighing).lay(out);
 }

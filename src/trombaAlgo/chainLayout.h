@@ -13,8 +13,14 @@
 #include <cstdio>
 #include <vector>
 
+// How the ways to lay a strip the search chose but a maker could not cut
+// are weighed against each other, by what the gap then holds: compulsory
+// slits first, as the strip value counts them, then slits; or slits alone,
+// which only shows what the first way would trade.
+enum class MendWeighing { Value, Slits };
+
 GapFill layChain(FILE* out, const std::vector<ChainStrip>& chain, const StripTables& tables,
     int wide, const RecordTable& xObj, int nXObj, const RecordTable& xComp, int nXComp,
-    const RunParams& run, const Gap& gap);
+    const RunParams& run, const Gap& gap, MendWeighing weighing = MendWeighing::Value);
 
 #endif

@@ -60,13 +60,22 @@ void GapObjects::near(
         out.push_back(table.byY[static_cast<size_t>(p)]);
 }
 
-void GapObjects::take(const catalog* r, Taken& taken) const
+void GapObjects::take(const catalog* r, Taken& taken, std::vector<size_t>* marked) const
 {
-    take(objects_, r, taken);
-    take(comp_, r, taken);
+    take(objects_, r, taken, marked);
+    take(comp_, r, taken, marked);
 }
 
-void GapObjects::take(const Table& table, const catalog* r, Taken& taken) const
+bool GapObjects::reaches(size_t mark, long long from) const
+{
+    const Table& table = mark < comp_.first ? objects_ : comp_;
+    const catalog* r = table.byY[mark - table.first];
+    // A pixel to spare for the single precision of the index.
+    return !(static_cast<double>(r->x) < static_cast<double>(from) - reach_ - 1);
+}
+
+void GapObjects::take(
+    const Table& table, const catalog* r, Taken& taken, std::vector<size_t>* marked) const
 {
     auto byX = [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
         return a.first < b.first;
@@ -75,7 +84,11 @@ void GapObjects::take(const Table& table, const catalog* r, Taken& taken) const
         = std::equal_range(table.byX.begin(), table.byX.end(), std::make_pair(r->x, 0), byX);
     for (auto at = range.first; at != range.second; ++at) {
         const catalog* e = table.byY[static_cast<size_t>(at->second)];
-        if (e == r || sameRecord(*e, *r))
-            taken[table.first + static_cast<size_t>(at->second)] = 1;
+        const size_t mark = table.first + static_cast<size_t>(at->second);
+        if ((e == r || sameRecord(*e, *r)) && !taken[mark]) {
+            taken[mark] = 1;
+            if (marked)
+                marked->push_back(mark);
+        }
     }
 }

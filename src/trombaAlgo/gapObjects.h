@@ -28,8 +28,15 @@ public:
         RecordRefs& comp) const;
 
     // Marks r taken, with every record equal to it field for field: a
-    // compulsory object stands in both tables.
-    void take(const catalog* r, Taken& taken) const;
+    // compulsory object stands in both tables. The marks this sets, of
+    // records not taken before, are appended to *marked when it is given,
+    // so that a layout tried can be taken back.
+    void take(const catalog* r, Taken& taken, std::vector<size_t>* marked = nullptr) const;
+
+    // Whether the record of a mark can be a member of a strip that starts
+    // at from or later: a mark that cannot no longer matters to a layout
+    // whose strips all start there or later.
+    bool reaches(size_t mark, long long from) const;
 
 private:
     struct Table {
@@ -39,7 +46,8 @@ private:
     };
     void index(Table& table, const RecordTable& records, int n, size_t first);
     void near(const Table& table, const Taken& taken, double lo, double hi, RecordRefs& out) const;
-    void take(const Table& table, const catalog* r, Taken& taken) const;
+    void take(
+        const Table& table, const catalog* r, Taken& taken, std::vector<size_t>* marked) const;
 
     Table objects_;
     Table comp_;

@@ -6,6 +6,7 @@
 // algorithm's membership test, sky margin included, and slits sharing any x
 // are at least ySlit apart in y. In sparse fields, with a mask for every
 // object, every object is placed.
+#include "algorithmM.h"
 #include "fixtures.h"
 #include "gapFill.h"
 #include "maskPlan.h"
@@ -222,8 +223,10 @@ void checkSpectraApart(const Planned& planned, int ySlit, const std::string& whe
     }
 }
 
-// One mask as the driver plans it; gives back the identifiers placed.
-std::unordered_set<int> planMask(ObjectTables& t, const Field& field, const std::string& where)
+// One mask as the driver plans it; gives back the identifiers placed, and
+// counts the compulsory slits.
+std::unordered_set<int> planMask(ObjectTables& t, const Field& field, const std::string& where,
+    MendWeighing weighing, long long& compulsory)
 {
     const RunParams& run = field.run;
     std::unordered_map<int, catalog> byId;
@@ -246,9 +249,12 @@ std::unordered_set<int> planMask(ObjectTables& t, const Field& field, const std:
         const RecordTable xComp = withoutRecords(objectsInGap(t.comp, gap, range, run.sky), given);
         const std::string text = captured([&](FILE* out) {
             const GapFill fill = run.option == 'M'
-                ? algorithmM(out, xObj, count(xObj), xComp, count(xComp), run, gap)
+                ? algorithmM(out, xObj, count(xObj), xComp, count(xComp), run, gap,
+                    ChainSearchMode::Fast, weighing)
                 : algorithmN(out, xObj, count(xObj), xComp, count(xComp), run, gap);
             given.insert(given.end(), fill.placed.begin(), fill.placed.end());
+            compulsory += std::count_if(fill.placed.begin(), fill.placed.end(),
+                [](const catalog& r) { return r.f == 'C'; });
         });
         checkGapLines(text, gap, field, byId, where, planned);
     }
@@ -258,8 +264,11 @@ std::unordered_set<int> planMask(ObjectTables& t, const Field& field, const std:
     return planned.ids;
 }
 
-void planField(Field field, char option, const std::string& name)
+// The compulsory slits of all masks.
+long long planField(
+    Field field, char option, const std::string& name, MendWeighing weighing = MendWeighing::Value)
 {
+    long long compulsory = 0;
     field.run.option = option;
     ObjectTables t;
     for (const catalog& r : field.records)
@@ -268,18 +277,19 @@ void planField(Field field, char option, const std::string& name)
         const std::string where = name + " " + option + " mask " + std::to_string(mask);
         const RecordTable arcOrig = t.arc;
         const RecordTable compOrig = t.comp;
-        const std::unordered_set<int> placed = planMask(t, field, where);
+        const std::unordered_set<int> placed = planMask(t, field, where, weighing, compulsory);
         t.obj = withoutPlaced(t.obj, placed);
         t.arc = withoutPlaced(arcOrig, placed);
         t.comp = withoutPlaced(compOrig, placed);
         if (::testing::Test::HasFailure())
-            return;
+            return compulsory;
     }
     if (field.everyObjectPlaced) {
         for (int i = 1; i <= count(t.obj); ++i)
             ADD_FAILURE() << name << " " << option << ": object " << t.obj[i].ID << " at x "
                           << t.obj[i].x << ", d " << t.obj[i].d << " is placed on no mask";
     }
+    return compulsory;
 }
 
 // Each setting with each algorithm, on its own so that they run side by side.
@@ -320,6 +330,24 @@ TEST(MaskGeometry, SparseFieldsPlaceEveryObjectM)
 TEST(MaskGeometry, SparseFieldsPlaceEveryObjectN)
 {
     planFields(sparse, 120, 'N', "sparse");
+}
+
+// A compulsory slit outweighs any number of ordinary ones, in the strip
+// value and so in the weighing of the ways to lay a strip the search chose
+// but a maker could not cut: weighing them by slits alone may trade a
+// compulsory object for ordinary ones, weighing them by value never keeps
+// fewer. On fields where nearly every strip is mended, some gain.
+TEST(MaskGeometry, MendsWeighedByValueKeepEveryCompulsorySlitOfAWeighingBySlits)
+{
+    int gained = 0;
+    for (unsigned seed = 1; seed <= 30 && !::testing::Test::HasFailure(); ++seed) {
+        const std::string name = "left of quadrant field " + std::to_string(seed);
+        const long long byValue = planField(leftOfQuadrant(seed), 'M', name);
+        const long long bySlits = planField(leftOfQuadrant(seed), 'M', name, MendWeighing::Slits);
+        EXPECT_GE(byValue, bySlits) << name;
+        gained += byValue > bySlits;
+    }
+    EXPECT_GT(gained, 0);
 }
 
 } // namespace
