@@ -1,6 +1,9 @@
 // Times the gap algorithms on two generated quadrants, planned mask after
 // mask as the optimiser does: algorithm M with the full enumeration and
-// with the fast chain search, and algorithm N.
+// with the fast chain search, and algorithm N. Then times algorithm M on
+// crowded quadrants whose every strip must be mended (no slit gap, no sky)
+// against the same objects with settings that need no mend, and 10,000
+// objects against 30,000: a mend must cost only the strips it moves.
 #include "StripTables.h"
 #include "algorithmM.h"
 #include "gapFill.h"
@@ -74,9 +77,8 @@ struct Timing {
 
 // One gap spanning the quadrant (no references, no curved objects); the
 // objects placed on a mask are gone from the next.
-Timing plan(const Field& field, Algorithm algorithm)
+Timing plan(const Field& field, Algorithm algorithm, const RunParams& run = benchParams())
 {
-    const RunParams run = benchParams();
     Gap gap;
     gap.XSTART = 1;
     gap.XEND = 2048;
@@ -145,6 +147,75 @@ double fullStarts(const Field& field)
     return 100.0 * full / (gap.XEND - gap.XSTART + 1);
 }
 
+// Uniform quadrants of point-like objects, the first 50 compulsory; slit
+// width 8 and spectra of 1200 pixels, losses 0.
+std::vector<catalog> crowded(unsigned seed, int n)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> x(1, 2048), y(1, 2440), d(0, 3);
+    std::vector<catalog> objects;
+    for (int i = 0; i < n; ++i) {
+        catalog r;
+        r.ID = i + 1;
+        r.ra = 150 + i * 1e-6;
+        r.dec = -2 - i * 1e-6;
+        r.x = x(rng);
+        r.y = y(rng);
+        r.d = d(rng);
+        r.f = i < 50 ? 'C' : 'o';
+        objects.push_back(r);
+    }
+    return objects;
+}
+
+RunParams crowdedParams(int DSLIT, float skyArgument)
+{
+    RunParams run;
+    run.DSLIT = DSLIT;
+    run.DSPECT = 50;
+    run.wSlit = 8;
+    run.ySlit = 1258;
+    run.ExtraLArea = 828;
+    run.ExtraHArea = 828;
+    run.sky = static_cast<int>(skyArgument + 0.5f + DSLIT / 2);
+    return run;
+}
+
+// Best of three, one mask.
+Timing best(const Field& field, const RunParams& run)
+{
+    Timing fastest;
+    for (int i = 0; i < 3; ++i) {
+        Timing t = plan(field, algorithmM, run);
+        if (i == 0 || t.seconds < fastest.seconds)
+            fastest = std::move(t);
+    }
+    return fastest;
+}
+
+void timeMends()
+{
+    const Field small{"10000", crowded(3, 10000), 1};
+    const Field large{"30000", crowded(3, 30000), 1};
+    const RunParams mended = crowdedParams(1, 0); // DSLIT 1, sky 0
+    const RunParams clean = crowdedParams(4, 3); // DSLIT 4, sky 3
+    const Timing small1 = best(small, mended);
+    const Timing large1 = best(large, mended);
+    const Timing large4 = best(large, clean);
+    std::printf("\nalgorithm M, one mask of uniform objects (50 compulsory)\n");
+    std::printf("%-52s %12s %8s\n", "field", "s", "slits");
+    std::printf("%-52s %12.3f %8d\n", "10,000 objects, DSLIT 1, sky 0 (every strip mended)",
+        small1.seconds, small1.lines);
+    std::printf("%-52s %12.3f %8d\n", "30,000 objects, DSLIT 1, sky 0 (every strip mended)",
+        large1.seconds, large1.lines);
+    std::printf("%-52s %12.3f %8d\n", "30,000 objects, DSLIT 4, sky 3 (no strip mended)",
+        large4.seconds, large4.lines);
+    std::printf("30,000 objects, every strip mended / none mended: %.2f\n",
+        large1.seconds / large4.seconds);
+    std::printf(
+        "every strip mended, 30,000 / 10,000 objects: %.2f\n", large1.seconds / small1.seconds);
+}
+
 } // namespace
 
 int main()
@@ -167,5 +238,6 @@ int main()
             n.lines, fullStarts(field));
     }
     std::printf("fast and literal slit lists %s\n", same ? "identical" : "DIFFER");
+    timeMends();
     return same ? 0 : 1;
 }
