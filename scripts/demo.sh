@@ -49,6 +49,30 @@ run() {  # run <log file> <program> <args...>: stdout to the log, stop on failur
     fi
 }
 
+# run_warned <log file> <warnings file> <program> <args...>: as run, with
+# standard error kept in the warnings file (shown when the program fails).
+run_warned() {
+    log="$1"; warned="$2"; shift 2
+    if ! "$bin/$@" > "$log" 2> "$warned"; then
+        sed 's/^/    /' "$warned" >&2
+        echo "  $1 failed (status shown above); its output is in $(rel "$log")" >&2
+        exit 1
+    fi
+}
+
+# show_warnings <warnings file> <how many>: every warning but those naming
+# objects placed on no mask, then how many objects those name and the first
+# few of them.
+show_warnings() {
+    unplaced="is placed on no mask"
+    grep -v "$unplaced" "$1" | sed 's/^/    /' || true
+    n="$(grep -c "$unplaced" "$1" || true)"
+    [ "$n" -gt 0 ] || return 0
+    echo "  $n objects are placed on no mask, each named with the reason in $(rel "$1");"
+    echo "  the first $2:"
+    grep "$unplaced" "$1" | head -n "$2" | sed 's/^/    /'
+}
+
 echo "Teluna mask preparation: demo on the example field"
 rm -rf "$out"
 cp -R "$top/examples/field" "$out"
@@ -92,8 +116,8 @@ echo
 echo "4. quiran_tromba: slit positions on $MASKS masks, algorithm M"
 need quiran_tromba
 echo "  in:  data/field.q$QUADRANT, $(lines data/field.q$QUADRANT) objects; slit width $SLIT_WIDTH, spectrum $SPECT_LEN, sky $SKY (pixels)"
-run reports/tromba.out quiran_tromba data/field.q$QUADRANT masks/field $SLIT_WIDTH $SPECT_LEN \
-    $LOSS_LOW $LOSS_HIGH $SKY $MASKS $QUADRANT M
+run_warned reports/tromba.out reports/tromba.warnings quiran_tromba data/field.q$QUADRANT \
+    masks/field $SLIT_WIDTH $SPECT_LEN $LOSS_LOW $LOSS_HIGH $SKY $MASKS $QUADRANT M
 sed 's/^/    /' reports/tromba.out
 mask=1
 while [ $mask -le $MASKS ]; do
@@ -101,6 +125,7 @@ while [ $mask -le $MASKS ]; do
     [ -f "$list" ] && echo "  out: $list, $(lines "$list") slits:$(slit_letters "$list")"
     mask=$((mask + 1))
 done
+show_warnings reports/tromba.warnings 3
 echo
 
 echo "5. quiran_tromba2paf: aperture definition files"

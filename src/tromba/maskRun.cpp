@@ -101,6 +101,7 @@ void runMask(int mask, ObjectTables& t, const RunParams& run, const std::string&
     thinByExtent(arc);
     dropClashingArcs(arc, t.ref);
     const RecordTable refArc = buildRefArc(t.ref, arc, t.XLEFT, run);
+    unplaceable.planned(mask, refArc);
 
     OutputFile out;
     errno = 0;

@@ -27,7 +27,7 @@ int runTromba(int argc, char** argv)
     ObjectTables tables = readObjectList(argv[1]);
     reachObjectMargins(tables, run.sky);
     warnSharedIdentifiers(tables, stderr);
-    Unplaceable unplaceable;
+    Unplaceable unplaceable(skyMarginFormula(skyRegionArgument(argv), run.DSLIT));
     for (int mask = 1; mask <= run.nExp; ++mask)
         runMask(mask, tables, run, argv[2], stdout, unplaceable);
     unplaceable.warn(tables.obj, run, stderr);

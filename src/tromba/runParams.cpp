@@ -30,6 +30,13 @@ int readLength(KeywordFile& file, const char* key)
     return value;
 }
 
+NumericArguments numbersOf(char** argv)
+{
+    // A number too large to be finite (1e999) is refused rather than held at
+    // the end of the int range; text that is no number reads as 0.
+    return NumericArguments{argv, argumentNames, NumberText::decimal, 1, ""};
+}
+
 } // namespace
 
 void readConfiguration(const char* quiranRoot, RunParams& run)
@@ -48,17 +55,38 @@ void readConfiguration(const char* quiranRoot, RunParams& run)
 
 void readArguments(char** argv, RunParams& run)
 {
-    // A number too large to be finite (1e999) is refused rather than held at
-    // the end of the int range; text that is no number reads as 0.
-    const NumericArguments numbers{argv, argumentNames, NumberText::decimal, 1, ""};
+    const NumericArguments numbers = numbersOf(argv);
     run.wSlit = numbers.finiteFloat(3);
     run.ySlit = truncSaturatingNanZero(numbers.finite(4) + run.DSPECT + run.wSlit);
     run.ExtraLArea = truncSaturatingNanZero(numbers.finite(5) + 828);
     run.ExtraHArea = truncSaturatingNanZero(numbers.finite(6) + 828);
-    run.sky = truncSaturatingNanZero(numbers.finite(7) + 0.5 + (run.DSLIT / 2));
+    run.sky = skyMargin(skyRegionArgument(argv), run.DSLIT);
     run.nExp = numbers.truncated(8);
     run.nQuad = numbers.truncated(9);
     run.option = argv[10][0];
+}
+
+double skyRegionArgument(char** argv)
+{
+    return numbersOf(argv).finite(7);
+}
+
+int skyMargin(double skyRegion, int DSLIT)
+{
+    return truncSaturatingNanZero(skyRegion + 0.5 + (DSLIT / 2));
+}
+
+std::string skyMarginFormula(double skyRegion, int DSLIT)
+{
+    // An odd DSLIT loses its half pixel before the sum.
+    const std::string half = DSLIT % 2 == 0 ? "DSLIT " + std::to_string(DSLIT) + " / 2"
+                                            : "(DSLIT " + std::to_string(DSLIT) + " - 1) / 2";
+    char sky[32];
+    std::snprintf(sky, sizeof sky, "%.15g", skyRegion);
+    const double sum = skyRegion + 0.5 + (DSLIT / 2);
+    const bool held = sum >= 2147483647.0 || sum <= -2147483648.0;
+    return "sky " + std::string(sky) + " + 0.5 + " + half
+        + (held ? ", held within the int range" : ", truncated");
 }
 
 void requireSlitPitch(const RunParams& run)

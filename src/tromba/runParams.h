@@ -23,6 +23,19 @@ void readConfiguration(const char* quiranRoot, RunParams& run);
 // in single precision).
 void readArguments(char** argv, RunParams& run);
 
+// The minimum sky region (argument 7) as read, before it becomes the
+// margin; argv as for readArguments.
+double skyRegionArgument(char** argv);
+
+// The margin kept on each side of an object in its strip, from the minimum
+// sky region and DSLIT: int(sky + 0.5 + DSLIT div 2), held within the int
+// range.
+int skyMargin(double skyRegion, int DSLIT);
+
+// How skyMargin comes from the user's values, for messages:
+// "sky 8 + 0.5 + DSLIT 4 / 2, truncated".
+std::string skyMarginFormula(double skyRegion, int DSLIT);
+
 // Throws ProgramFailure when the slit pitch ySlit is below one pixel: slits
 // would no longer be kept apart, and an object could be stacked twice.
 void requireSlitPitch(const RunParams& run);

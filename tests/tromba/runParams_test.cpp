@@ -51,6 +51,30 @@ TEST(Arguments, TextThatIsNoNumberReadsAsZero)
     EXPECT_EQ(run.option, '\0');
 }
 
+// The margin and how messages show it coming from the user's values.
+TEST(Arguments, TheSkyMarginAndItsFormula)
+{
+    struct Case {
+        double sky;
+        int DSLIT;
+        int margin;
+        const char* formula;
+    };
+    const Case cases[] = {
+        {8, 4, 10, "sky 8 + 0.5 + DSLIT 4 / 2, truncated"},
+        {2.6, 3, 4, "sky 2.6 + 0.5 + (DSLIT 3 - 1) / 2, truncated"},
+        {-7.25, 0, -6, "sky -7.25 + 0.5 + DSLIT 0 / 2, truncated"},
+        {1e12, 4, 2147483647, "sky 1000000000000 + 0.5 + DSLIT 4 / 2, held within the int range"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(skyMargin(c.sky, c.DSLIT), c.margin) << c.formula;
+        EXPECT_EQ(skyMarginFormula(c.sky, c.DSLIT), c.formula);
+    }
+    const RunParams run = argumentsOf(
+        {"quiran_tromba", "in", "out", "1", "500", "0", "0", "2.6", "1", "1", "M"}, 3, 0);
+    EXPECT_EQ(run.sky, skyMargin(2.6, 3));
+}
+
 TEST(Configuration, ReadsTheThreeKeysAndZeroForMissingOnes)
 {
     ScratchDir dir;
