@@ -218,32 +218,33 @@ private:
     }
 
     // An object whose sky margin reaches left of x 1 can only be a member of
-    // strips starting at the quadrant's edge, and there, by the truncation
-    // of the membership test, of every other width only: the chain search,
-    // which takes a strip's value to grow with its width, may miss it. Left
-    // over before the first strip laid (up to hi), it gets the strip at x 0,
-    // of the narrowest width worth the most, that holds it and that a maker
-    // can cut.
+    // strips starting at x 0 or 1, and there, by the truncation of the
+    // membership test, of every other width only: the chain search, which
+    // takes a strip's value to grow with its width, may miss it. Left over
+    // before the first strip laid (up to hi), it gets the strip there worth
+    // the most, the narrowest and then the leftmost of equal worth, that
+    // holds it and that a maker can cut.
     Laid edgeStrip(long long hi)
     {
         Laid best;
-        if (gap_.XSTART > 0)
+        if (gap_.XSTART > 1)
             return best;
-        const Room room{0, std::min<long long>(hi, gap_.XEND)};
-        const long long widest
-            = std::min<long long>(StripTables::classWidth(StripTables::kClasses - 1), room.hi);
-        objects_.near(taken_, 0, widest, near_, nearComp_);
+        const Room room{std::max(gap_.XSTART, 0), std::min<long long>(hi, gap_.XEND)};
+        const long long widest = StripTables::classWidth(StripTables::kClasses - 1);
+        objects_.near(taken_, room.lo, room.lo + 1 + widest, near_, nearComp_);
         auto atEdge
             = [&](const catalog* o) { return static_cast<double>(o->x) - o->d - run_.sky < 1.0; };
         if (std::none_of(near_.begin(), near_.end(), atEdge)
             && std::none_of(nearComp_.begin(), nearComp_.end(), atEdge))
             return best;
-        for (long long w = std::max(1, run_.DSLIT + 1); w <= widest; ++w) {
-            Laid laid = placeStrip(near_, nearComp_, 0, static_cast<int>(w), run_, ys_);
-            if (laidValue(laid) > laidValue(best) && cuttable(laid, run_, room)
-                && std::any_of(laid.placed.begin(), laid.placed.end(), atEdge))
-                best = std::move(laid);
-        }
+        for (long long w = std::max(1, run_.DSLIT + 1); w <= widest; ++w)
+            for (long long start = room.lo; start <= 1 && start + w <= room.hi; ++start) {
+                Laid laid = placeStrip(
+                    near_, nearComp_, static_cast<int>(start), static_cast<int>(w), run_, ys_);
+                if (laidValue(laid) > laidValue(best) && cuttable(laid, run_, room)
+                    && std::any_of(laid.placed.begin(), laid.placed.end(), atEdge))
+                    best = std::move(laid);
+            }
         return best;
     }
 
