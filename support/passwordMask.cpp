@@ -106,9 +106,10 @@ void findCuts(
     }
 }
 
-// Links each URL to the first of its word from which no URL of its own,
-// and no path begun, stands between them: within a word, the scheme-like
-// names that follow ("http://u:pa@ss:wd@h") are read as user information.
+// Links each URL to the one whose user information it is read in: the
+// first of its word from which no URL of its own, and no path begun,
+// stands between them ("http://u:pa@ss:wd@h"), or a URL before whose
+// user information runs on over it ("http://us er:pa@ss:wd x@h").
 void findLeads(const std::string& text, std::vector<UrlStart>& starts)
 {
     for (size_t i = 0; i < starts.size(); ++i) {
@@ -117,11 +118,12 @@ void findLeads(const std::string& text, std::vector<UrlStart>& starts)
         if (i == 0 || startsOwnUrl(text, s))
             continue;
         const UrlStart& before = starts[i - 1];
-        const size_t lead = before.lead;
+        const UrlStart& lead = starts[before.lead];
         const bool sameWord = std::none_of(text.begin() + static_cast<std::ptrdiff_t>(before.pos),
             text.begin() + static_cast<std::ptrdiff_t>(s.pos), isBlank);
-        if (sameWord && !(starts[lead].path < s.pos))
-            s.lead = lead;
+        const bool runsOn = lead.claims && s.pos < lead.closed;
+        if ((sameWord || runsOn) && !(lead.path < s.pos))
+            s.lead = before.lead;
     }
 }
 

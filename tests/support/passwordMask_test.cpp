@@ -62,6 +62,7 @@ TEST(PasswordMask, EachAtEndsTheUserInformationOfOneReading)
         // A user name holding a blank, its password a ':' or a '/'.
         {"sh http://us er:P:Q@h/x", "sh http://us er:***@h/x"},
         {"sh http://us er:P/Q@h/x", "sh http://us er:***@h/x"},
+        {"sh ftp://us er:P@Q:R S@h/x ftp://v:W@k", "sh ftp://us er:***@h/x ftp://v:***@k"},
         {"sh ftp:us 3r:P:Q@h/x", "sh ftp:us 3r:***@h/x"},
         // A word after a "//" URL without user information.
         {"sh http://h x:y@z", "sh http://h x:***@z"},
