@@ -76,7 +76,7 @@ struct UrlStart {
     size_t cut; // the blank before a later word with a URL of its own, or npos
     size_t closed; // from here its user information runs on no more
     bool claims; // every '@' up to there is its own
-    size_t lead; // the URL of its word whose user information it is part of
+    size_t lead; // the URL whose user information it is read in; itself when none
 };
 
 // A scheme name, ':' and "//": a URL that no word before it takes in.
