@@ -235,6 +235,8 @@ private:
     int answerChallenge(const char* url, int redirects, bool authRetry);
     int lookupServer(const char* host, int port);
     int openUrlFile(const char* url);
+    // openFile, its messages showing the path as shown.
+    int openFileShown(const char* path, const std::string& shown);
     ssize_t readConnection(void* buf, size_t n);
     long readBodyPiece(char* buf, size_t n, long total);
     int bodyEnded(long total);

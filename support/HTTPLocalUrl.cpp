@@ -137,14 +137,21 @@ int HTTP::openUrlFile(const char* url)
         return error("can't parse URL: ", maskPassword(url).c_str());
     if (len > kFilePathMax)
         return error("file name too long in URL: ", maskPassword(url).c_str());
-    return openFile(std::string(p, len).c_str());
+    // The path ends at the first blank, which may lie inside a password:
+    // its passwords are found in the URL whole.
+    const size_t from = static_cast<size_t>(p - url);
+    return openFileShown(std::string(p, len).c_str(), maskPassword(url, from, from + len));
 }
 
 int HTTP::openFile(const char* path)
 {
-    closeConnection();
     // A path taken from a "file:" URL may hold user information.
-    const std::string shown = maskPassword(path);
+    return openFileShown(path, maskPassword(path));
+}
+
+int HTTP::openFileShown(const char* path, const std::string& shown)
+{
+    closeConnection();
     int fd = openRegularFile(path, shown.c_str());
     if (fd < 0)
         return 1;

@@ -15,8 +15,16 @@
 // hidden whole. Where a text reads two ways (a blank and "name:" inside a
 // password, a user name holding a blank, a URL that starts the text and
 // an '@' further on), the reading that hides more is taken. A word with a
-// URL of its own keeps its user name shown, and an '@' in the path of a
-// "//" URL ("http://host/a@b") ends no user information.
+// URL of its own keeps its user name shown: one with its own scheme and
+// "//" ends the user information of the URLs before it, save one still
+// reading "user:password" without its '@'. An '@' in the path of a "//"
+// URL ("http://host/a@b") ends no user information.
 std::string maskPassword(const std::string& text);
+
+// text[from, to) as the text whole shows it: the passwords are found in
+// the whole text, and what of one lies in the range is written "***". For
+// a piece cut from a text, such as a path ending at a blank inside a
+// password.
+std::string maskPassword(const std::string& text, size_t from, size_t to);
 
 #endif

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CatalogAccess.h"
+#include "CatalogInfo.h"
 #include "HTTP.h"
 #include "astroCatalog.h"
 #include "catalogFixture.h"
@@ -35,6 +36,14 @@ const struct {
         "ftp://a:***@h1 ftp://b:***@h2"},
     {"one URL", "http://u:Zq8@h/x", "http://u:***@h/x"},
     {"one password holding '/' and '@'", "http:u:Zq/Zq@Zq9@h/x", "http:u:***@h/x"},
+    {"a password holding '@', a name with ':' and a blank", "http://user:Zq1@Zqd:Zqh Zqs@host/x",
+        "http://user:***@host/x"},
+    {"a file URL, then a URL with a password", "file:///t.tab http://alice:Zq2@host/y",
+        "file:///t.tab http://alice:***@host/y"},
+    {"two file URLs, then a URL with a password", "file:///a file://localhost/b http://u:Zq3@h",
+        "file:///a file://localhost/b http://u:***@h"},
+    {"a file URL whose password holds a blank", "file://user:Zqa Zqb@localhost/cat.tab",
+        "file://user:***@localhost/cat.tab"},
 };
 
 struct Road {
@@ -90,6 +99,35 @@ protected:
         errors_.messages().clear();
         AstroCatalog cat(e);
         EXPECT_EQ(cat.numCols(), -1);
+        return errors_.messages();
+    }
+
+    // A catalogue of a local configuration whose URL is url, opened; what
+    // it reported.
+    std::vector<std::string> openLocal(const std::string& url)
+    {
+        CatalogInfoEntry e;
+        e.servType("catalog");
+        e.longName("From File");
+        e.shortName("fromfile");
+        e.url(url.c_str());
+        e.localOrigin(true);
+        errors_.messages().clear();
+        AstroCatalog cat(&e);
+        EXPECT_EQ(cat.numCols(), -1);
+        return errors_.messages();
+    }
+
+    // What loading the root configuration from CATLIB_CONFIG=url reported.
+    std::vector<std::string> loadRoot(const std::string& url)
+    {
+        EnvSetting source("CATLIB_CONFIG", url.c_str());
+        EnvSetting none("LUMEXA_CONFIG", nullptr);
+        const char* saved = catlib_config_url_;
+        catlib_config_url_ = "file:/nonexistent/catconfig.cfg";
+        errors_.messages().clear();
+        delete CatalogInfo::loadRootConfig();
+        catlib_config_url_ = saved;
         return errors_.messages();
     }
 
@@ -184,6 +222,42 @@ TEST_F(PasswordMessages, NoRoadShowsAPassword)
                 continue;
             const std::string begins = road.report(text.shown);
             EXPECT_EQ(out[0].compare(0, begins.size(), begins), 0) << out[0];
+        }
+    }
+}
+
+// The path of a "file:" URL ends at its first blank, which may lie inside
+// the password: what is shown of the path is what the URL whole shows.
+TEST_F(PasswordMessages, AFileUrlCutInsideItsPasswordShowsNoneOfIt)
+{
+    const struct {
+        std::string url; // a catalogue's, %ra filled in
+        std::string path; // how the path tried is shown, up to its %ra
+    } cases[] = {
+        {"file://user:Zqa Zqb@localhost/cat.tab?ra=%ra", "//user:***"},
+        {"file://user:Zqa Zqb:Zqc@localhost/cat.tab?ra=%ra", "//user:***"},
+        {"file://user:Zqa@Zqb Zqc@localhost/cat.tab?ra=%ra", "//user:***"},
+        {"file://user:Zq1@localhost/cat.tab?ra=%ra", "//user:***@localhost/cat.tab?ra="},
+        {"file:///nowhere/cat.tab?ra=%ra http://alice:Zq2@host/y", "///nowhere/cat.tab?ra="},
+    };
+    const std::function<std::vector<std::string>(const std::string&)> roads[] = {
+        [&](const std::string& url) { return get(url, false); },
+        [&](const std::string& url) { return openLocal(url); },
+        [&](const std::string& url) { return loadRoot(url); },
+    };
+    const std::string begins = "can't open file: ";
+    const std::string ends = ": No such file or directory";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        for (size_t road = 0; road < std::size(roads); ++road) {
+            SCOPED_TRACE(road);
+            const std::vector<std::string> out = roads[road](c.url);
+            ASSERT_GE(out.size(), 1u);
+            EXPECT_EQ(out[0].rfind(begins + c.path, 0), 0u) << out[0];
+            ASSERT_GT(out[0].size(), ends.size());
+            EXPECT_EQ(out[0].substr(out[0].size() - ends.size()), ends) << out[0];
+            for (const std::string& m : out)
+                EXPECT_EQ(m.find(kSecret), std::string::npos) << m;
         }
     }
 }
