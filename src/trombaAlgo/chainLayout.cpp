@@ -22,9 +22,9 @@ void writeStrip(FILE* out, const Laid& laid, const RunParams& run, RecordTable& 
         writeStraightSlit(out, slit[i], xslit, dxslit, run.wSlit);
 }
 
-// How the strips laid so far stand: where the last one ends, and, while a
-// way to lay a mended strip is followed, the records it took beyond what the
-// layout had taken when the strip was mended, with what it placed.
+// One way to lay a mended strip, followed along the rest of the chain: where
+// its strips end, the records they took beyond what the layout had taken at
+// the mend, and what they placed.
 struct Way {
     Laid first; // the mended strip as this way lays it
     long long laidEnd = 0;
