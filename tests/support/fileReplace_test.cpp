@@ -29,6 +29,7 @@
 #include "fdIo.h"
 #include "givenDescriptors.h"
 #include "programRun.h"
+#include "temporaryInPlace.h"
 
 namespace {
 
@@ -546,6 +547,76 @@ TEST(FileReplacement, AFileRenamedOntoTheTemporaryIsLeftAlone)
             ASSERT_FALSE(temporary.empty());
             EXPECT_EQ(readText(dir / temporary), kForeign);
             EXPECT_EQ(dir.entries(), (std::vector<std::string>{temporary, "out"}));
+        }
+    }
+}
+
+// A file renamed onto the temporary's name between its check and the step
+// that puts it in place is never taken for the text written: the commit
+// fails with ESTALE and the other file is not removed. Where names can be
+// exchanged, the old file (or the absence of one) is back in place and the
+// other file under the temporary's name; where the file system renames
+// only plainly, the failure is all that is left to report.
+TEST(FileReplacement, AFileRenamedOntoTheTemporaryAsItIsPutInPlace)
+{
+    const std::string kForeign = "another program's file\n";
+    struct RaceCase {
+        const char* what;
+        bool plain; // renames as on a file system without exchange
+        bool hadFile;
+        bool foreign; // a file lands on the temporary's name
+        std::string out; // the target afterwards; "" for none
+        bool foreignAtTemporary; // the other file is found under the temporary's name
+    };
+    const std::vector<RaceCase> table = {
+        {"old file, nothing lands", false, true, false, kNew, false},
+        {"no old file, nothing lands", false, false, false, kNew, false},
+        {"old file, a file lands", false, true, true, kOld, true},
+        {"no old file, a file lands", false, false, true, "", true},
+        {"plain renames, old file, nothing lands", true, true, false, kNew, false},
+        {"plain renames, no old file, nothing lands", true, false, false, kNew, false},
+        {"plain renames, old file, a file lands", true, true, true, kForeign, false},
+        {"plain renames, no old file, a file lands", true, false, true, kForeign, false},
+    };
+    for (bool named : {false, true}) {
+        for (const RaceCase& c : table) {
+            SCOPED_TRACE(std::string(c.what) + (named ? ", named" : ", unnamed"));
+            ScratchDir dir;
+            if (c.hadFile)
+                dir.write("out", kOld);
+            const std::string foreign = dir.write("foreign", kForeign);
+            const pid_t child = fork();
+            if (child == 0) {
+                useNamedTemporariesForTesting(named);
+                usePlainRenamesForTesting(c.plain);
+                if (c.foreign)
+                    beforePuttingInPlaceForTesting([&](int folder, const std::string& name) {
+                        if (renameat(AT_FDCWD, foreign.c_str(), folder, name.c_str()) != 0)
+                            _exit(2);
+                    });
+                FileReplacement file;
+                if (!startPrepared(file, dir, "out"))
+                    _exit(1);
+                const bool committed = file.commit();
+                _exit(committed ? 0 : errno == ESTALE ? 3 : 4);
+            }
+            int status = -1;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), c.foreign ? 3 : 0);
+            EXPECT_EQ(fileExists(dir / "out") ? readText(dir / "out") : "", c.out);
+            const std::string temporary = temporaryIn(dir);
+            EXPECT_EQ(!temporary.empty(), c.foreignAtTemporary);
+            std::vector<std::string> left;
+            if (!temporary.empty()) {
+                EXPECT_EQ(readText(dir / temporary), kForeign);
+                left.push_back(temporary);
+            }
+            if (!c.foreign)
+                left.push_back("foreign");
+            if (!c.out.empty())
+                left.push_back("out");
+            EXPECT_EQ(dir.entries(), left);
         }
     }
 }
