@@ -12,7 +12,7 @@
 
 namespace {
 
-std::function<void(int, const std::string&)> beforeHook;
+std::function<void(PutStep, int, const std::string&)> stepHook;
 std::atomic<bool> plainOnly{false};
 
 // How one try to put the temporary in place ended.
@@ -30,6 +30,12 @@ bool holds(int folder, const std::string& name, const struct stat& file)
         && now.st_dev == file.st_dev && now.st_ino == file.st_ino;
 }
 
+void reached(PutStep step, int folder, const std::string& name)
+{
+    if (stepHook)
+        stepHook(step, folder, name);
+}
+
 int renameWith(int folder, const std::string& from, const std::string& to, unsigned flags)
 {
     if (plainOnly) {
@@ -44,6 +50,32 @@ Put failure()
     return errno == EINVAL || errno == ENOSYS ? Put::plain : Put::failed;
 }
 
+// The old file, which the exchange left under the temporary's name, goes
+// as a rename over it would have removed it. A file renamed onto that name
+// meanwhile would go in its place, had it been removed there after a look:
+// it is moved first into a folder of this process's own, where nothing
+// renamed onto the name follows, and removed there only when it is the file
+// that stood at the target; any other file goes back. Where it cannot be
+// moved so, it is removed after a look, as a signal removes a temporary.
+void removeOld(int folder, const std::string& name, const struct stat& old)
+{
+    const std::string aside = name + ".old";
+    const std::string moved = aside + "/old";
+    const bool madeAside = mkdirat(folder, aside.c_str(), 0700) == 0;
+    if (madeAside
+        && renameat2(folder, name.c_str(), folder, moved.c_str(), RENAME_NOREPLACE) == 0) {
+        reached(PutStep::setAside, folder, name);
+        if (holds(folder, moved, old))
+            unlinkat(folder, moved.c_str(), 0);
+        else
+            renameat2(folder, moved.c_str(), folder, name.c_str(), RENAME_NOREPLACE);
+    } else if (holds(folder, name, old)) {
+        unlinkat(folder, name.c_str(), 0);
+    }
+    if (madeAside)
+        unlinkat(folder, aside.c_str(), AT_REMOVEDIR);
+}
+
 // The target held old when last looked at.
 Put exchange(int folder, const std::string& name, const std::string& target,
     const struct stat& made, const struct stat& old)
@@ -55,15 +87,14 @@ Put exchange(int folder, const std::string& name, const std::string& target,
         errno = error;
         return failure();
     }
+    reached(PutStep::moved, folder, name);
     if (!holds(folder, target, made)) {
         // Another file had taken the temporary's name: each goes back.
         renameWith(folder, name, target, RENAME_EXCHANGE);
         errno = ESTALE;
         return Put::failed;
     }
-    // The old file goes, as a rename over it would have removed it.
-    if (holds(folder, name, old))
-        unlinkat(folder, name.c_str(), 0);
+    removeOld(folder, name, old);
     return Put::done;
 }
 
@@ -72,6 +103,7 @@ Put renameToNew(
 {
     if (renameWith(folder, name, target, RENAME_NOREPLACE) != 0)
         return errno == EEXIST ? Put::again : failure();
+    reached(PutStep::moved, folder, name);
     if (!holds(folder, target, made)) {
         // Not removed, nor left where no file was: it goes back.
         renameWith(folder, target, name, RENAME_NOREPLACE);
@@ -88,6 +120,7 @@ Put renamePlainly(
 {
     if (renameat(folder, name.c_str(), folder, target.c_str()) != 0)
         return Put::failed;
+    reached(PutStep::moved, folder, name);
     if (!holds(folder, target, made)) {
         errno = ESTALE;
         return Put::failed;
@@ -123,8 +156,7 @@ bool putTemporaryInPlaceAt(int folder, const std::string& name, int fd, const st
         errno = ESTALE;
         return false;
     }
-    if (beforeHook)
-        beforeHook(folder, name);
+    reached(PutStep::checked, folder, name);
     Put done = Put::failed;
     {
         // Between the steps, a signal would leave the old file under the
@@ -141,9 +173,10 @@ bool putTemporaryInPlaceAt(int folder, const std::string& name, int fd, const st
     return true;
 }
 
-void beforePuttingInPlaceForTesting(std::function<void(int folder, const std::string& name)> hook)
+void onPuttingInPlaceForTesting(
+    std::function<void(PutStep step, int folder, const std::string& name)> hook)
 {
-    beforeHook = std::move(hook);
+    stepHook = std::move(hook);
 }
 
 void usePlainRenamesForTesting(bool plain)

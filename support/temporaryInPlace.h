@@ -1,5 +1,6 @@
 // Putting a temporary this process made (temporaryNames.h) in place of
-// another name in its folder, so that no other file ever ends up there.
+// another name in its folder, so that a file another program renamed onto
+// the temporary's name is not put there in its stead.
 // With the ending signals held, the temporary is exchanged with the file at
 // that name (renamed to it without replacing anything, when there is none),
 // and what then stands at the name is compared with the file the process's
@@ -7,8 +8,9 @@
 // temporary's name in the meantime, each file goes back to where it was
 // found: the old file to its name, the other one to the temporary's name,
 // where it stays; the step fails (ESTALE). The old file, which the exchange
-// leaves under the temporary's name, is removed from there only while that
-// name still holds it.
+// leaves under the temporary's name, is removed only once it was moved
+// from there into a folder of the process's own (the temporary's name and
+// ".old") and found to be the file that stood at the target.
 // Where the file system can neither exchange two names nor rename without
 // replacing (EINVAL), the temporary is renamed over the name after the
 // check and checked again after: a file renamed onto the temporary's name
@@ -27,9 +29,15 @@
 // what it held.
 bool putTemporaryInPlaceAt(int folder, const std::string& name, int fd, const std::string& target);
 
-// For tests only: hook runs once the temporary was found at its name, just
-// before it is put in place; an empty one runs nothing.
-void beforePuttingInPlaceForTesting(std::function<void(int folder, const std::string& name)> hook);
+// For tests only: hook runs at each step below of putting a temporary in
+// place; an empty one runs nothing.
+enum class PutStep {
+    checked, // the temporary was found at its name, and is about to move
+    moved, // it has just moved, and is about to be checked at the target
+    setAside, // the old file it was exchanged with is about to be removed
+};
+void onPuttingInPlaceForTesting(
+    std::function<void(PutStep step, int folder, const std::string& name)> hook);
 
 // For tests only: true makes renames act as on a file system that can
 // neither exchange two names nor refuse to replace one.
