@@ -1,6 +1,6 @@
 // Rewrites a file through a file replacement (fileReplace.h): the new text
 // goes to a temporary file; commit() keeps the old file as "<file>.BAK" and
-// puts the new text in place with one rename, so readers see either the old
+// puts the new text in place in one step, so readers see either the old
 // or the new file, never a mix of both. A symbolic link stays and its
 // target is updated. An update that is not committed leaves the file as it
 // was.

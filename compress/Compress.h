@@ -38,7 +38,7 @@ public:
         const char* inFile, const char* outFile, CompressType type, int compressFlag, int mmapFlag);
 
     /* A file in place: the result is written to a new temporary file in the
-     * same folder and renamed over the file only when the conversion
+     * same folder and put in place of the file only when the conversion
      * succeeded; on failure the file is unchanged. */
     int compress(const char* file, CompressType type, int compressFlag, int mmapFlag);
 

@@ -2,6 +2,7 @@
 
 #include "fdIo.h"
 #include "givenDescriptors.h"
+#include "temporaryInPlace.h"
 #include "temporaryNames.h"
 
 #include <atomic>
@@ -477,16 +478,9 @@ bool FileReplacement::commit()
         done = closeChecked(fd_);
         break;
     case Way::rename:
-        // Whatever else took the temporary's name is not put in place.
-        if (!holdsOwnTemporaryAt(folder_, temporary_)) {
-            errno = ESTALE;
-            break;
-        }
-        done = renameat(folder_, temporary_.c_str(), folder_, base_.c_str()) == 0;
-        if (done) {
-            unregisterTemporaryAt(folder_, temporary_);
+        done = putTemporaryInPlaceAt(folder_, temporary_, fd_, base_);
+        if (done)
             temporary_.clear();
-        }
         break;
     case Way::copyOver:
         done = copyOver();

@@ -1,8 +1,9 @@
 // Replacing a file as a whole. The name is followed through symbolic links
 // to the file it names (the target; a dangling link names the file it
 // points to, which the replacement creates); the new text goes to a
-// temporary file in the target's folder, and commit() renames it over the
-// target, so readers see the old file or the new one, never a mix:
+// temporary file in the target's folder, and commit() puts it in place of
+// the target in one step (temporaryInPlace.h), so readers see the old file
+// or the new one, never a mix:
 // - the target keeps its mode (and owner, where the user may keep it); a
 //   new file gets 0666 less the umask, unless a mode is given;
 // - a file with further hard links is replaced under its given name only:
@@ -32,8 +33,8 @@
 // from its folder's descriptor: also after the folder was renamed. It is
 // removed (by a signal or when dropped) only by the process that made it,
 // and only while its name still holds the file made: a forked child leaves
-// its parent's, and a file renamed onto its name stays and is not
-// committed (ESTALE).
+// its parent's, and a file renamed onto its name, even while it is put in
+// place, stays and is not committed (ESTALE).
 #ifndef QUIRAN_FILE_REPLACE_H
 #define QUIRAN_FILE_REPLACE_H
 

@@ -107,28 +107,6 @@ void installHandlers()
     }
 }
 
-// The ending signals wait in this thread while a file is made and its
-// identity recorded.
-class EndingSignalsHeld {
-public:
-    EndingSignalsHeld()
-    {
-        const sigset_t ending = endingSignalSet();
-        held_ = pthread_sigmask(SIG_BLOCK, &ending, &previous_) == 0;
-    }
-    ~EndingSignalsHeld()
-    {
-        if (held_)
-            pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
-private:
-    sigset_t previous_;
-    bool held_;
-};
-
 void release(Entry* entry)
 {
     if (entry->folder != AT_FDCWD)
@@ -218,6 +196,18 @@ void forget(int given, const std::string& name)
 }
 
 } // namespace
+
+EndingSignalsHeld::EndingSignalsHeld()
+{
+    const sigset_t ending = endingSignalSet();
+    held_ = pthread_sigmask(SIG_BLOCK, &ending, &previous_) == 0;
+}
+
+EndingSignalsHeld::~EndingSignalsHeld()
+{
+    if (held_)
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
 
 int makeTemporary(const std::string& path, const std::function<int()>& create)
 {

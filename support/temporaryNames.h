@@ -11,6 +11,7 @@
 #define QUIRAN_TEMPORARY_NAMES_H
 
 #include <functional>
+#include <signal.h>
 #include <string>
 
 // Registers path, then has make() create its file, which gives a
@@ -37,5 +38,20 @@ void removeTemporaryAt(int folder, const std::string& name);
 // Forgets path, leaving it as it is (after it was renamed away).
 void unregisterTemporary(const std::string& path);
 void unregisterTemporaryAt(int folder, const std::string& name);
+
+// While it lives, the signals that end the process wait in this thread, so
+// that a step of several calls on a temporary (making it and recording
+// what it is, putting it in place) is done whole before one comes.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld();
+    ~EndingSignalsHeld();
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+    bool held_;
+};
 
 #endif

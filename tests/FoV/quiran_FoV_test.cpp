@@ -259,6 +259,42 @@ TEST(QuiranFoV, FailuresAreReportedWithoutOutput)
     }
 }
 
+// Another program renames its file onto the output's temporary just as the
+// list is put in place: the run fails and says why, the earlier list (or
+// the absence of one) stays, and the other program's file is left where it
+// put it.
+TEST(QuiranFoV, AFileRenamedOntoTheTemporaryIsNeitherTheOutputNorRemoved)
+{
+    const std::string kForeign = "FOREIGN\n";
+    for (bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "an earlier list" : "no earlier list");
+        Installation q;
+        writeText(q.dir / "in.lst", kQuadrant1List);
+        if (earlier)
+            writeText(q.dir / "out.lst", "earlier list\n");
+        ScratchDir elsewhere;
+        RunOptions options;
+        options.quiran = q.dir.path().c_str();
+        options.cwd = q.dir.path();
+        options.foreignFile = elsewhere.write("foreign", kForeign);
+        const RunResult r = runProgram(kFoV, {"in.lst", "out.lst", "1"}, options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "quiran_FoV: cannot write out.lst: Stale file handle\n");
+        EXPECT_EQ(r.out, "");
+        std::vector<std::string> entries = q.dir.entries();
+        ASSERT_EQ(entries.size(), earlier ? 4u : 3u);
+        const std::string temporary = entries[0];
+        EXPECT_EQ(temporary.rfind(".quiran-", 0), 0u) << temporary;
+        EXPECT_EQ(readText(q.dir / temporary), kForeign);
+        std::vector<std::string> others{"config", "in.lst"};
+        if (earlier) {
+            others.push_back("out.lst");
+            EXPECT_EQ(readText(q.dir / "out.lst"), "earlier list\n");
+        }
+        EXPECT_EQ(std::vector<std::string>(entries.begin() + 1, entries.end()), others);
+    }
+}
+
 // Statuses under injected faults: an unreadable configuration or a failed
 // write is never a success, and no output is left behind by a failed run.
 TEST(QuiranFoV, StatusTable)

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sched.h>
 #include <string>
 #include <sys/mman.h>
@@ -29,6 +30,7 @@
 #include "fdIo.h"
 #include "givenDescriptors.h"
 #include "programRun.h"
+#include "temporaryInPlace.h"
 
 namespace {
 
@@ -548,6 +550,115 @@ TEST(FileReplacement, AFileRenamedOntoTheTemporaryIsLeftAlone)
             EXPECT_EQ(dir.entries(), (std::vector<std::string>{temporary, "out"}));
         }
     }
+}
+
+// A file renamed onto the temporary's name as it is put in place is never
+// taken for the text written, nor removed. Landing before the temporary
+// moves, it fails the commit (ESTALE): where names can be exchanged, the
+// old file (or the absence of one) is back in place and the other file
+// under the temporary's name; where the file system renames only plainly,
+// the failure is all that is left to report. Landing later, it takes the
+// place of the old file the exchange left there, or lands as that file
+// goes, and stays.
+TEST(FileReplacement, AFileRenamedOntoTheTemporaryAsItIsPutInPlace)
+{
+    const std::string kForeign = "another program's file\n";
+    enum class Lands { never, beforeTheMove, afterTheMove, asTheOldFileGoes };
+    struct RaceCase {
+        const char* what;
+        bool plain; // renames as on a file system without exchange
+        bool hadFile;
+        Lands lands; // when a file lands on the temporary's name
+        bool committed; // else failed with ESTALE
+        std::string out; // the target afterwards; "" for none
+        bool foreignAtTemporary; // the other file is found under the temporary's name
+    };
+    const std::vector<RaceCase> table = {
+        {"old file, nothing lands", false, true, Lands::never, true, kNew, false},
+        {"no old file, nothing lands", false, false, Lands::never, true, kNew, false},
+        {"old file, lands before", false, true, Lands::beforeTheMove, false, kOld, true},
+        {"no old file, lands before", false, false, Lands::beforeTheMove, false, "", true},
+        {"old file, lands after", false, true, Lands::afterTheMove, true, kNew, true},
+        {"no old file, lands after", false, false, Lands::afterTheMove, true, kNew, true},
+        {"old file, lands as it goes", false, true, Lands::asTheOldFileGoes, true, kNew, true},
+        {"plain, old file, nothing lands", true, true, Lands::never, true, kNew, false},
+        {"plain, no old file, nothing lands", true, false, Lands::never, true, kNew, false},
+        {"plain, old file, lands before", true, true, Lands::beforeTheMove, false, kForeign, false},
+        {"plain, no old file, lands before", true, false, Lands::beforeTheMove, false, kForeign,
+            false},
+        {"plain, old file, lands after", true, true, Lands::afterTheMove, true, kNew, true},
+        {"plain, no old file, lands after", true, false, Lands::afterTheMove, true, kNew, true},
+    };
+    for (bool named : {false, true}) {
+        for (const RaceCase& c : table) {
+            SCOPED_TRACE(std::string(c.what) + (named ? ", named" : ", unnamed"));
+            ScratchDir dir;
+            if (c.hadFile)
+                dir.write("out", kOld);
+            const std::string foreign = dir.write("foreign", kForeign);
+            const std::map<Lands, PutStep> steps
+                = {{Lands::beforeTheMove, PutStep::checked}, {Lands::afterTheMove, PutStep::moved},
+                    {Lands::asTheOldFileGoes, PutStep::setAside}};
+            const pid_t child = fork();
+            if (child == 0) {
+                useNamedTemporariesForTesting(named);
+                usePlainRenamesForTesting(c.plain);
+                onPuttingInPlaceForTesting([&](PutStep step, int folder, const std::string& name) {
+                    if (c.lands != Lands::never && step == steps.at(c.lands)
+                        && renameat(AT_FDCWD, foreign.c_str(), folder, name.c_str()) != 0)
+                        _exit(2);
+                });
+                FileReplacement file;
+                if (!startPrepared(file, dir, "out"))
+                    _exit(1);
+                const bool committed = file.commit();
+                _exit(committed ? 0 : errno == ESTALE ? 3 : 4);
+            }
+            int status = -1;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), c.committed ? 0 : 3);
+            EXPECT_EQ(fileExists(dir / "out") ? readText(dir / "out") : "", c.out);
+            const std::string temporary = temporaryIn(dir);
+            EXPECT_EQ(!temporary.empty(), c.foreignAtTemporary);
+            std::vector<std::string> left;
+            if (!temporary.empty()) {
+                EXPECT_EQ(readText(dir / temporary), kForeign);
+                left.push_back(temporary);
+            }
+            if (c.lands == Lands::never)
+                left.push_back("foreign");
+            if (!c.out.empty())
+                left.push_back("out");
+            EXPECT_EQ(dir.entries(), left);
+        }
+    }
+}
+
+// Where the folder the old file is set aside in is taken by another
+// program's, the old file still goes and the other folder stays.
+TEST(FileReplacement, AnotherFolderWhereTheOldFileGoesAsideIsLeftAlone)
+{
+    ScratchDir dir;
+    const std::string path = dir.write("out", kOld);
+    const pid_t child = fork();
+    if (child == 0) {
+        onPuttingInPlaceForTesting([&](PutStep step, int folder, const std::string& name) {
+            if (step == PutStep::checked && mkdirat(folder, (name + ".old").c_str(), 0755) != 0)
+                _exit(2);
+        });
+        FileReplacement file;
+        _exit(startPrepared(file, dir, "out") && file.commit() ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readText(path), kNew);
+    const std::vector<std::string> left = dir.entries();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].rfind(".quiran-", 0), 0u);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / left[0])) << left[0];
+    EXPECT_EQ(left[1], "out");
 }
 
 // A host that forks while its output is prepared: the child, whether it

@@ -5,7 +5,12 @@
  *   of a file of that name, counted over every stream the program opens on
  *   it, fails once with EIO; the reads before and after it succeed.
  * - QUIRAN_FAULT_RENAME_TO=<name>: renaming onto a file of that name fails
- *   with EIO (by rename, or by renameat from a folder's descriptor).
+ *   with EIO (by rename, or by renameat or renameat2 from a folder's
+ *   descriptor).
+ * - QUIRAN_FAULT_FOREIGN_FILE=<path>: the first time the program renames a
+ *   temporary (a name beginning with ".quiran-") by renameat or renameat2,
+ *   the file at path is renamed onto the temporary's name just before, as
+ *   another program could.
  * - QUIRAN_FAULT_SIGNAL_AFTER_CREATING=<prefix>, QUIRAN_FAULT_SIGNAL=<n>: as
  *   soon as open() has created a file whose path begins with prefix, the
  *   line "created <path>" goes to standard error and the program gets
@@ -143,17 +148,49 @@ static void pathAt(int dir, const char* name, char* path, size_t size)
     strcat(path, name);
 }
 
-int renameat(int fromDir, const char* from, int toDir, const char* to)
+typedef int (*RenameAt)(int, const char*, int, const char*);
+
+/* Once: the foreign file onto the temporary from, which is to be renamed. */
+static void foreignOnto(int fromDir, const char* from)
 {
-    int (*next)(int, const char*, int, const char*)
-        = (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
+    const char* foreign = getenv("QUIRAN_FAULT_FOREIGN_FILE");
+    const char* slash = strrchr(from, '/');
+    const RenameAt next = (RenameAt)dlsym(RTLD_NEXT, "renameat");
+    if (foreign == NULL || *foreign == '\0'
+        || strncmp(slash != NULL ? slash + 1 : from, ".quiran-", 8) != 0)
+        return;
+    next(AT_FDCWD, foreign, fromDir, from);
+    unsetenv("QUIRAN_FAULT_FOREIGN_FILE");
+}
+
+/* Whether renaming onto to in toDir is to fail (errno set). */
+static int renameFails(int toDir, const char* to)
+{
     char path[8192];
     pathAt(toDir, to, path, sizeof path);
-    if (named(path, "QUIRAN_FAULT_RENAME_TO")) {
-        errno = EIO;
+    if (!named(path, "QUIRAN_FAULT_RENAME_TO"))
+        return 0;
+    errno = EIO;
+    return 1;
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to)
+{
+    const RenameAt next = (RenameAt)dlsym(RTLD_NEXT, "renameat");
+    if (renameFails(toDir, to))
         return -1;
-    }
+    foreignOnto(fromDir, from);
     return next(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
+{
+    int (*next)(int, const char*, int, const char*, unsigned)
+        = (int (*)(int, const char*, int, const char*, unsigned))dlsym(RTLD_NEXT, "renameat2");
+    if (renameFails(toDir, to))
+        return -1;
+    foreignOnto(fromDir, from);
+    return next(fromDir, from, toDir, to, flags);
 }
 
 static void signalAfterCreating(const char* path, int flags, int fd)

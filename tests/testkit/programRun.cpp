@@ -45,12 +45,13 @@ bool dropPrivileges()
 void injectFileFaults(const RunOptions& options)
 {
     if (options.readFaultFile.empty() && options.renameFaultFile.empty()
-        && options.createdPrefix.empty())
+        && options.foreignFile.empty() && options.createdPrefix.empty())
         return;
     setenv("LD_PRELOAD", QUIRAN_FILE_FAULTS, 1);
     setenv("QUIRAN_FAULT_READ_FILE", options.readFaultFile.c_str(), 1);
     setenv("QUIRAN_FAULT_READ_AT", std::to_string(options.readFaultAt).c_str(), 1);
     setenv("QUIRAN_FAULT_RENAME_TO", options.renameFaultFile.c_str(), 1);
+    setenv("QUIRAN_FAULT_FOREIGN_FILE", options.foreignFile.c_str(), 1);
     setenv("QUIRAN_FAULT_SIGNAL_AFTER_CREATING", options.createdPrefix.c_str(), 1);
     setenv("QUIRAN_FAULT_SIGNAL", std::to_string(options.signalAfterCreate).c_str(), 1);
     const char* asan = getenv("ASAN_OPTIONS");

@@ -48,6 +48,9 @@ struct RunOptions {
     std::string readFaultFile;
     int readFaultAt = 0;
     std::string renameFaultFile;
+    // The file at foreignFile is renamed onto the name of the first
+    // temporary the program puts in place, just before it does.
+    std::string foreignFile;
     // Signal signalAfterCreate reaches the program as soon as it has
     // created a file whose path begins with createdPrefix; the line
     // "created <path>" on standard error names the file.
