@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -31,31 +32,89 @@ int TabTable::sortStatus_ = 0;
 
 namespace {
 
-enum class Kind { number, notANumber, text };
+enum class Kind : unsigned char { number, notANumber, text };
 
+// 24 bytes, as many as a double and a text take, so that a sort of short
+// numbers reads no more memory for the numbers that need more. What every
+// comparison reads comes first.
 struct SortKey {
+    double number;
     Kind kind;
     // Equal doubles of two such numbers need not be looked at again.
     bool heldByDouble;
-    double number;
-    const char* text;
+    // The number written is held whole, in place of its text.
+    bool exact;
+    signed char sign; // where exact: of its ExactNumber
+    int32_t exponent; // where exact: of its ExactNumber
+    union {
+        const char* text; // unless exact
+        uint64_t digits; // where exact: of its ExactNumber
+    };
 };
+static_assert(sizeof(SortKey) <= 24, "keep the keys small");
 
+ExactNumber exactOf(const SortKey& key)
+{
+    return {key.digits, key.exponent, key.sign};
+}
+
+// Reads text once; a number that its double does not hold and that has few
+// enough digits is held whole.
 SortKey makeKey(const char* text)
 {
-    double value;
+    SortKey key;
+    key.number = 0.0;
+    key.text = text;
+    key.exponent = 0;
+    key.sign = 0;
+    key.kind = Kind::number;
+    key.heldByDouble = false;
+    key.exact = false;
     const char* end;
     // Plain decimals lie well within the normal range, and a short one has
     // few digits: the common fields need no second reading.
-    if (scanPlainDecimal(text, value, end)) {
-        bool held = end - text <= kDigitsHeldByDouble || doubleHoldsWritten(text);
-        return {Kind::number, held, value, text};
+    if (scanPlainDecimal(text, key.number, end)) {
+        if (end - text <= kDigitsHeldByDouble) {
+            key.heldByDouble = true;
+            return key;
+        }
+    } else if (!scanDouble(text, key.number)) {
+        key.kind = Kind::text;
+        return key;
+    } else if (std::isnan(key.number)) {
+        key.kind = Kind::notANumber;
+        return key;
     }
-    if (!scanDouble(text, value))
-        return {Kind::text, false, 0.0, text};
-    if (std::isnan(value))
-        return {Kind::notANumber, false, 0.0, text};
-    return {Kind::number, doubleHoldsWritten(text), value, text};
+    ExactNumber exact;
+    if (readExactNumber(text, exact)) {
+        key.heldByDouble = doubleHoldsExact(exact);
+        if (!key.heldByDouble) {
+            key.exact = true;
+            key.digits = exact.digits;
+            key.exponent = exact.exponent;
+            key.sign = static_cast<signed char>(exact.sign);
+        }
+    }
+    return key;
+}
+
+// The text of a number's key, to be read again: its own, or where the key
+// holds the number in place of it, the number written out in buffer.
+const char* textOf(const SortKey& key, char (&buffer)[kExactTextSize])
+{
+    if (!key.exact)
+        return key.text;
+    writeExactNumber(exactOf(key), buffer);
+    return buffer;
+}
+
+// Numbers of one double that are not both held whole: forms not written out
+// in few enough digits, or a number its double holds against one it does
+// not. Rare, so kept out of the comparison that every sort step makes.
+__attribute__((noinline)) int compareReadAgain(const SortKey& a, const SortKey& b)
+{
+    char bufferA[kExactTextSize], bufferB[kExactTextSize];
+    return compareSameDouble(a.number, textOf(a, bufferA), textOf(b, bufferB));
 }
 
 int compareKeys(const SortKey& a, const SortKey& b)
@@ -67,7 +126,11 @@ int compareKeys(const SortKey& a, const SortKey& b)
             return -1;
         if (a.number > b.number)
             return 1;
-        return a.heldByDouble && b.heldByDouble ? 0 : compareSameDouble(a.number, a.text, b.text);
+        if (a.heldByDouble && b.heldByDouble)
+            return 0;
+        if (a.exact && b.exact)
+            return compareExactNumbers(exactOf(a), exactOf(b));
+        return compareReadAgain(a, b);
     }
     if (a.kind == Kind::notANumber)
         return 0;

@@ -76,11 +76,14 @@ bool scanPlainDecimal(const char* text, double& value, const char*& end)
     // scanf would read on into an exponent or a hexadecimal number.
     if (!digits || *p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')
         return false;
-    if (mantissa >= kExactMantissa || fraction > kMostFractionDigits)
+    if (fraction > kMostFractionDigits || (mantissa >= kExactMantissa && fraction != 0))
         return false;
     // Both operands exact, so the one rounding of the quotient gives the
-    // correctly rounded value, as strtod does.
-    const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[fraction];
+    // correctly rounded value, as strtod does; a longer integer is rounded
+    // once by its conversion.
+    const double magnitude = mantissa < kExactMantissa
+        ? static_cast<double>(mantissa) / kPowersOfTen[fraction]
+        : static_cast<double>(mantissa);
     value = negative ? -magnitude : magnitude;
     end = p;
     return true;

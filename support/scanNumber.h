@@ -21,8 +21,10 @@ bool scanWholeDouble(const char* text, double& value);
 /* A plain decimal number at the start of text ("12", " -0.5", "+3."):
  * white space, a sign, digits with at most one point and no exponent, the
  * digits making an integer below 2^53 with at most 22 of them after the
- * point. Read as "%lf" reads it, with end set after it. False, with nothing
- * set, for any other text, which "%lf" may read differently or further. */
+ * point, or an integer of at most 19 significant digits with none after
+ * the point. Read as "%lf" reads it, with end set after it. False, with
+ * nothing set, for any other text, which "%lf" may read differently or
+ * further. */
 bool scanPlainDecimal(const char* text, double& value, const char*& end);
 
 /* Hours or degrees, minutes and seconds read as sscanf reads them with

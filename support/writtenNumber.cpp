@@ -2,8 +2,10 @@
 #include "writtenNumber.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "util.h"
 
@@ -249,17 +251,50 @@ int compareSameDouble(double d, const char* a, const char* b)
     return aWritten ? compareRead(x, exact) : compareRead(exact, y);
 }
 
-bool doubleHoldsWritten(const char* text)
+bool readExactNumber(const char* text, ExactNumber& n)
 {
-    WrittenNumber n;
-    if (text == nullptr || !readWritten(text, n))
+    WrittenNumber w;
+    if (text == nullptr || !readWritten(text, w))
         return false;
-    if (n.first == nullptr)
+    const int sign = signOf(w);
+    const int64_t exponent = sign != 0 ? w.exponent : 0;
+    if (exponent < INT32_MIN || exponent > INT32_MAX)
+        return false;
+    uint64_t digits = 0;
+    int count = 0;
+    for (const char* p = w.first; p != w.end; ++p) {
+        if (*p == '.')
+            continue;
+        if (++count > kExactDigits)
+            return false;
+        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    // Zeros after the last digit, so that the integers compare as the digits.
+    for (; count < kExactDigits; ++count)
+        digits *= 10;
+    n = {digits, static_cast<int32_t>(exponent), sign};
+    return true;
+}
+
+void writeExactNumber(const ExactNumber& n, char (&text)[kExactTextSize])
+{
+    std::snprintf(
+        text, sizeof text, "%s0.%" PRIu64 "e%" PRId32, n.sign < 0 ? "-" : "", n.digits, n.exponent);
+}
+
+bool doubleHoldsExact(const ExactNumber& n)
+{
+    if (n.sign == 0)
         return true;
     if (n.exponent > kNormalExponent || n.exponent < -kNormalExponent)
         return false;
-    int digits = 0;
-    for (const char* p = n.first; p != n.end; ++p)
-        digits += *p != '.' ? 1 : 0;
-    return digits <= kDigitsHeldByDouble;
+    // At most kDigitsHeldByDouble digits: the last four are zeros.
+    static_assert(kDigitsHeldByDouble == 15 && kExactDigits == 19, "the zeros counted below");
+    return n.digits % 10000 == 0;
+}
+
+bool doubleHoldsWritten(const char* text)
+{
+    ExactNumber n;
+    return readExactNumber(text, n) && doubleHoldsExact(n);
 }

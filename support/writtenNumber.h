@@ -6,6 +6,8 @@
 #ifndef QUIRAN_WRITTENNUMBER_H
 #define QUIRAN_WRITTENNUMBER_H
 
+#include <cstdint>
+
 /* -1, 0 or +1 as the number written at the start of a is below, equal to
  * or above the one written at the start of b, read over the same text as
  * scanDouble reads. 0 when either text is null or is not a decimal number
@@ -30,6 +32,42 @@ const int kDigitsHeldByDouble = 15;
  * range of doubles. Two such texts that read as equal doubles write the
  * same number. */
 bool doubleHoldsWritten(const char* text);
+
+/* A decimal number written out, held whole so that it can be compared
+ * without reading its text again: 0.d1d2d3... times ten to exponent, its
+ * significant digits d1... being at most kExactDigits. */
+const int kExactDigits = 19;
+struct ExactNumber {
+    uint64_t digits; /* d1 to d19 as one integer, zeros after the last */
+    int32_t exponent; /* 0 for zero */
+    int32_t sign; /* -1, 0 (zero) or +1 */
+};
+
+/* Reads the number written at the start of text as compareWrittenNumbers
+ * reads it. False, with n unset, for a null text, a text that is not a
+ * decimal number written out, one of more than kExactDigits significant
+ * digits and one whose exponent lies beyond the int32_t range. */
+bool readExactNumber(const char* text, ExactNumber& n);
+
+/* -1, 0 or +1 as compareWrittenNumbers orders the texts a and b were read
+ * from. */
+inline int compareExactNumbers(const ExactNumber& a, const ExactNumber& b)
+{
+    if (a.sign != b.sign)
+        return a.sign < b.sign ? -1 : 1;
+    if (a.exponent != b.exponent)
+        return a.exponent < b.exponent ? -a.sign : a.sign;
+    if (a.digits != b.digits)
+        return a.digits < b.digits ? -a.sign : a.sign;
+    return 0;
+}
+
+/* n written out ("-0.123e4"), for what takes texts. */
+const int kExactTextSize = 40;
+void writeExactNumber(const ExactNumber& n, char (&text)[kExactTextSize]);
+
+/* doubleHoldsWritten of the text n was read from. */
+bool doubleHoldsExact(const ExactNumber& n);
 
 /* Whether x, read from text a, is below y, read from text b; where the
  * doubles are equal the written numbers decide. A strict weak order on the

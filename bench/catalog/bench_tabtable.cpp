@@ -6,7 +6,12 @@
 // Search: rows with mag between 10 and 12, from the file into a table,
 // against awk printing the same rows to a file. Sort: the file read into a
 // table, sorted by mag and saved, against sort -g on the mag field (one
-// thread, C locale) writing a file. Each time is the best of three runs.
+// thread, C locale) writing a file; the same by id against sort -n, whose
+// digit-by-digit order is the table's order for the 19-digit ids. The ids
+// are a run of 10^6 consecutive numbers in random order, so about a thousand
+// of them read as each double and most comparisons are ties of doubles: the
+// sort by id alone is also timed against the sort by mag alone. Each time is
+// the best of three runs.
 #include "TabTable.h"
 #include "benchScratch.h"
 
@@ -16,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -23,6 +29,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,9 +41,15 @@ namespace {
 const int kRows = 1000000;
 const int kRuns = 3;
 
+// 19 digits: doubles 1024 apart near it.
+const unsigned long long kFirstId = 5853498713190000000ULL;
+
 // id, ra, dec, mag, name; mag uniform in 5..25, so a tenth lies in 10..12.
 void writeTable(const std::string& path)
 {
+    std::vector<unsigned long long> ids(kRows);
+    std::iota(ids.begin(), ids.end(), kFirstId);
+    std::shuffle(ids.begin(), ids.end(), std::mt19937(54321));
     FILE* out = std::fopen(path.c_str(), "w");
     if (out == nullptr) {
         std::perror(path.c_str());
@@ -48,7 +61,7 @@ void writeTable(const std::string& path)
         double ra = rng() % 360000000 / 1e6;
         double dec = static_cast<int>(rng() % 180000000) / 1e6 - 90;
         double mag = 5 + rng() % 20000 / 1e3;
-        std::fprintf(out, "%d\t%.6f\t%.6f\t%.3f\tstar%07d\n", i + 1, ra, dec, mag, i + 1);
+        std::fprintf(out, "%llu\t%.6f\t%.6f\t%.3f\tstar%07d\n", ids[i], ra, dec, mag, i + 1);
     }
     if (std::fclose(out) != 0) {
         std::perror(path.c_str());
@@ -132,6 +145,51 @@ char* readWhole(const std::string& path)
     return text;
 }
 
+// The time of a sort alone by column, the table read afresh before each run.
+double sortAlone(const std::string& table, const char* column)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%s", column);
+    char* names[] = {name};
+    TabTable t;
+    return seconds(
+        [&] {
+            if (t.sort(1, names, 1) != 0)
+                std::exit(1);
+        },
+        [&] {
+            if (t.init(readWhole(table), 0, 1) != 0)
+                std::exit(1);
+        });
+}
+
+// The time of the file read into a table, sorted by column and saved.
+double sortWhole(const std::string& table, const char* column, const std::string& out)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%s", column);
+    char* names[] = {name};
+    return seconds([&] {
+        TabTable t;
+        if (t.init(readWhole(table), 0, 1) != 0 || t.sort(1, names, 1) != 0
+            || t.save(out.c_str()) != 0)
+            std::exit(1);
+    });
+}
+
+// The first field of each line of a file that begins with a digit.
+std::vector<std::string> idsIn(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> ids;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] >= '0' && line[0] <= '9')
+            ids.push_back(line.substr(0, line.find('\t')));
+    }
+    return ids;
+}
+
 } // namespace
 
 int main()
@@ -164,7 +222,6 @@ int main()
         ours, awk, ours / awk, found, countLines(awkOut));
 
     double read = 0;
-    double sortOnly = 0;
     {
         TabTable t;
         char* text = nullptr;
@@ -174,32 +231,33 @@ int main()
                     std::exit(1);
             },
             [&] { text = readWhole(table); });
-        sortOnly = seconds(
-            [&] {
-                if (t.sort(1, names, 1) != 0)
-                    std::exit(1);
-            },
-            [&] {
-                if (t.init(readWhole(table), 0, 1) != 0)
-                    std::exit(1);
-            });
     }
-    std::printf(
-        "read whole text: tabtable %.3f s; sort by mag alone: tabtable %.3f s\n", read, sortOnly);
+    double byMag = sortAlone(table, "mag");
+    double byId = sortAlone(table, "id");
+    std::printf("read whole text: tabtable %.3f s; sort alone: by mag %.3f s, by id %.3f s, "
+                "ratio id/mag %.2f\n",
+        read, byMag, byId, byId / byMag);
 
     std::string sortedOurs = dir + "/sorted.tab";
-    double oursSort = seconds([&] {
-        TabTable t;
-        if (t.init(readWhole(table), 0, 1) != 0 || t.sort(1, names, 1) != 0
-            || t.save(sortedOurs.c_str()) != 0)
-            std::exit(1);
-    });
+    double oursSort = sortWhole(table, "mag", sortedOurs);
     std::string sortedTool = dir + "/sorted.out";
     double tool = seconds([&] {
         runTool({"sort", "-t", "\t", "-k4,4g", "--parallel=1", table}, sortedTool);
     });
     std::printf("sort by mag: tabtable %.3f s (read, sort, save), sort -g %.3f s, ratio %.2f\n",
         oursSort, tool, oursSort / tool);
+
+    oursSort = sortWhole(table, "id", sortedOurs);
+    tool = seconds([&] {
+        runTool({"sort", "-t", "\t", "-k1,1n", "--parallel=1", table}, sortedTool);
+    });
+    std::printf("sort by id: tabtable %.3f s (read, sort, save), sort -n %.3f s, ratio %.2f\n",
+        oursSort, tool, oursSort / tool);
+    // Distinct ids have one order: a table sorted otherwise times nothing.
+    if (idsIn(sortedOurs) != idsIn(sortedTool)) {
+        std::fprintf(stderr, "the ids sorted by the table and by sort -n differ\n");
+        return 1;
+    }
 
     return removeBenchScratch(dir) ? 0 : 1;
 }

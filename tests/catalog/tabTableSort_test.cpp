@@ -7,12 +7,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <numeric>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "scanNumber.h"
 #include "tabTableTestKit.h"
+#include "writtenNumber.h"
 
 namespace {
 
@@ -283,6 +287,87 @@ TEST(Sort, LongIdsInTheOrderWritten)
         TextArray names{"id"};
         ASSERT_EQ(table.sort(1, names, order), 0);
         EXPECT_EQ(column(table, 0), order > 0 ? ascending : descending);
+    }
+}
+
+// A field of a column of 19-digit ids, most of which read as a few doubles:
+// the ids, other forms of them (zeros, a point, an exponent, a trailing x,
+// more digits, the hexadecimal form of their double), shorter numbers of the
+// same doubles, awkward forms and texts.
+std::string idField(std::mt19937& rng)
+{
+    auto pick = [&rng](size_t n) { return static_cast<int>(rng() % n); };
+    char id[32];
+    std::snprintf(id, sizeof id, "5853498713190000%03d", pick(1000));
+    const std::string digits = id;
+    char hex[64];
+    std::snprintf(hex, sizeof hex, "%a", std::strtod(id, nullptr));
+    const std::string forms[] = {digits, digits, digits, digits, "-" + digits, "0" + digits,
+        digits + ".0", digits + "x", digits.substr(0, 1) + "." + digits.substr(1) + "e18",
+        digits.substr(0, 10) + "." + digits.substr(10) + "E9",
+        digits + "." + std::to_string(rng()) + std::to_string(rng()), digits + "000e-3", hex,
+        "5.85349871319e18", "5853498713190000000", "5853498713190001e3", "-5.85349871319e18", "7",
+        "07", "7.0", "inf", "1e400", "-1e400", "1e2147483646", "2e2147483646", "1e3000000000",
+        "1e-400", "-0", "0", "nan", "NaN", "", "abc", "M31"};
+    return forms[pick(sizeof forms / sizeof forms[0])];
+}
+
+// The order of two fields read digit by digit at each comparison: numbers
+// by value as written, then NaN, then texts byte-wise.
+int slowOrder(const std::string& a, const std::string& b)
+{
+    auto kind = [](const std::string& text, double& value) {
+        if (!scanDouble(text.c_str(), value))
+            return 2;
+        return std::isnan(value) ? 1 : 0;
+    };
+    double x = 0, y = 0;
+    const int ka = kind(a, x), kb = kind(b, y);
+    if (ka != kb)
+        return ka < kb ? -1 : 1;
+    if (ka == 0) {
+        return writtenBelow(x, a.c_str(), y, b.c_str())
+            ? -1
+            : (writtenBelow(y, b.c_str(), x, a.c_str()) ? 1 : 0);
+    }
+    const int c = ka == 1 ? 0 : std::strcmp(a.c_str(), b.c_str());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// The fields of each sort are read once; the order is that of reading them
+// at each comparison, ties keeping their order, whichever way the table
+// compares its rows.
+TEST(Sort, GeneratedIdsInTheOrderOfReadingThemEachTime)
+{
+    std::mt19937 rng(61);
+    std::vector<std::string> fields;
+    std::string text = "row\tid\n-\n";
+    for (int i = 0; i < 4000; ++i) {
+        fields.push_back(idField(rng));
+        text += std::to_string(i) + "\t" + fields.back() + "\n";
+    }
+    for (int order : {1, -1}) {
+        std::vector<int> rows(fields.size());
+        std::iota(rows.begin(), rows.end(), 0);
+        std::stable_sort(rows.begin(), rows.end(),
+            [&](int a, int b) { return slowOrder(fields[a], fields[b]) * order < 0; });
+        Column expected;
+        for (int r : rows)
+            expected.push_back(std::to_string(r));
+        EXPECT_EQ(sortedBy(text.c_str(), {"id"}, order), expected) << "order " << order;
+
+        PlainDerivedTable table(text.c_str());
+        TextArray names{"id"};
+        ASSERT_EQ(table.sort(1, names, order), 0);
+        EXPECT_EQ(column(table, 0), expected) << "order " << order;
+        // compareRows after the sort reads the fields again.
+        for (int i = 0; i < 20000; ++i) {
+            const int a = static_cast<int>(rng() % fields.size());
+            const int b = static_cast<int>(rng() % fields.size());
+            const int c = table.compareRows(a, b);
+            ASSERT_EQ(c < 0 ? -1 : (c > 0 ? 1 : 0), slowOrder(fields[a], fields[b]) * order)
+                << fields[a] << " " << fields[b];
+        }
     }
 }
 

@@ -249,6 +249,93 @@ TEST(WrittenNumbers, BelowIsAStrictWeakOrder)
     }
 }
 
+// Numbers read whole compare as their texts do, the awkward ones and those at
+// the ends of what can be held included; the others are not read whole. Each
+// written out reads as itself.
+TEST(WrittenNumbers, ExactNumbersOrderAsTheirTexts)
+{
+    std::vector<std::string> texts(std::begin(kAwkwardNumbers), std::end(kAwkwardNumbers));
+    const char* const ends[]
+        = {"1e2147483646", "2e2147483646", "0.1e-2147483648", "0.2e-2147483648", "-0.1e-2147483648",
+            "0e99999999999", "9999999999999999999", "10000000000000000000", "1.000000000000000001",
+            "1.000000000000000002", "1.0000000000000000000000", "-9.999999999999999999",
+            "000123.4500e-3", "0.12345", "1234567890123456780000e-3"};
+    texts.insert(texts.end(), std::begin(ends), std::end(ends));
+    for (const std::string& a : texts) {
+        ExactNumber x;
+        if (!readExactNumber(a.c_str(), x))
+            continue;
+        char written[kExactTextSize];
+        writeExactNumber(x, written);
+        EXPECT_EQ(compareWrittenNumbers(written, a.c_str()), 0) << a << " " << written;
+        for (const std::string& b : texts) {
+            ExactNumber y;
+            if (readExactNumber(b.c_str(), y)) {
+                EXPECT_EQ(compareExactNumbers(x, y), compareWrittenNumbers(a.c_str(), b.c_str()))
+                    << a << " " << b;
+            }
+        }
+    }
+    ExactNumber n;
+    const char* const notRead[] = {"12345678901234567891", "1.0000000000000000001",
+        "-100000000000000000010e-50", "1e2147483647", "0.01e-2147483648", "1e1234567890123456789",
+        "inf", "nan", "0x10", "abc", ""};
+    for (const char* text : notRead)
+        EXPECT_FALSE(readExactNumber(text, n)) << text;
+    EXPECT_FALSE(readExactNumber(nullptr, n));
+    for (const char* text : {"1234567890123456789", "1.0000000000000000000000", "0e99999999999",
+             "0.1e-2147483648", "1e2147483646"})
+        EXPECT_TRUE(readExactNumber(text, n)) << text;
+}
+
+// A number near 0.58534987...e19 (or near another power of ten): a run of
+// digits cut anywhere, its last digit changed at times, then written with
+// zeros, a point, a sign and an exponent in any of their forms. Pairs of them
+// often share most of their digits.
+std::string nearbyNumber(std::mt19937& rng)
+{
+    const std::string run = "58534987131905256971234";
+    auto pick = [&rng](size_t n) { return static_cast<int>(rng() % n); };
+    std::string digits = run.substr(0, 1 + pick(run.size()));
+    if (pick(3) == 0)
+        digits.back() = static_cast<char>('0' + pick(10));
+    if (pick(4) == 0)
+        digits += std::string(1 + pick(3), '0');
+    const long long scales[] = {19, 19, 19, 0, -7, 2147483647, -2147483647};
+    const int before = pick(digits.size() + 1);
+    const long long exponent = scales[pick(7)] - before;
+    std::string text = pick(8) == 0 ? "-" : (pick(8) == 0 ? "+" : "");
+    text += std::string(pick(4) == 0 ? 1 + pick(2) : 0, '0') + digits.substr(0, before);
+    if (before < static_cast<int>(digits.size()) || pick(4) == 0)
+        text += "." + digits.substr(before);
+    if (exponent != 0 || pick(2) == 0)
+        text += (pick(2) == 0 ? "e" : "E") + std::to_string(exponent);
+    return text;
+}
+
+// Over generated texts that mostly differ in late digits, the numbers read
+// whole order as the texts read digit by digit.
+TEST(WrittenNumbers, ExactNumbersOrderAsGeneratedTexts)
+{
+    std::mt19937 rng(61);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2000; ++i)
+        texts.push_back(nearbyNumber(rng));
+    long compared = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const std::string& a = texts[rng() % texts.size()];
+        const std::string& b = texts[rng() % texts.size()];
+        ExactNumber x, y;
+        if (!readExactNumber(a.c_str(), x) || !readExactNumber(b.c_str(), y))
+            continue;
+        ++compared;
+        ASSERT_EQ(compareExactNumbers(x, y), compareWrittenNumbers(a.c_str(), b.c_str()))
+            << a << " " << b;
+    }
+    // Most are short enough to be read whole.
+    EXPECT_GT(compared, 80000);
+}
+
 TEST(WrittenNumbers, DoubleHoldsTheShortDecimalsOfItsRange)
 {
     const char* const held[] = {"0", "-0.000", "7", "0.1", "12.345", "123456789012345",
