@@ -41,10 +41,12 @@ RunParams benchParams()
     return run;
 }
 
-std::vector<catalog> generate(unsigned seed, int ordinary, int compulsory)
+// Uniform objects, the compulsory ones first, of half extents dMin to dMax.
+std::vector<catalog> generate(
+    unsigned seed, int ordinary, int compulsory, float dMin = 2, float dMax = 12)
 {
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> x(1, 2048), y(1, 2440), d(2, 12);
+    std::uniform_real_distribution<float> x(1, 2048), y(1, 2440), d(dMin, dMax);
     std::vector<catalog> objects;
     for (int i = 0; i < ordinary + compulsory; ++i) {
         catalog r;
@@ -147,27 +149,8 @@ double fullStarts(const Field& field)
     return 100.0 * full / (gap.XEND - gap.XSTART + 1);
 }
 
-// Uniform quadrants of point-like objects, the first 50 compulsory; slit
-// width 8 and spectra of 1200 pixels, losses 0.
-std::vector<catalog> crowded(unsigned seed, int n)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> x(1, 2048), y(1, 2440), d(0, 3);
-    std::vector<catalog> objects;
-    for (int i = 0; i < n; ++i) {
-        catalog r;
-        r.ID = i + 1;
-        r.ra = 150 + i * 1e-6;
-        r.dec = -2 - i * 1e-6;
-        r.x = x(rng);
-        r.y = y(rng);
-        r.d = d(rng);
-        r.f = i < 50 ? 'C' : 'o';
-        objects.push_back(r);
-    }
-    return objects;
-}
-
+// Crowded quadrants of small objects are generated with 50 compulsory ones;
+// slit width 8 and spectra of 1200 pixels, losses 0.
 RunParams crowdedParams(int DSLIT, float skyArgument)
 {
     RunParams run;
@@ -195,8 +178,8 @@ Timing best(const Field& field, const RunParams& run)
 
 void timeMends()
 {
-    const Field small{"10000", crowded(3, 10000), 1};
-    const Field large{"30000", crowded(3, 30000), 1};
+    const Field small{"10000", generate(3, 9950, 50, 0, 3), 1};
+    const Field large{"30000", generate(3, 29950, 50, 0, 3), 1};
     const RunParams mended = crowdedParams(1, 0); // DSLIT 1, sky 0
     const RunParams clean = crowdedParams(4, 3); // DSLIT 4, sky 3
     const Timing small1 = best(small, mended);
