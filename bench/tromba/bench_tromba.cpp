@@ -149,8 +149,8 @@ double fullStarts(const Field& field)
     return 100.0 * full / (gap.XEND - gap.XSTART + 1);
 }
 
-// Crowded quadrants of small objects are generated with 50 compulsory ones;
-// slit width 8 and spectra of 1200 pixels, losses 0.
+// Settings for the crowded quadrants: slit width 8, spectra of 1200 pixels,
+// DSPECT 50, losses 0, and the slit gap and sky argument given.
 RunParams crowdedParams(int DSLIT, float skyArgument)
 {
     RunParams run;
