@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -61,6 +62,17 @@ TEST(GapObjects, NearObjectsAreThoseAWholeScanFindsForEveryStrip)
             const Laid fromAll = placeStrip(allObj, allComp, start, width, run, ys);
             ASSERT_EQ(fromNear.placed, fromAll.placed)
                 << "seed " << seed << " strip " << start << "+" << width;
+            // What a strip starting there or later holds still matters from
+            // any x at or left of its start.
+            const long long from = start - draw(0, 5);
+            for (const catalog* o : fromAll.placed) {
+                const bool compulsory = o >= &comp[0] && o < &comp[0] + comp.size();
+                const size_t mark = compulsory ? obj.size() - 1 + static_cast<size_t>(o - &comp[1])
+                                               : static_cast<size_t>(o - &obj[1]);
+                ASSERT_TRUE(gap.reaches(mark, from))
+                    << "seed " << seed << " strip " << start << "+" << width << " object " << o->ID
+                    << " from " << from;
+            }
         }
     }
 }
@@ -76,6 +88,33 @@ TEST(GapObjects, TakingARecordTakesEveryEqualOne)
     Taken taken = gap.noneTaken();
     gap.take(&comp[1], taken);
     EXPECT_EQ(taken, (Taken{1, 0, 1, 1}));
+}
+
+// The marks a take sets are those of records not taken before, so that
+// clearing them takes back exactly that take; a record left of where every
+// later strip starts, by more than a member can lie outside its strip, no
+// longer matters.
+TEST(GapObjects, ATakeTellsTheMarksItSetAndWhichStillMatter)
+{
+    const catalog c = rec(1, 500, 1000, 2, 'C');
+    const catalog other = rec(2, 510, 1400, 2);
+    const RecordTable obj = tableOf({c, other, c}), comp = tableOf({c});
+    const GapObjects gap(obj, 3, comp, 1, params());
+    Taken taken = gap.noneTaken();
+    gap.take(&obj[2], taken);
+    const Taken before = taken;
+    std::vector<size_t> marks;
+    gap.take(&obj[1], taken, &marks);
+    gap.take(&obj[2], taken, &marks); // already taken: no mark
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ(marks, (std::vector<size_t>{0, 2, 3}));
+    for (size_t m : marks)
+        taken[m] = 0;
+    EXPECT_EQ(taken, before);
+    EXPECT_TRUE(gap.reaches(0, 500));
+    EXPECT_TRUE(gap.reaches(3, 501));
+    EXPECT_FALSE(gap.reaches(0, 510));
+    EXPECT_TRUE(gap.reaches(1, 510));
 }
 
 } // namespace
