@@ -89,12 +89,12 @@ float coveringEnd(
 
 // Stretches the strip at xCord, ending at x2, to end at xStop; where the
 // membership test, truncated about the moved centre, then drops an object
-// the strip held, to the farthest end before xStop at which the strip is
-// worth as much, or not at all.
+// the strip held, to the farthest end before xStop and past x2 at which the
+// strip is worth as much, or not at all.
 void stretch(const RecordRefs& objects, const RecordRefs& comp, int xCord, int xStop,
     const RunParams& run, std::vector<float>& ys, StripChoice& strip, float& x2)
 {
-    for (int end = xStop; end > xCord && static_cast<float>(end) > x2; --end) {
+    for (int end = xStop; end > xCord && (end == xStop || static_cast<float>(end) > x2); --end) {
         StripChoice stretched = evaluate(objects, comp, xCord, end - xCord, run, ys);
         if (stretched.value >= strip.value) {
             strip = std::move(stretched);
