@@ -232,8 +232,9 @@ private:
         const Room room{std::max(gap_.XSTART, 0), std::min<long long>(hi, gap_.XEND)};
         const long long widest = StripTables::classWidth(StripTables::kClasses - 1);
         objects_.near(taken_, room.lo, room.lo + 1 + widest, near_, nearComp_);
+        // In the single precision the membership test reads the object in.
         auto atEdge
-            = [&](const catalog* o) { return static_cast<double>(o->x) - o->d - run_.sky < 1.0; };
+            = [&](const catalog* o) { return o->x - o->d - static_cast<float>(run_.sky) < 1.0f; };
         if (std::none_of(near_.begin(), near_.end(), atEdge)
             && std::none_of(nearComp_.begin(), nearComp_.end(), atEdge))
             return best;
